@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Runs a command against a private JACK server with the dummy driver, so tests
+# move real MIDI between processes without a sound card. The server has its own
+# name (exported as JACK_DEFAULT_SERVER) and is stopped when the command ends,
+# also when it fails or crashes.
+#   with_jack_server.sh COMMAND [ARGS...]
+set -uo pipefail
+
+if ! command -v jackd >/dev/null; then
+  echo "with_jack_server.sh: jackd is not installed (Debian package jackd2); run ./dev.sh test" >&2
+  exit 1
+fi
+
+server="tonoscope-test-$$-$RANDOM"
+log=$(mktemp -t "${server}.XXXXXX.log")
+# JACK keeps its sockets under this directory; a private one keeps runs apart.
+export JACK_DEFAULT_SERVER="$server"
+export JACK_NO_AUDIO_RESERVATION=1
+
+jackd --no-realtime --name "$server" -d dummy -r 48000 -p 256 >"$log" 2>&1 &
+jack_pid=$!
+
+stop_server() {
+  kill -TERM "$jack_pid" 2>/dev/null
+  for _ in $(seq 50); do kill -0 "$jack_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -KILL "$jack_pid" 2>/dev/null
+  wait "$jack_pid" 2>/dev/null
+  rm -f "$log"
+}
+trap stop_server EXIT
+trap 'exit 130' INT TERM
+
+# jack_wait -w returns once the server answers; give it a few seconds.
+if ! jack_wait --server "$server" --wait --timeout 10 >/dev/null 2>&1; then
+  echo "with_jack_server.sh: JACK dummy server '$server' did not start:" >&2
+  cat "$log" >&2
+  exit 1
+fi
+
+"$@"
