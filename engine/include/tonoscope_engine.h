@@ -1,0 +1,67 @@
+/*
+ * Tonoscope MIDI engine — C ABI.
+ *
+ * Threading contract
+ * ------------------
+ * - Any thread may call these functions. tonoscope_engine_dispatch never blocks on MIDI
+ *   work: it queues the call and returns.
+ * - One control thread runs dispatched operations one at a time, in the order
+ *   dispatch was called, and posts exactly one reply per dispatch through the hook,
+ *   from that control thread. The hook must copy the reply; the bytes are valid only
+ *   during the call. The hook must not call tonoscope_engine_dispatch synchronously
+ *   for work it then waits for (the control thread is the one calling it).
+ * - MIDI callbacks (JACK's realtime thread, ALSA's or CoreMIDI's input thread) only
+ *   stamp the time and copy the bytes into a lock-free single-producer queue per
+ *   input; they never lock, allocate, log or touch the control thread's state.
+ * - One recorder thread drains those queues: it assigns sequence numbers, keeps the
+ *   history and statistics, and forwards messages along enabled routes at once,
+ *   without waiting for the control thread.
+ * - Sends to one output are serialised (control thread and route forwarding share a
+ *   per-output lock); different outputs send independently.
+ * - tonoscope_engine_set_reply_hook is process-wide; set it before the first
+ *   dispatch. A dispatch without a hook is run, and its reply is discarded.
+ *
+ * Buffers: tonoscope_engine_buffer_alloc/resize/free manage argument buffers in
+ * the engine's own heap; dispatch takes the buffer over and frees it.
+ */
+#ifndef TONOSCOPE_ENGINE_H
+#define TONOSCOPE_ENGINE_H
+
+#include <stdint.h>
+
+#if defined(_WIN32)
+#define TONOSCOPE_ENGINE_EXPORT __declspec(dllexport)
+#else
+#define TONOSCOPE_ENGINE_EXPORT __attribute__((visibility("default")))
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef void (*tonoscope_post_reply_fn)(int64_t port, const uint8_t *reply, int32_t length);
+
+/* The value the engine was built with; the app refuses an engine with another one. */
+TONOSCOPE_ENGINE_EXPORT int32_t tonoscope_engine_interface_hash(void);
+
+/* Process-wide; set before dispatching. NULL drops later replies. */
+TONOSCOPE_ENGINE_EXPORT void tonoscope_engine_set_reply_hook(tonoscope_post_reply_fn hook);
+
+/* Returns NULL for a negative capacity or when memory runs out. A capacity of 0
+ * gives a valid buffer that can be resized or handed to dispatch. */
+TONOSCOPE_ENGINE_EXPORT uint8_t *tonoscope_engine_buffer_alloc(int32_t capacity);
+/* Keeps the contents up to the smaller capacity; NULL on failure (the old buffer stays valid). */
+TONOSCOPE_ENGINE_EXPORT uint8_t *tonoscope_engine_buffer_resize(uint8_t *buffer, int32_t capacity);
+TONOSCOPE_ENGINE_EXPORT void tonoscope_engine_buffer_free(uint8_t *buffer);
+
+/* Takes the buffer over (it may be NULL when length is 0) and answers later, once,
+ * on the reply hook for `port`. The reply is one action byte (0 success, 1 error with
+ * a text, 3 engine panic with a text) followed by the payload. */
+TONOSCOPE_ENGINE_EXPORT void tonoscope_engine_dispatch(int32_t function_id, int64_t port, uint8_t *buffer,
+                                                       int32_t capacity, int32_t length);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,215 @@
+#pragma once
+// The records exchanged with the engine, with their wire layout. Field order is wire
+// order. encode/decode are found by argument-dependent lookup from Writer::writeList
+// and Reader::readList. The minimum encoded sizes bound list counts when decoding.
+#include "tonoscope/wire/reader.h"
+#include "tonoscope/wire/writer.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tonoscope::wire {
+
+struct PortInfoDto {
+    std::string id;
+    std::string name;
+    bool isVirtual = false;
+
+    static constexpr std::size_t minEncodedSize = 4 + 4 + 1;
+    bool operator==(const PortInfoDto &) const = default;
+};
+
+struct EventDto {
+    std::uint64_t seq = 0;
+    std::string source;
+    std::string kind;
+    std::optional<std::uint8_t> channel;
+    std::optional<std::uint8_t> note;
+    std::optional<std::uint8_t> velocity;
+    double deltaMs = 0;
+    std::vector<std::uint8_t> raw;
+    std::string destination;
+
+    static constexpr std::size_t minEncodedSize = 8 + 4 + 4 + 1 + 1 + 1 + 8 + 4 + 4;
+    bool operator==(const EventDto &) const = default;
+};
+
+struct KindCountDto {
+    std::string kind;
+    std::uint64_t count = 0;
+
+    static constexpr std::size_t minEncodedSize = 4 + 8;
+    bool operator==(const KindCountDto &) const = default;
+};
+
+struct StatsDto {
+    std::uint64_t received = 0;
+    std::uint64_t dropped = 0;
+    std::uint32_t notes = 0;
+    std::vector<KindCountDto> kinds;
+
+    static constexpr std::size_t minEncodedSize = 8 + 8 + 4 + 4;
+    bool operator==(const StatsDto &) const = default;
+};
+
+struct NoteDto {
+    std::uint8_t channel = 0;
+    std::uint8_t note = 0;
+
+    static constexpr std::size_t minEncodedSize = 2;
+    bool operator==(const NoteDto &) const = default;
+};
+
+struct RouteDto {
+    std::string id;
+    std::string from;
+    std::string to;
+    bool enabled = true;
+    std::int32_t transpose = 0;
+    std::vector<std::uint8_t> filterBytes;
+
+    static constexpr std::size_t minEncodedSize = 4 + 4 + 4 + 1 + 4 + 4;
+    bool operator==(const RouteDto &) const = default;
+};
+
+struct LoopbackDto {
+    std::string firstId;
+    std::string secondId;
+
+    static constexpr std::size_t minEncodedSize = 4 + 4;
+    bool operator==(const LoopbackDto &) const = default;
+};
+
+inline void encode(Writer &w, const PortInfoDto &r)
+{
+    w.writeText(r.id);
+    w.writeText(r.name);
+    w.writeBool(r.isVirtual);
+}
+
+inline void decode(Reader &rd, PortInfoDto &r)
+{
+    r.id = rd.readText("port id");
+    r.name = rd.readText("port name");
+    r.isVirtual = rd.readBool("port virtual flag");
+}
+
+inline void encode(Writer &w, const EventDto &r)
+{
+    w.writeU64(r.seq);
+    w.writeText(r.source);
+    w.writeText(r.kind);
+    w.writeOptionalU8(r.channel);
+    w.writeOptionalU8(r.note);
+    w.writeOptionalU8(r.velocity);
+    w.writeF64(r.deltaMs);
+    w.writeBytes(r.raw);
+    w.writeText(r.destination);
+}
+
+inline void decode(Reader &rd, EventDto &r)
+{
+    r.seq = rd.readU64("event seq");
+    r.source = rd.readText("event source");
+    r.kind = rd.readText("event kind");
+    r.channel = rd.readOptionalU8("event channel");
+    r.note = rd.readOptionalU8("event note");
+    r.velocity = rd.readOptionalU8("event velocity");
+    r.deltaMs = rd.readF64("event deltaMs");
+    r.raw = rd.readBytes("event raw bytes");
+    r.destination = rd.readText("event destination");
+}
+
+inline void encode(Writer &w, const KindCountDto &r)
+{
+    w.writeText(r.kind);
+    w.writeU64(r.count);
+}
+
+inline void decode(Reader &rd, KindCountDto &r)
+{
+    r.kind = rd.readText("kind name");
+    r.count = rd.readU64("kind count");
+}
+
+inline void encode(Writer &w, const StatsDto &r)
+{
+    w.writeU64(r.received);
+    w.writeU64(r.dropped);
+    w.writeU32(r.notes);
+    w.writeList<KindCountDto>(r.kinds);
+}
+
+inline void decode(Reader &rd, StatsDto &r)
+{
+    r.received = rd.readU64("stats received");
+    r.dropped = rd.readU64("stats dropped");
+    r.notes = rd.readU32("stats notes");
+    r.kinds = rd.readList<KindCountDto>("stats kinds", KindCountDto::minEncodedSize);
+}
+
+inline void encode(Writer &w, const NoteDto &r)
+{
+    w.writeU8(r.channel);
+    w.writeU8(r.note);
+}
+
+inline void decode(Reader &rd, NoteDto &r)
+{
+    r.channel = rd.readU8("note channel");
+    r.note = rd.readU8("note number");
+}
+
+inline void encode(Writer &w, const RouteDto &r)
+{
+    w.writeText(r.id);
+    w.writeText(r.from);
+    w.writeText(r.to);
+    w.writeBool(r.enabled);
+    w.writeI32(r.transpose);
+    w.writeBytes(r.filterBytes);
+}
+
+inline void decode(Reader &rd, RouteDto &r)
+{
+    r.id = rd.readText("route id");
+    r.from = rd.readText("route source");
+    r.to = rd.readText("route target");
+    r.enabled = rd.readBool("route enabled");
+    r.transpose = rd.readI32("route transpose");
+    r.filterBytes = rd.readBytes("route byte list");
+}
+
+inline void encode(Writer &w, const LoopbackDto &r)
+{
+    w.writeText(r.firstId);
+    w.writeText(r.secondId);
+}
+
+inline void decode(Reader &rd, LoopbackDto &r)
+{
+    r.firstId = rd.readText("loopback first id");
+    r.secondId = rd.readText("loopback second id");
+}
+
+// Reads one record that must fill the rest of the buffer.
+template <typename Record>
+Record decodeWhole(Reader &rd, const char *what)
+{
+    Record record;
+    decode(rd, record);
+    rd.expectEnd(what);
+    return record;
+}
+
+template <typename Record>
+std::vector<Record> decodeWholeList(Reader &rd, const char *what)
+{
+    auto records = rd.readList<Record>(what, Record::minEncodedSize);
+    rd.expectEnd(what);
+    return records;
+}
+
+} // namespace tonoscope::wire
