@@ -1,0 +1,114 @@
+#include "control_thread.h"
+
+#include "engine.h"
+#include "operations.h"
+
+#include <tonoscope/wire/reply.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace tonoscope::engine {
+
+void ArgumentBuffer::operator()(std::uint8_t *p) const noexcept
+{
+    std::free(p);
+}
+
+namespace {
+
+std::atomic<ReplyHook> replyHook{nullptr};
+
+struct Call {
+    std::int32_t functionId;
+    std::int64_t port;
+    OwnedBuffer buffer;
+    std::int32_t length;
+    std::string refusal;
+};
+
+class ControlThread {
+public:
+    static ControlThread &instance()
+    {
+        // Never destroyed: replies may still be posted while the process exits, and
+        // the engine's threads must not be joined from a static destructor.
+        static ControlThread *thread = new ControlThread;
+        return *thread;
+    }
+
+    void enqueue(Call call)
+    {
+        {
+            std::lock_guard lock(_mutex);
+            _calls.push_back(std::move(call));
+        }
+        _ready.notify_one();
+    }
+
+private:
+    ControlThread() : _thread([this] { run(); }) { _thread.detach(); }
+
+    void run()
+    {
+        std::unique_ptr<Engine> engine;
+        std::string startError;
+        try {
+            auto backend = makeBackend();
+            std::fprintf(stderr, "tonoscope engine: MIDI backend %s\n", backend->name().c_str());
+            engine = std::make_unique<Engine>(std::move(backend));
+        } catch (const std::exception &e) {
+            startError = e.what();
+            std::fprintf(stderr, "tonoscope engine: no MIDI backend: %s\n", e.what());
+        }
+        for (;;) {
+            Call call;
+            {
+                std::unique_lock lock(_mutex);
+                _ready.wait(lock, [this] { return !_calls.empty(); });
+                call = std::move(_calls.front());
+                _calls.pop_front();
+            }
+            const std::span<const std::uint8_t> args(call.buffer.get(), static_cast<std::size_t>(call.length));
+            std::vector<std::uint8_t> reply;
+            if (!call.refusal.empty())
+                reply = wire::textReply(wire::ReplyAction::Error, call.refusal);
+            else if (engine)
+                reply = runOperation(engine.get(), call.functionId, args);
+            else
+                reply = wire::textReply(wire::ReplyAction::Panic, "the MIDI engine failed to start: " + startError);
+            call.buffer.reset();
+            if (const ReplyHook hook = replyHook.load())
+                hook(call.port, reply.data(), static_cast<std::int32_t>(reply.size()));
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _ready;
+    std::deque<Call> _calls;
+    std::thread _thread;
+};
+
+} // namespace
+
+void setReplyHook(ReplyHook hook) noexcept
+{
+    replyHook.store(hook);
+}
+
+void enqueueCall(std::int32_t functionId, std::int64_t port, OwnedBuffer buffer, std::int32_t length)
+{
+    ControlThread::instance().enqueue({functionId, port, std::move(buffer), length, {}});
+}
+
+void enqueueRefusal(std::int64_t port, std::string error)
+{
+    ControlThread::instance().enqueue({0, port, nullptr, 0, std::move(error)});
+}
+
+} // namespace tonoscope::engine

@@ -1,0 +1,341 @@
+#include "engine.h"
+
+#include "engine_error.h"
+
+#include <algorithm>
+#include <set>
+
+namespace tonoscope::engine {
+
+Engine::Engine(std::unique_ptr<MidiBackend> backend)
+    : _backend(std::move(backend)), _backendName(_backend->name()), _recorder(_history, _notes, _routes)
+{
+}
+
+Engine::~Engine()
+{
+    _recorder.setInputs({});
+    for (auto &[id, input] : _inputs)
+        input->handle.reset();
+}
+
+namespace {
+
+std::vector<wire::PortInfoDto> withVirtualFlags(const std::vector<BackendPort> &ports, const auto &isOwn)
+{
+    std::vector<wire::PortInfoDto> list;
+    for (const BackendPort &p : ports)
+        list.push_back({p.id, p.name, isOwn(p.id)});
+    return list;
+}
+
+} // namespace
+
+std::vector<wire::PortInfoDto> Engine::listInputs()
+{
+    return withVirtualFlags(_backend->inputs(), [this](const std::string &id) {
+        return _published.contains(id)
+               || std::any_of(_loopbacks.begin(), _loopbacks.end(), [&](const auto &l) { return l.first == id; });
+    });
+}
+
+std::vector<wire::PortInfoDto> Engine::listOutputs()
+{
+    auto list = withVirtualFlags(_backend->outputs(), [this](const std::string &id) {
+        return std::any_of(_loopbacks.begin(), _loopbacks.end(), [&](const auto &l) { return l.second.secondId == id; });
+    });
+    // The published source is a port for others to read; the app sends through it here.
+    for (const auto &[id, output] : _published)
+        if (std::none_of(list.begin(), list.end(), [&](const auto &p) { return p.id == id; }))
+            list.push_back({id, "", true});
+    for (const auto &in : _backend->inputs())
+        for (auto &p : list)
+            if (_published.contains(p.id) && p.id == in.id)
+                p.name = in.name;
+    return list;
+}
+
+bool Engine::inputExists(const std::string &id)
+{
+    const auto ports = _backend->inputs();
+    return std::any_of(ports.begin(), ports.end(), [&](const BackendPort &p) { return p.id == id; });
+}
+
+bool Engine::outputExists(const std::string &id)
+{
+    if (_published.contains(id))
+        return true;
+    const auto ports = _backend->outputs();
+    return std::any_of(ports.begin(), ports.end(), [&](const BackendPort &p) { return p.id == id; });
+}
+
+std::shared_ptr<InputState> Engine::retainInput(const std::string &id)
+{
+    if (const auto it = _inputs.find(id); it != _inputs.end())
+        return it->second;
+    auto input = std::make_shared<InputState>(id);
+    input->handle = _backend->openInput(id, input->ring, _recorder);
+    _inputs[id] = input;
+    publishInputs();
+    return input;
+}
+
+void Engine::releaseInput(const std::string &id)
+{
+    const auto it = _inputs.find(id);
+    if (it == _inputs.end() || it->second->recorded || it->second->routeRefs > 0)
+        return;
+    // Delivery stops before the handle's destructor returns; the recorder drains what is left.
+    it->second->handle.reset();
+    _inputs.erase(it);
+    publishInputs();
+}
+
+std::shared_ptr<OutputState> Engine::retainOutput(const std::string &id)
+{
+    if (const auto it = _outputs.find(id); it != _outputs.end())
+        return it->second;
+    if (const auto it = _published.find(id); it != _published.end())
+        return it->second;
+    auto output = std::make_shared<OutputState>(id);
+    output->handle = _backend->openOutput(id);
+    _outputs[id] = output;
+    return output;
+}
+
+void Engine::releaseOutput(const std::string &id)
+{
+    const auto it = _outputs.find(id);
+    if (it == _outputs.end() || it->second->userConnected || it->second->routeRefs > 0)
+        return;
+    {
+        std::lock_guard lock(it->second->sendMutex);
+        it->second->handle.reset();
+    }
+    _outputs.erase(it);
+}
+
+void Engine::publishInputs()
+{
+    std::vector<std::shared_ptr<InputState>> all;
+    for (const auto &[id, input] : _inputs)
+        all.push_back(input);
+    for (const auto &[id, loop] : _loopbacks)
+        all.push_back(loop.receiver);
+    _recorder.setInputs(std::move(all));
+}
+
+void Engine::connectInput(const std::string &id)
+{
+    if (!inputExists(id))
+        throw EngineError("unknown input port '" + id + "'");
+    retainInput(id)->recorded = true;
+}
+
+void Engine::disconnectInput(const std::string &id)
+{
+    const auto it = _inputs.find(id);
+    if (it == _inputs.end() || !it->second->recorded)
+        throw EngineError("input port '" + id + "' is not connected");
+    it->second->recorded = false;
+    releaseInput(id);
+}
+
+void Engine::connectOutput(const std::string &id)
+{
+    if (!outputExists(id))
+        throw EngineError("unknown output port '" + id + "'");
+    retainOutput(id)->userConnected = true;
+}
+
+void Engine::disconnectOutput(const std::string &id)
+{
+    if (const auto pub = _published.find(id); pub != _published.end() && pub->second->userConnected) {
+        pub->second->userConnected = false;
+        return;
+    }
+    const auto it = _outputs.find(id);
+    if (it == _outputs.end() || !it->second->userConnected)
+        throw EngineError("output port '" + id + "' is not connected");
+    it->second->userConnected = false;
+    releaseOutput(id);
+}
+
+void Engine::send(const std::string &id, std::span<const std::uint8_t> bytes)
+{
+    if (const std::string problem = sendabilityProblem(bytes); !problem.empty())
+        throw EngineError("cannot send to '" + id + "': " + problem);
+    if (!_outputs.contains(id) && !_published.contains(id))
+        throw EngineError(outputExists(id) ? "output port '" + id + "' is not connected"
+                                           : "unknown output port '" + id + "'");
+    const auto output = retainOutput(id);
+    std::lock_guard lock(output->sendMutex);
+    if (!output->handle)
+        throw EngineError("output port '" + id + "' is closed");
+    const std::size_t limit = output->handle->maxMessageSize();
+    if (bytes.size() > limit)
+        throw EngineError("message of " + std::to_string(bytes.size()) + " bytes is longer than the "
+                          + std::to_string(limit) + " bytes the " + _backendName + " backend carries in one message");
+    output->handle->send(bytes);
+    _notes.observe(bytes);
+}
+
+std::vector<wire::EventDto> Engine::lastEvents(std::uint64_t since, std::uint32_t max) const
+{
+    return _history.after(since, max);
+}
+
+std::uint32_t Engine::panic()
+{
+    const auto notes = _notes.takeAll();
+    std::uint32_t sent = 0;
+    std::vector<std::shared_ptr<OutputState>> targets;
+    for (const auto &[id, output] : _outputs)
+        if (!output->engineOwned)
+            targets.push_back(output);
+    for (const auto &[id, output] : _published)
+        targets.push_back(output);
+    for (const auto &output : targets)
+        for (const wire::NoteDto &n : notes) {
+            const std::array<std::uint8_t, 3> off{static_cast<std::uint8_t>(0x80 | n.channel), n.note, 0};
+            if (Recorder::sendLocked(*output, off))
+                ++sent;
+        }
+    return sent;
+}
+
+bool Engine::closesCycle(const std::string &from, const std::string &to) const
+{
+    // Ports are nodes "i:<id>" and "o:<id>"; routes lead input to output, the engine's
+    // virtual ports lead output to input (what is sent there comes back in).
+    std::multimap<std::string, std::string> next;
+    for (const auto &[f, t] : _routes.edges())
+        next.emplace("i:" + f, "o:" + t);
+    for (const auto &[first, loop] : _loopbacks)
+        next.emplace("o:" + loop.secondId, "i:" + first);
+    for (const auto &[id, output] : _published)
+        next.emplace("o:" + id, "i:" + id);
+    std::set<std::string> seen;
+    std::vector<std::string> stack{"o:" + to};
+    while (!stack.empty()) {
+        const std::string node = stack.back();
+        stack.pop_back();
+        if (node == "i:" + from)
+            return true;
+        if (!seen.insert(node).second)
+            continue;
+        for (auto [it, end] = next.equal_range(node); it != end; ++it)
+            stack.push_back(it->second);
+    }
+    return false;
+}
+
+std::string Engine::addRoute(const std::string &from, const std::string &to, std::int32_t transpose,
+                             std::vector<std::uint8_t> filterBytes)
+{
+    if (!inputExists(from))
+        throw EngineError("cannot route from unknown input port '" + from + "'");
+    if (!outputExists(to))
+        throw EngineError("cannot route to unknown output port '" + to + "'");
+    if (transpose < -127 || transpose > 127)
+        throw EngineError("transpose " + std::to_string(transpose) + " is outside -127..127 semitones");
+    if (_routes.contains(from, to))
+        throw EngineError("a route from '" + from + "' to '" + to + "' already exists");
+    if (closesCycle(from, to))
+        throw EngineError("route from '" + from + "' to '" + to
+                          + "' would feed its own messages back through the engine's virtual ports (a loop)");
+    auto target = retainOutput(to);
+    ++target->routeRefs;
+    std::shared_ptr<InputState> source;
+    try {
+        source = retainInput(from);
+    } catch (...) {
+        --target->routeRefs;
+        releaseOutput(to);
+        throw;
+    }
+    ++source->routeRefs;
+    return _routes.add({{}, from, to, true, transpose, std::move(filterBytes), std::move(target)});
+}
+
+void Engine::removeRoute(const std::string &id)
+{
+    const Route removed = _routes.remove(id);
+    if (const auto it = _inputs.find(removed.from); it != _inputs.end()) {
+        --it->second->routeRefs;
+        releaseInput(removed.from);
+    }
+    --removed.target->routeRefs;
+    releaseOutput(removed.to);
+}
+
+wire::LoopbackDto Engine::createLoopback(const std::string &name)
+{
+    if (name.empty())
+        throw EngineError("a loopback needs a name");
+    auto receiver = std::make_shared<InputState>("");
+    auto sender = std::make_shared<OutputState>("");
+    auto out = _backend->createVirtualOutput(name);
+    sender->handle = std::move(out.handle);
+    sender->engineOwned = true;
+    receiver->loopbackTarget = sender;
+    auto in = _backend->createVirtualInput(name, receiver->ring, _recorder);
+    receiver->handle = std::move(in.handle);
+    _loopbacks[out.listedId] = {receiver, sender, in.listedId};
+    publishInputs();
+    return {out.listedId, in.listedId};
+}
+
+void Engine::removeLoopback(const std::string &inputId)
+{
+    const auto it = _loopbacks.find(inputId);
+    if (it == _loopbacks.end())
+        throw EngineError("'" + inputId + "' is not the input side of a loopback this engine created");
+    for (const auto &r : _routes.list())
+        if (r.from == inputId || r.to == it->second.secondId)
+            removeRoute(r.id);
+    if (_inputs.contains(inputId)) {
+        _inputs[inputId]->recorded = false;
+        releaseInput(inputId);
+    }
+    it->second.receiver->handle.reset();
+    {
+        std::lock_guard lock(it->second.sender->sendMutex);
+        it->second.sender->handle.reset();
+    }
+    _loopbacks.erase(it);
+    publishInputs();
+}
+
+std::string Engine::publishSource(const std::string &name)
+{
+    if (name.empty())
+        throw EngineError("a published source needs a name");
+    auto out = _backend->createVirtualOutput(name);
+    auto state = std::make_shared<OutputState>(out.listedId);
+    state->handle = std::move(out.handle);
+    state->engineOwned = true;
+    _published[out.listedId] = state;
+    return out.listedId;
+}
+
+void Engine::unpublishSource(const std::string &id)
+{
+    const auto it = _published.find(id);
+    if (it == _published.end())
+        throw EngineError("'" + id + "' is not a source this engine published");
+    for (const auto &r : _routes.list())
+        if (r.from == id || r.to == id)
+            removeRoute(r.id);
+    if (_inputs.contains(id)) {
+        _inputs[id]->recorded = false;
+        releaseInput(id);
+    }
+    {
+        std::lock_guard lock(it->second->sendMutex);
+        it->second->handle.reset();
+    }
+    _published.erase(it);
+}
+
+} // namespace tonoscope::engine

@@ -1,0 +1,60 @@
+#include "jack_cycle_clock.h"
+
+#include "engine_error.h"
+
+#include <jack/jack.h>
+
+#include <chrono>
+#include <thread>
+
+namespace tonoscope::engine {
+
+JackCycleClock::JackCycleClock()
+{
+    jack_status_t status{};
+    jack_client_t *client = jack_client_open("tonoscope-clock", JackNoStartServer, &status);
+    if (!client)
+        throw EngineError("no JACK server answers (status " + std::to_string(static_cast<int>(status)) + ")");
+    if (jack_activate(client) != 0) {
+        jack_client_close(client);
+        throw EngineError("cannot activate a JACK client");
+    }
+    _client = client;
+    _periodFrames = jack_get_buffer_size(client);
+    _sampleRate = jack_get_sample_rate(client);
+}
+
+JackCycleClock::~JackCycleClock()
+{
+    jack_client_close(static_cast<jack_client_t *>(_client));
+}
+
+std::uint32_t JackCycleClock::cycleStart() const
+{
+    return jack_last_frame_time(static_cast<jack_client_t *>(_client));
+}
+
+void JackCycleClock::waitCycles(std::uint32_t since, std::uint32_t cycles) const
+{
+    const auto quarterPeriod = std::chrono::microseconds(
+        std::max<std::int64_t>(50, std::int64_t(_periodFrames) * 250'000 / std::max<std::uint32_t>(1, _sampleRate)));
+    // A server that stopped would never advance; give up after a second rather than hang.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (cycleStart() - since < cycles * _periodFrames) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw EngineError("the JACK server stopped processing; message not sent");
+        std::this_thread::sleep_for(quarterPeriod);
+    }
+}
+
+bool jackServerAnswersImpl()
+{
+    jack_status_t status{};
+    jack_client_t *client = jack_client_open("tonoscope-probe", JackNoStartServer, &status);
+    if (!client)
+        return false;
+    jack_client_close(client);
+    return true;
+}
+
+} // namespace tonoscope::engine

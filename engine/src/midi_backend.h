@@ -1,0 +1,71 @@
+#pragma once
+// The system MIDI layer under the engine. A backend enumerates ports, opens them and
+// creates virtual ports; everything above it (recording, routes, loopbacks) is the
+// engine's own. All functions run on the control thread unless stated otherwise.
+#include "spsc_ring.h"
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tonoscope::engine {
+
+struct BackendPort {
+    std::string id;
+    std::string name;
+};
+
+// Wakes the recorder after a push; safe to call from a MIDI callback.
+class IngestSignal {
+public:
+    virtual ~IngestSignal() = default;
+    virtual void notify() noexcept = 0;
+};
+
+// Closing (destruction) stops delivery before it returns, so the ring outlives every push.
+class BackendInput {
+public:
+    virtual ~BackendInput() = default;
+};
+
+class BackendOutput {
+public:
+    virtual ~BackendOutput() = default;
+    // Called with the output's send lock held. Throws EngineError when the system refuses.
+    virtual void send(std::span<const std::uint8_t> bytes) = 0;
+    // The longest single message this output carries whole.
+    virtual std::size_t maxMessageSize() const = 0;
+};
+
+template <typename Handle>
+struct VirtualPort {
+    std::unique_ptr<Handle> handle;
+    // The port's id as the engine's enumeration lists it (a virtual input is listed
+    // among outputs, a virtual output among inputs).
+    std::string listedId;
+};
+
+class MidiBackend {
+public:
+    virtual ~MidiBackend() = default;
+    virtual std::string name() const = 0;
+    virtual std::vector<BackendPort> inputs() = 0;
+    virtual std::vector<BackendPort> outputs() = 0;
+    // Messages arriving on the port are pushed into ring (stamped with steadyNowNs) and
+    // signal is notified. Throws EngineError for an unknown id or a system failure.
+    virtual std::unique_ptr<BackendInput> openInput(const std::string &id, SpscRing &ring, IngestSignal &signal) = 0;
+    virtual std::unique_ptr<BackendOutput> openOutput(const std::string &id) = 0;
+    // A port others send to, delivering into ring like an input.
+    virtual VirtualPort<BackendInput> createVirtualInput(const std::string &name, SpscRing &ring,
+                                                         IngestSignal &signal) = 0;
+    // A port others receive from.
+    virtual VirtualPort<BackendOutput> createVirtualOutput(const std::string &name) = 0;
+};
+
+std::int64_t steadyNowNs() noexcept;
+
+// Chooses by TONOSCOPE_MIDI_BACKEND or by what the machine offers.
+std::unique_ptr<MidiBackend> makeBackend();
+
+} // namespace tonoscope::engine

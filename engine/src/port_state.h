@@ -1,0 +1,50 @@
+#pragma once
+// The engine's view of one open port, shared between the control thread (which
+// opens and closes it) and the recorder thread (which drains and forwards).
+#include "midi_backend.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace tonoscope::engine {
+
+struct OutputState {
+    explicit OutputState(std::string portId) : id(std::move(portId)) {}
+
+    const std::string id;
+    // Serialises every send to this output: control-thread sends and route forwarding.
+    std::mutex sendMutex;
+    std::unique_ptr<BackendOutput> handle; // guarded by sendMutex once shared
+
+    // Control thread only: why the output is open.
+    bool userConnected = false;
+    int routeRefs = 0;
+    bool engineOwned = false; // a published source or a loopback's sending side
+};
+
+struct InputState {
+    // 1 MiB holds about 60,000 short messages between two recorder wake-ups.
+    static constexpr std::size_t ringBytes = 1 << 20;
+
+    explicit InputState(std::string portId) : id(std::move(portId)), ring(ringBytes) {}
+
+    const std::string id;
+    SpscRing ring;
+    std::unique_ptr<BackendInput> handle; // control thread only
+
+    // Whether arriving messages become events (user connected it), or are only forwarded.
+    std::atomic<bool> recorded{false};
+    // A loopback's receiving side sends everything on to its sending side. Set once before opening.
+    std::shared_ptr<OutputState> loopbackTarget;
+
+    // Recorder thread only.
+    std::int64_t lastStampNs = -1;
+    std::int64_t lastClockNs = -1;
+
+    // Control thread only.
+    int routeRefs = 0;
+};
+
+} // namespace tonoscope::engine

@@ -1,0 +1,116 @@
+#include "recorder.h"
+
+#include <chrono>
+#include <unordered_map>
+
+namespace tonoscope::engine {
+
+Recorder::Recorder(EventHistory &history, ActiveNotes &notes, RouteTable &routes)
+    : _history(history), _notes(notes), _routes(routes), _thread([this](std::stop_token st) { run(st); })
+{
+}
+
+Recorder::~Recorder()
+{
+    _thread.request_stop();
+    _wake.release();
+}
+
+void Recorder::setInputs(std::vector<std::shared_ptr<InputState>> inputs)
+{
+    {
+        std::lock_guard lock(_inputsMutex);
+        _inputs = std::move(inputs);
+    }
+    _inputsChanged.store(true);
+    _wake.release();
+}
+
+void Recorder::notify() noexcept
+{
+    // Only the first push after the recorder went to sleep pays for a wake-up.
+    if (_sleeping.exchange(false, std::memory_order_seq_cst))
+        _wake.release();
+}
+
+bool Recorder::sendLocked(OutputState &output, std::span<const std::uint8_t> bytes) noexcept
+{
+    try {
+        std::lock_guard lock(output.sendMutex);
+        if (!output.handle)
+            return false;
+        output.handle->send(bytes);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void Recorder::run(std::stop_token stop)
+{
+    std::vector<std::shared_ptr<InputState>> inputs;
+    while (!stop.stop_requested()) {
+        if (_inputsChanged.exchange(false)) {
+            std::lock_guard lock(_inputsMutex);
+            inputs = _inputs;
+        }
+        for (const auto &input : inputs)
+            drain(*input);
+        if (!_batch.empty()) {
+            _history.append(_batch);
+            _batch.clear();
+        }
+
+        _sleeping.store(true, std::memory_order_seq_cst);
+        bool pending = _inputsChanged.load();
+        for (const auto &input : inputs)
+            pending = pending || !input->ring.empty();
+        if (pending) {
+            _sleeping.store(false);
+            continue;
+        }
+        // The timeout only bounds how late a lost wake-up could be noticed.
+        (void)_wake.try_acquire_for(std::chrono::milliseconds(100));
+        _sleeping.store(false);
+    }
+}
+
+void Recorder::drain(InputState &input)
+{
+    if (const std::uint64_t lost = input.ring.takeDropped())
+        if (input.recorded.load(std::memory_order_relaxed))
+            _history.addDropped(lost);
+
+    std::shared_ptr<const std::string> source;
+    std::int64_t stampNs = 0;
+    // Bounded so one busy input cannot starve the others.
+    for (int n = 0; n < 4096 && input.ring.pop(stampNs, _message); ++n) {
+        if (input.loopbackTarget) {
+            sendLocked(*input.loopbackTarget, _message);
+            continue;
+        }
+        _routes.forEachTarget(input.id, _message, [](OutputState &out, std::span<const std::uint8_t> bytes) {
+            sendLocked(out, bytes);
+        });
+        if (!input.recorded.load(std::memory_order_relaxed))
+            continue;
+
+        EventHistory::Incoming in;
+        in.fields = classify(_message);
+        const bool clock = in.fields.kind == MessageKind::Clock;
+        const std::int64_t previous = clock ? input.lastClockNs : input.lastStampNs;
+        in.deltaMs = previous < 0 ? 0.0 : static_cast<double>(stampNs - previous) / 1e6;
+        input.lastStampNs = stampNs;
+        if (clock)
+            input.lastClockNs = stampNs;
+        if (in.fields.kind == MessageKind::NoteOn || in.fields.kind == MessageKind::NoteOff)
+            _notes.observe(_message);
+        if (!source)
+            source = std::make_shared<const std::string>(input.id);
+        in.source = source;
+        in.raw = _message;
+        _batch.push_back(std::move(in));
+    }
+}
+
+} // namespace tonoscope::engine

@@ -1,0 +1,48 @@
+#pragma once
+// The recorder thread: drains every open input's ring, forwards along loopbacks and
+// routes at once, then stamps, classifies and stores what recorded inputs received.
+#include "active_notes.h"
+#include "event_history.h"
+#include "port_state.h"
+#include "route_table.h"
+
+#include <atomic>
+#include <semaphore>
+#include <thread>
+
+namespace tonoscope::engine {
+
+class Recorder final : public IngestSignal {
+public:
+    Recorder(EventHistory &history, ActiveNotes &notes, RouteTable &routes);
+    ~Recorder() override;
+
+    // Control thread: the inputs to drain from now on.
+    void setInputs(std::vector<std::shared_ptr<InputState>> inputs);
+
+    // Any thread, MIDI callbacks included: never blocks.
+    void notify() noexcept override;
+
+    // Sends one message on the output under its send lock; false when the output refused it.
+    static bool sendLocked(OutputState &output, std::span<const std::uint8_t> bytes) noexcept;
+
+private:
+    void run(std::stop_token stop);
+    void drain(InputState &input);
+
+    EventHistory &_history;
+    ActiveNotes &_notes;
+    RouteTable &_routes;
+
+    std::mutex _inputsMutex;
+    std::vector<std::shared_ptr<InputState>> _inputs;
+    std::atomic<bool> _inputsChanged{false};
+
+    std::atomic<bool> _sleeping{false};
+    std::counting_semaphore<> _wake{0};
+    std::vector<EventHistory::Incoming> _batch;
+    std::vector<std::uint8_t> _message;
+    std::jthread _thread;
+};
+
+} // namespace tonoscope::engine

@@ -1,0 +1,99 @@
+#include "route_table.h"
+
+#include "engine_error.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tonoscope::engine {
+
+std::string RouteTable::add(Route route)
+{
+    std::lock_guard lock(_mutex);
+    route.id = "route-" + std::to_string(_nextId++);
+    _routes.push_back(std::move(route));
+    return _routes.back().id;
+}
+
+Route RouteTable::remove(const std::string &id)
+{
+    std::lock_guard lock(_mutex);
+    const auto it = std::find_if(_routes.begin(), _routes.end(), [&](const Route &r) { return r.id == id; });
+    if (it == _routes.end())
+        throw EngineError("unknown route '" + id + "'");
+    Route removed = std::move(*it);
+    _routes.erase(it);
+    return removed;
+}
+
+void RouteTable::setEnabled(const std::string &id, bool enabled)
+{
+    std::lock_guard lock(_mutex);
+    const auto it = std::find_if(_routes.begin(), _routes.end(), [&](const Route &r) { return r.id == id; });
+    if (it == _routes.end())
+        throw EngineError("unknown route '" + id + "'");
+    it->enabled = enabled;
+}
+
+std::vector<wire::RouteDto> RouteTable::list() const
+{
+    std::lock_guard lock(_mutex);
+    std::vector<wire::RouteDto> list;
+    for (const Route &r : _routes)
+        list.push_back({r.id, r.from, r.to, r.enabled, r.transpose, r.filterBytes});
+    return list;
+}
+
+bool RouteTable::contains(const std::string &from, const std::string &to) const
+{
+    std::lock_guard lock(_mutex);
+    return std::any_of(_routes.begin(), _routes.end(), [&](const Route &r) { return r.from == from && r.to == to; });
+}
+
+std::vector<std::pair<std::string, std::string>> RouteTable::edges() const
+{
+    std::lock_guard lock(_mutex);
+    std::vector<std::pair<std::string, std::string>> edges;
+    for (const Route &r : _routes)
+        edges.emplace_back(r.from, r.to);
+    return edges;
+}
+
+namespace {
+
+bool filtered(const Route &route, std::uint8_t status)
+{
+    for (std::uint8_t f : route.filterBytes) {
+        if (f >= 0x80 && f < 0xF0 && (status & 0xF0) == (f & 0xF0) && status < 0xF0)
+            return true;
+        if (f >= 0xF0 && status == f)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void RouteTable::forEachTarget(const std::string &source, std::span<const std::uint8_t> bytes,
+                               const std::function<void(OutputState &, std::span<const std::uint8_t>)> &forward) const
+{
+    std::lock_guard lock(_mutex);
+    for (const Route &r : _routes) {
+        if (!r.enabled || r.from != source || bytes.empty() || filtered(r, bytes[0]))
+            continue;
+        const std::uint8_t kind = bytes[0] & 0xF0;
+        const bool noteMessage = bytes.size() == 3 && (kind == 0x80 || kind == 0x90 || kind == 0xA0);
+        if (r.transpose == 0 || !noteMessage) {
+            forward(*r.target, bytes);
+            continue;
+        }
+        const int note = bytes[1] + r.transpose;
+        // A note transposed out of range has no key to sound on; it is not forwarded.
+        if (note < 0 || note > 127)
+            continue;
+        const std::array<std::uint8_t, 3> moved{bytes[0], static_cast<std::uint8_t>(note), bytes[2]};
+        forward(*r.target, moved);
+    }
+}
+
+} // namespace tonoscope::engine

@@ -1,0 +1,320 @@
+#include "rtmidi_backend.h"
+
+#include "engine_error.h"
+
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+#include "jack_cycle_clock.h"
+#endif
+
+#include <rtmidi/RtMidi.h>
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+
+namespace tonoscope::engine {
+
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+bool jackServerAnswersImpl();
+bool jackServerAnswers()
+{
+    return jackServerAnswersImpl();
+}
+#else
+bool jackServerAnswers()
+{
+    return false;
+}
+#endif
+
+namespace {
+
+// Clients that only carry the engine's own connections. Their ports are plumbing, not
+// ports a person chose, so enumeration hides them.
+constexpr std::string_view linkClient = "tonoscope-link";
+
+struct ApiInfo {
+    RtMidi::Api api;
+    std::string prefix;
+    std::size_t maxMessage;
+};
+
+ApiInfo apiInfo(const std::string &name)
+{
+    // RtMidi's JACK output keeps a 16 KiB ring per port; a message must fit it whole
+    // together with its length word, so 16,000 bytes leaves a safe margin.
+    if (name == "jack")
+        return {RtMidi::UNIX_JACK, "jack:", 16000};
+    if (name == "alsa")
+        return {RtMidi::LINUX_ALSA, "alsa:", 256 * 1024};
+    // CoreMIDI packets carry at most 65,535 bytes.
+    return {RtMidi::MACOSX_CORE, "coremidi:", 65535};
+}
+
+template <typename Midi>
+std::vector<std::string> portNames(Midi &midi)
+{
+    std::vector<std::string> names;
+    const unsigned count = midi.getPortCount();
+    for (unsigned i = 0; i < count; ++i) {
+        std::string name = midi.getPortName(i);
+        if (!name.empty() && name.rfind(linkClient, 0) != 0)
+            names.push_back(std::move(name));
+    }
+    return names;
+}
+
+template <typename Midi>
+std::optional<unsigned> indexOf(Midi &midi, const std::string &name)
+{
+    const unsigned count = midi.getPortCount();
+    for (unsigned i = 0; i < count; ++i)
+        if (midi.getPortName(i) == name)
+            return i;
+    return std::nullopt;
+}
+
+struct CallbackTarget {
+    SpscRing *ring;
+    IngestSignal *signal;
+};
+
+// Runs on the MIDI system's thread (JACK's realtime thread): stamp, copy, wake. Nothing else.
+void onMessage(double, std::vector<unsigned char> *message, void *user)
+{
+    auto *target = static_cast<CallbackTarget *>(user);
+    if (message->empty())
+        return;
+    target->ring->push(steadyNowNs(), message->data(), message->size());
+    target->signal->notify();
+}
+
+class RtInput final : public BackendInput {
+public:
+    RtInput(std::unique_ptr<RtMidiIn> midi, SpscRing &ring, IngestSignal &signal)
+        : _midi(std::move(midi)), _target{&ring, &signal}
+    {
+        // Without this RtMidi silently drops SysEx, clock and active sensing.
+        _midi->ignoreTypes(false, false, false);
+        _midi->setCallback(&onMessage, &_target);
+    }
+    ~RtInput() override
+    {
+        _midi->cancelCallback();
+        _midi->closePort();
+    }
+
+private:
+    std::unique_ptr<RtMidiIn> _midi;
+    CallbackTarget _target;
+};
+
+class RtOutput final : public BackendOutput {
+public:
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+    RtOutput(std::unique_ptr<RtMidiOut> midi, std::size_t maxMessage, const JackCycleClock *clock)
+        : _midi(std::move(midi)), _maxMessage(maxMessage), _clock(clock)
+    {
+    }
+#else
+    RtOutput(std::unique_ptr<RtMidiOut> midi, std::size_t maxMessage) : _midi(std::move(midi)), _maxMessage(maxMessage)
+    {
+    }
+#endif
+    ~RtOutput() override { _midi->closePort(); }
+
+    void send(std::span<const std::uint8_t> bytes) override
+    {
+        if (bytes.size() > _maxMessage)
+            throw EngineError("message of " + std::to_string(bytes.size()) + " bytes exceeds the "
+                              + std::to_string(_maxMessage) + "-byte limit of this output");
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+        if (_clock)
+            pace(bytes.size() + sizeof(int));
+#endif
+        try {
+            _midi->sendMessage(bytes.data(), bytes.size());
+        } catch (const RtMidiError &e) {
+            throw EngineError(std::string("the MIDI system refused the message: ") + e.what());
+        }
+    }
+
+    std::size_t maxMessageSize() const override { return _maxMessage; }
+
+private:
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+    // At most windowBudget bytes enter the ring per JACK cycle, so the ring (drained once
+    // per cycle) never holds more than two windows. A message larger than a window waits
+    // until the ring is surely empty, and so does the message after it.
+    static constexpr std::size_t windowBudget = 7000;
+
+    void pace(std::size_t cost)
+    {
+        std::uint32_t now = _clock->cycleStart();
+        const bool big = cost > windowBudget;
+        if (big || _afterBig) {
+            _clock->waitCycles(_lastWriteCycle, 2);
+            now = _clock->cycleStart();
+            _windowBytes = 0;
+        } else if (now != _windowCycle) {
+            _windowBytes = 0;
+        } else if (_windowBytes + cost > windowBudget) {
+            _clock->waitCycles(now, 1);
+            now = _clock->cycleStart();
+            _windowBytes = 0;
+        }
+        _windowCycle = now;
+        _windowBytes += cost;
+        _lastWriteCycle = now;
+        _afterBig = big;
+    }
+
+    std::unique_ptr<RtMidiOut> _midi;
+    std::size_t _maxMessage;
+    const JackCycleClock *_clock;
+    std::uint32_t _windowCycle = 0;
+    std::uint32_t _lastWriteCycle = 0;
+    std::size_t _windowBytes = 0;
+    bool _afterBig = false;
+#else
+    std::unique_ptr<RtMidiOut> _midi;
+    std::size_t _maxMessage;
+#endif
+};
+
+// RtMidi reports failures as its own exception; the caller gets them as engine errors.
+template <typename Fn>
+auto guarded(const std::string &what, Fn &&fn) -> decltype(fn())
+{
+    try {
+        return fn();
+    } catch (const RtMidiError &e) {
+        throw EngineError("cannot " + what + ": " + e.what());
+    }
+}
+
+class RtMidiBackend final : public MidiBackend {
+public:
+    explicit RtMidiBackend(const std::string &apiName) : _apiName(apiName), _info(apiInfo(apiName))
+    {
+        try {
+            // Enumerators live as long as the backend: every RtMidi object is a client of the system.
+            _inEnum = std::make_unique<RtMidiIn>(_info.api, "tonoscope-enum");
+            _outEnum = std::make_unique<RtMidiOut>(_info.api, "tonoscope-enum");
+        } catch (const RtMidiError &e) {
+            throw EngineError("cannot open the " + apiName + " MIDI system: " + e.what());
+        }
+        if (_inEnum->getCurrentApi() != _info.api)
+            throw EngineError("RtMidi was built without " + apiName + " support");
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+        if (_info.api == RtMidi::UNIX_JACK)
+            _clock = std::make_unique<JackCycleClock>();
+#endif
+    }
+
+    std::string name() const override { return _apiName; }
+
+    std::vector<BackendPort> inputs() override { return listed(*_inEnum); }
+    std::vector<BackendPort> outputs() override { return listed(*_outEnum); }
+
+    std::unique_ptr<BackendInput> openInput(const std::string &id, SpscRing &ring, IngestSignal &signal) override
+    {
+        return guarded("open input '" + id + "'", [&]() -> std::unique_ptr<BackendInput> {
+            auto midi = std::make_unique<RtMidiIn>(_info.api, std::string(linkClient));
+            const auto index = indexOf(*midi, systemName(id));
+            if (!index)
+                throw EngineError("unknown input port '" + id + "'");
+            midi->openPort(*index, "in");
+            return std::make_unique<RtInput>(std::move(midi), ring, signal);
+        });
+    }
+
+    std::unique_ptr<BackendOutput> openOutput(const std::string &id) override
+    {
+        return guarded("open output '" + id + "'", [&]() -> std::unique_ptr<BackendOutput> {
+            auto midi = std::make_unique<RtMidiOut>(_info.api, std::string(linkClient));
+            const auto index = indexOf(*midi, systemName(id));
+            if (!index)
+                throw EngineError("unknown output port '" + id + "'");
+            midi->openPort(*index, "out");
+            return wrapOutput(std::move(midi));
+        });
+    }
+
+    VirtualPort<BackendInput> createVirtualInput(const std::string &name, SpscRing &ring,
+                                                 IngestSignal &signal) override
+    {
+        return guarded("create virtual input '" + name + "'", [&] {
+            const auto before = portNames(*_outEnum);
+            auto midi = std::make_unique<RtMidiIn>(_info.api, name);
+            midi->openVirtualPort(name);
+            const std::string listed = newPort(before, portNames(*_outEnum), name);
+            return VirtualPort<BackendInput>{std::make_unique<RtInput>(std::move(midi), ring, signal), listed};
+        });
+    }
+
+    VirtualPort<BackendOutput> createVirtualOutput(const std::string &name) override
+    {
+        return guarded("create virtual output '" + name + "'", [&] {
+            const auto before = portNames(*_inEnum);
+            auto midi = std::make_unique<RtMidiOut>(_info.api, name);
+            midi->openVirtualPort(name);
+            const std::string listed = newPort(before, portNames(*_inEnum), name);
+            return VirtualPort<BackendOutput>{wrapOutput(std::move(midi)), listed};
+        });
+    }
+
+private:
+    template <typename Midi>
+    std::vector<BackendPort> listed(Midi &midi)
+    {
+        std::vector<BackendPort> ports;
+        for (std::string &n : portNames(midi))
+            ports.push_back({_info.prefix + n, n});
+        return ports;
+    }
+
+    std::string systemName(const std::string &id) const
+    {
+        if (id.rfind(_info.prefix, 0) != 0)
+            return {};
+        return id.substr(_info.prefix.size());
+    }
+
+    // The system names the new port after its client; which client name it got is only
+    // known by looking, so the port is found as the one that appeared.
+    std::string newPort(const std::vector<std::string> &before, const std::vector<std::string> &after,
+                        const std::string &name)
+    {
+        for (const std::string &n : after)
+            if (std::find(before.begin(), before.end(), n) == before.end() && n.find(name) != std::string::npos)
+                return _info.prefix + n;
+        throw EngineError("the MIDI system did not list the new port '" + name + "'");
+    }
+
+    std::unique_ptr<BackendOutput> wrapOutput(std::unique_ptr<RtMidiOut> midi)
+    {
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+        return std::make_unique<RtOutput>(std::move(midi), _info.maxMessage, _clock.get());
+#else
+        return std::make_unique<RtOutput>(std::move(midi), _info.maxMessage);
+#endif
+    }
+
+    std::string _apiName;
+    ApiInfo _info;
+    std::unique_ptr<RtMidiIn> _inEnum;
+    std::unique_ptr<RtMidiOut> _outEnum;
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+    std::unique_ptr<JackCycleClock> _clock;
+#endif
+};
+
+} // namespace
+
+std::unique_ptr<MidiBackend> makeRtMidiBackend(const std::string &api)
+{
+    return std::make_unique<RtMidiBackend>(api);
+}
+
+} // namespace tonoscope::engine
