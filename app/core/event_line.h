@@ -1,0 +1,14 @@
+#pragma once
+// One monitor event as a line of text for the clipboard.
+#include "log_date_time.h"
+#include "midi_records.h"
+
+#include <QString>
+
+#include <optional>
+
+// Seven tab-separated fields: arrival clock time ("14:03:07.250", empty when
+// unknown), source name, destination, channel 1–16 (empty when none), type
+// label, description, hex bytes ("—" when none).
+QString eventLine(const RecordedEvent &event, const std::optional<LogDateTime> &arrival, const QString &sourceName,
+                  bool middleC3, bool programFromOne);

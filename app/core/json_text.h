@@ -1,0 +1,16 @@
+#pragma once
+// JSON text in the layout of Tonoscope's files, with numbers that read back
+// exactly: nlohmann's own writer prints some doubles with more digits than
+// needed, so this one formats floating-point numbers itself.
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+// Pretty-printed with `indent` spaces per level, every member and element on
+// a line of its own, "key": value, [] and {} when empty; no final line feed.
+// Non-finite numbers become null.
+std::string encodeJsonText(const nlohmann::ordered_json &value, int indent);
+
+// The shortest text that reads back to the same double, always with a fraction
+// or an exponent: 0.0, 20.5, 1e+21, 1.5e-7.
+void appendJsonDouble(std::string &out, double value);
