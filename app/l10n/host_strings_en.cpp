@@ -1,0 +1,25 @@
+#include "l10n/host_strings.h"
+
+const HostStringTexts hostStringTextsEn = {
+    .menuSettings = "Settings…",
+    .menuFile = "File",
+    .menuFileOpen = "Open Log…",
+    .menuFileSave = "Save Log…",
+    .menuFileCsv = "Export CSV…",
+    .menuFileClear = "Clear Monitor",
+    .menuFileQuit = "Quit",
+    .menuHelp = "Help",
+    .menuHelpWebsite = "Tonoscope Website",
+    .menuHelpPrivacy = "Privacy Policy",
+    .menuHelpChordnestAppStore = "Chordnest in the App Store",
+    .menuHelpChordnestWebsite = "Chordnest Website",
+    .titlebarKeyboard = "Open keyboard window",
+    .titlebarKeyboardTooltip = "Show or hide the keyboard window",
+    .titlebarSettings = "Open settings",
+    .titlebarSettingsTooltip = "Settings",
+    .titlebarOntop = "Always on top",
+    .titlebarOntopTooltip = "Keep this window above other windows",
+    .titlebarOntopOn = "Always on top: on",
+    .titlebarOntopOff = "Always on top: off",
+    .windowKeyboardTitle = "Keyboard",
+};
