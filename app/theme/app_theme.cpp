@@ -1,0 +1,206 @@
+#include "theme/app_theme.h"
+
+#include "theme/style_sheet.h"
+#include "theme/tonoscope_style.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QScreen>
+#include <QStyleHints>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+AppTheme &currentTheme()
+{
+    static AppTheme theme = AppTheme::light();
+    return theme;
+}
+
+// The desktop's own palette, kept from before the first theme replaced it.
+std::optional<QPalette> &platformPalette()
+{
+    static std::optional<QPalette> palette;
+    return palette;
+}
+
+QColor blend(const QColor &over, const QColor &under)
+{
+    const double a = over.alphaF();
+    return QColor::fromRgbF(static_cast<float>(over.redF() * a + under.redF() * (1 - a)),
+                            static_cast<float>(over.greenF() * a + under.greenF() * (1 - a)),
+                            static_cast<float>(over.blueF() * a + under.blueF() * (1 - a)));
+}
+} // namespace
+
+AppTheme::AppTheme(const Palette &palette, double scale)
+    : _palette(&palette)
+    , _scale(scale)
+{
+}
+
+AppTheme AppTheme::build(const Palette &palette)
+{
+    return AppTheme(palette, 1.0);
+}
+
+AppTheme AppTheme::light()
+{
+    return build(Palette::light());
+}
+
+AppTheme AppTheme::dark()
+{
+    return build(Palette::dark());
+}
+
+AppTheme AppTheme::forMode(ThemeModePref mode, double scale)
+{
+    const bool dark = mode == ThemeModePref::dark || (mode == ThemeModePref::system && systemPrefersDark());
+    return (dark ? AppTheme::dark() : AppTheme::light()).withScale(scale);
+}
+
+bool AppTheme::prefersDark(const QPalette &palette)
+{
+    return palette.color(QPalette::Active, QPalette::Window).lightnessF() < 0.5;
+}
+
+bool AppTheme::systemPrefersDark()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    switch (QGuiApplication::styleHints()->colorScheme()) {
+    case Qt::ColorScheme::Dark:
+        return true;
+    case Qt::ColorScheme::Light:
+        return false;
+    case Qt::ColorScheme::Unknown:
+        break;
+    }
+#endif
+    return prefersDark(platformPalette().value_or(QGuiApplication::palette()));
+}
+
+const AppTheme &AppTheme::current()
+{
+    return currentTheme();
+}
+
+ThemeNotifier *AppTheme::notifier()
+{
+    static ThemeNotifier notifier;
+    return &notifier;
+}
+
+AppTheme AppTheme::withScale(double factor) const
+{
+    if (!std::isfinite(factor) || factor <= 0)
+        factor = 1.0;
+    return AppTheme(*_palette, std::clamp(factor, minScale, maxScale));
+}
+
+int AppTheme::px(double logical) const
+{
+    return static_cast<int>(std::lround(logical * _scale));
+}
+
+qreal AppTheme::pointSize(double logicalSize) const
+{
+    // Points are what QFont and style sheets scale with the screen's font DPI;
+    // converting through the logical DPI keeps a size in logical pixels on
+    // every platform (96 DPI here, 72 on macOS).
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    return logicalSize * _scale * 72.0 / dpi;
+}
+
+QFont AppTheme::font(double logicalSize, int weight, double letterSpacing) const
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSizeF(pointSize(logicalSize));
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    if (letterSpacing != 0)
+        font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing * _scale);
+    return font;
+}
+
+QFont AppTheme::font(TextStyle style) const
+{
+    const TextStyleSpec &spec = textStyleSpec(style);
+    return font(spec.size, spec.weight, spec.letterSpacing);
+}
+
+QColor AppTheme::color(TextStyle style) const
+{
+    return color(textStyleSpec(style).tone);
+}
+
+QColor AppTheme::color(TextTone tone) const
+{
+    switch (tone) {
+    case TextTone::secondary:
+        return _palette->textSecondary;
+    case TextTone::muted:
+        return _palette->textMuted;
+    case TextTone::primary:
+        break;
+    }
+    return _palette->text;
+}
+
+QPalette AppTheme::qtPalette() const
+{
+    const Palette &p = *_palette;
+    QPalette q;
+    const QColor selection = blend(p.accentSoft(), p.surface);
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        const QColor text = disabled ? p.textMuted : p.text;
+        q.setColor(group, QPalette::Window, p.background);
+        q.setColor(group, QPalette::WindowText, text);
+        q.setColor(group, QPalette::Base, p.surface);
+        q.setColor(group, QPalette::AlternateBase, p.surfaceHover);
+        q.setColor(group, QPalette::Text, text);
+        q.setColor(group, QPalette::PlaceholderText, p.textMuted);
+        q.setColor(group, QPalette::Button, p.surface);
+        q.setColor(group, QPalette::ButtonText, text);
+        q.setColor(group, QPalette::BrightText, p.onError);
+        q.setColor(group, QPalette::Highlight, selection);
+        q.setColor(group, QPalette::HighlightedText, text);
+        q.setColor(group, QPalette::ToolTipBase, p.surfaceRaised);
+        q.setColor(group, QPalette::ToolTipText, p.text);
+        q.setColor(group, QPalette::Link, p.accent);
+        q.setColor(group, QPalette::LinkVisited, p.accent);
+        q.setColor(group, QPalette::Light, p.surfaceRaised);
+        q.setColor(group, QPalette::Midlight, p.border);
+        q.setColor(group, QPalette::Mid, p.borderStrong);
+        q.setColor(group, QPalette::Dark, p.borderStrong);
+        q.setColor(group, QPalette::Shadow, p.isDark() ? QColor(Qt::black) : p.borderStrong);
+    }
+    return q;
+}
+
+QString AppTheme::styleSheet() const
+{
+    return buildStyleSheet(*this);
+}
+
+void AppTheme::apply() const
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (!app)
+        return;
+    if (!platformPalette())
+        platformPalette() = QGuiApplication::palette();
+    static bool styleInstalled = false;
+    if (!styleInstalled) {
+        QApplication::setStyle(new TonoscopeStyle);
+        styleInstalled = true;
+    }
+    currentTheme() = *this;
+    QApplication::setPalette(qtPalette());
+    QApplication::setFont(font(TextStyle::bodyMedium));
+    app->setStyleSheet(styleSheet());
+    emit notifier()->changed();
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The application style sheet, generated from the theme's tokens at its scale.
+// Standard widgets get the theme without any setup; screens pick variants
+// through these dynamic properties (set before the widget is shown, or call
+// style()->polish() after changing them):
+//   QLabel       textStyle   = a textStyleName() ("titleLarge", "bodySmall", …)
+//   QPushButton  buttonStyle = "filled" | "danger" | "text" (unset: outlined)
+//   QPushButton  segment     = "first" | "middle" | "last" | "only" (see SegmentedButton)
+//   QLineEdit    error       = true: the field shows the error border
+//   QFrame       card        = true: a raised card with border and rounded corners
+//   QWidget      navigationRail = true; QToolButton railItem = true, checkable
+#include <QString>
+
+class AppTheme;
+
+namespace StyleProperty {
+inline constexpr const char *textStyle = "textStyle";
+inline constexpr const char *buttonStyle = "buttonStyle";
+inline constexpr const char *segment = "segment";
+inline constexpr const char *error = "error";
+inline constexpr const char *card = "card";
+inline constexpr const char *navigationRail = "navigationRail";
+inline constexpr const char *railItem = "railItem";
+} // namespace StyleProperty
+
+QString buildStyleSheet(const AppTheme &theme);

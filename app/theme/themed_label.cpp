@@ -1,0 +1,88 @@
+#include "theme/themed_label.h"
+
+#include "theme/app_theme.h"
+
+#include <QPainter>
+
+TextLook textLook(TextStyle style)
+{
+    const TextStyleSpec &spec = textStyleSpec(style);
+    return {spec.size, spec.weight, spec.letterSpacing, spec.tone};
+}
+
+ThemedLabel::ThemedLabel(const QString &text, const TextLook &look, QWidget *parent)
+    : QLabel(text, parent)
+    , _look(look)
+{
+    setTextFormat(Qt::PlainText);
+    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &ThemedLabel::restyle);
+    restyle();
+}
+
+ThemedLabel::ThemedLabel(const QString &text, TextStyle style, QWidget *parent)
+    : ThemedLabel(text, textLook(style), parent)
+{
+}
+
+void ThemedLabel::setLook(const TextLook &look)
+{
+    _look = look;
+    restyle();
+}
+
+void ThemedLabel::setColorOverride(const std::optional<QColor> &color)
+{
+    _colorOverride = color;
+    restyle();
+}
+
+QColor ThemedLabel::textColor() const
+{
+    return _colorOverride.value_or(AppTheme::current().color(_look.tone));
+}
+
+void ThemedLabel::setElided(bool elided)
+{
+    _elided = elided;
+    if (elided)
+        setWordWrap(false);
+    setSizePolicy(elided ? QSizePolicy::Ignored : QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    updateGeometry();
+    update();
+}
+
+QString ThemedLabel::displayedText() const
+{
+    if (!_elided)
+        return text();
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
+QSize ThemedLabel::minimumSizeHint() const
+{
+    if (!_elided)
+        return QLabel::minimumSizeHint();
+    return {fontMetrics().horizontalAdvance(QStringLiteral("…")), QLabel::minimumSizeHint().height()};
+}
+
+void ThemedLabel::paintEvent(QPaintEvent *event)
+{
+    if (!_elided) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(contentsRect(), static_cast<int>(alignment() | Qt::TextSingleLine), displayedText());
+}
+
+void ThemedLabel::restyle()
+{
+    setFont(AppTheme::current().font(_look.size, _look.weight, _look.letterSpacing));
+    QPalette p = palette();
+    const QColor color = textColor();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    setPalette(p);
+    updateGeometry();
+}
