@@ -1,15 +1,16 @@
-#include "jack_cycle_clock.h"
+#include "jack_session.h"
 
 #include "engine_error.h"
 
 #include <jack/jack.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
 namespace tonoscope::engine {
 
-JackCycleClock::JackCycleClock()
+JackSession::JackSession()
 {
     jack_status_t status{};
     jack_client_t *client = jack_client_open("tonoscope-clock", JackNoStartServer, &status);
@@ -24,17 +25,17 @@ JackCycleClock::JackCycleClock()
     _sampleRate = jack_get_sample_rate(client);
 }
 
-JackCycleClock::~JackCycleClock()
+JackSession::~JackSession()
 {
     jack_client_close(static_cast<jack_client_t *>(_client));
 }
 
-std::uint32_t JackCycleClock::cycleStart() const
+std::uint32_t JackSession::cycleStart() const
 {
     return jack_last_frame_time(static_cast<jack_client_t *>(_client));
 }
 
-void JackCycleClock::waitCycles(std::uint32_t since, std::uint32_t cycles) const
+void JackSession::waitCycles(std::uint32_t since, std::uint32_t cycles) const
 {
     const auto quarterPeriod = std::chrono::microseconds(
         std::max<std::int64_t>(50, std::int64_t(_periodFrames) * 250'000 / std::max<std::uint32_t>(1, _sampleRate)));
@@ -45,6 +46,18 @@ void JackCycleClock::waitCycles(std::uint32_t since, std::uint32_t cycles) const
             throw EngineError("the JACK server stopped processing; message not sent");
         std::this_thread::sleep_for(quarterPeriod);
     }
+}
+
+void JackSession::ensureConnected(const std::string &source, const std::string &destination) const
+{
+    auto *client = static_cast<jack_client_t *>(_client);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        const int rc = jack_connect(client, source.c_str(), destination.c_str());
+        if (rc == 0 || rc == EEXIST)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    throw EngineError("JACK refused to connect '" + source + "' to '" + destination + "'");
 }
 
 bool jackServerAnswersImpl()

@@ -3,7 +3,7 @@
 #include "engine_error.h"
 
 #if defined(TONOSCOPE_ENGINE_HAVE_JACK)
-#include "jack_cycle_clock.h"
+#include "jack_session.h"
 #endif
 
 #include <rtmidi/RtMidi.h>
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <mutex>
 #include <optional>
+#include <unistd.h>
 
 namespace tonoscope::engine {
 
@@ -112,7 +113,7 @@ private:
 class RtOutput final : public BackendOutput {
 public:
 #if defined(TONOSCOPE_ENGINE_HAVE_JACK)
-    RtOutput(std::unique_ptr<RtMidiOut> midi, std::size_t maxMessage, const JackCycleClock *clock)
+    RtOutput(std::unique_ptr<RtMidiOut> midi, std::size_t maxMessage, const JackSession *clock)
         : _midi(std::move(midi)), _maxMessage(maxMessage), _clock(clock)
     {
     }
@@ -171,7 +172,7 @@ private:
 
     std::unique_ptr<RtMidiOut> _midi;
     std::size_t _maxMessage;
-    const JackCycleClock *_clock;
+    const JackSession *_clock;
     std::uint32_t _windowCycle = 0;
     std::uint32_t _lastWriteCycle = 0;
     std::size_t _windowBytes = 0;
@@ -208,7 +209,7 @@ public:
             throw EngineError("RtMidi was built without " + apiName + " support");
 #if defined(TONOSCOPE_ENGINE_HAVE_JACK)
         if (_info.api == RtMidi::UNIX_JACK)
-            _clock = std::make_unique<JackCycleClock>();
+            _session = std::make_unique<JackSession>();
 #endif
     }
 
@@ -220,24 +221,30 @@ public:
     std::unique_ptr<BackendInput> openInput(const std::string &id, SpscRing &ring, IngestSignal &signal) override
     {
         return guarded("open input '" + id + "'", [&]() -> std::unique_ptr<BackendInput> {
-            auto midi = std::make_unique<RtMidiIn>(_info.api, std::string(linkClient));
+            const std::string client = nextLinkClient();
+            auto midi = std::make_unique<RtMidiIn>(_info.api, client);
             const auto index = indexOf(*midi, systemName(id));
             if (!index)
                 throw EngineError("unknown input port '" + id + "'");
             midi->openPort(*index, "in");
-            return std::make_unique<RtInput>(std::move(midi), ring, signal);
+            auto input = std::make_unique<RtInput>(std::move(midi), ring, signal);
+            checkConnected(systemName(id), client + ":in");
+            return input;
         });
     }
 
     std::unique_ptr<BackendOutput> openOutput(const std::string &id) override
     {
         return guarded("open output '" + id + "'", [&]() -> std::unique_ptr<BackendOutput> {
-            auto midi = std::make_unique<RtMidiOut>(_info.api, std::string(linkClient));
+            const std::string client = nextLinkClient();
+            auto midi = std::make_unique<RtMidiOut>(_info.api, client);
             const auto index = indexOf(*midi, systemName(id));
             if (!index)
                 throw EngineError("unknown output port '" + id + "'");
             midi->openPort(*index, "out");
-            return wrapOutput(std::move(midi));
+            auto output = wrapOutput(std::move(midi));
+            checkConnected(client + ":out", systemName(id));
+            return output;
         });
     }
 
@@ -274,6 +281,20 @@ private:
         return ports;
     }
 
+    // Unique, so the system keeps the name as given and our port's full name is known.
+    std::string nextLinkClient()
+    {
+        return std::string(linkClient) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++_links);
+    }
+
+    void checkConnected([[maybe_unused]] const std::string &source, [[maybe_unused]] const std::string &destination)
+    {
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+        if (_session)
+            _session->ensureConnected(source, destination);
+#endif
+    }
+
     std::string systemName(const std::string &id) const
     {
         if (id.rfind(_info.prefix, 0) != 0)
@@ -295,7 +316,7 @@ private:
     std::unique_ptr<BackendOutput> wrapOutput(std::unique_ptr<RtMidiOut> midi)
     {
 #if defined(TONOSCOPE_ENGINE_HAVE_JACK)
-        return std::make_unique<RtOutput>(std::move(midi), _info.maxMessage, _clock.get());
+        return std::make_unique<RtOutput>(std::move(midi), _info.maxMessage, _session.get());
 #else
         return std::make_unique<RtOutput>(std::move(midi), _info.maxMessage);
 #endif
@@ -305,8 +326,9 @@ private:
     ApiInfo _info;
     std::unique_ptr<RtMidiIn> _inEnum;
     std::unique_ptr<RtMidiOut> _outEnum;
+    unsigned _links = 0;
 #if defined(TONOSCOPE_ENGINE_HAVE_JACK)
-    std::unique_ptr<JackCycleClock> _clock;
+    std::unique_ptr<JackSession> _session;
 #endif
 };
 

@@ -1,0 +1,202 @@
+// The engine on its JACK backend against real peers (JACK's example clients and
+// Debian's python3-rtmidi) through the private dummy server the runner starts.
+#include "engine_caller.h"
+#include "peer_process.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+using namespace tonoscope;
+using namespace tonoscope::test;
+using wire::FunctionId;
+using Bytes = std::vector<std::uint8_t>;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string peerScript = std::string(TONOSCOPE_ENGINE_TEST_DIR) + "/rtmidi_peer.py";
+
+class JackEngine : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!std::getenv("JACK_DEFAULT_SERVER"))
+            FAIL() << "JACK_DEFAULT_SERVER is not set: run this runner through tests/support/with_jack_server.sh";
+        requireProgram("jack_midiseq");
+        requireProgram("jack_midi_dump");
+        requireProgram("stdbuf");
+        if (std::system("/usr/bin/python3 -c 'import rtmidi' 2>/dev/null") != 0)
+            FAIL() << "Debian's /usr/bin/python3 lacks the rtmidi module (package python3-rtmidi)";
+        EngineCaller::useBackend("jack");
+    }
+};
+
+bool hasPort(const std::vector<wire::PortInfoDto> &ports, const std::string &id)
+{
+    return std::any_of(ports.begin(), ports.end(), [&](const auto &p) { return p.id == id; });
+}
+
+// Polls until the port appears (or disappears) in the engine's list.
+bool waitForPort(bool input, const std::string &id, bool present = true)
+{
+    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
+        if (hasPort(input ? listInputs() : listOutputs(), id) == present)
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+std::string systemName(const std::string &id)
+{
+    return id.substr(std::string("jack:").size());
+}
+
+// Waits until the peer's output holds `text`.
+bool waitForOutput(const PeerProcess &peer, const std::string &text, std::chrono::milliseconds timeout = 10s)
+{
+    for (auto deadline = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < deadline;) {
+        if (peer.output().find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+std::string hex(const Bytes &bytes)
+{
+    std::ostringstream out;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        out << (i ? " " : "") << std::hex << (bytes[i] < 16 ? "0" : "") << int(bytes[i]);
+    return out.str();
+}
+
+Bytes sysex(std::size_t length)
+{
+    Bytes bytes(length);
+    for (std::size_t i = 1; i + 1 < length; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i % 128);
+    bytes.front() = 0xF0;
+    bytes.back() = 0xF7;
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(JackEngine, SequencerNotesAreRecordedWithKindChannelAndSource)
+{
+    // A 0.1 s loop: note 60 at 0, note 63 at 1/20 s, each 1200 samples long.
+    PeerProcess seq({"jack_midiseq", "seqA", "4800", "0", "60", "1200", "2400", "63", "1200"});
+    const std::string id = "jack:seqA:out";
+    ASSERT_TRUE(waitForPort(true, id));
+    const std::uint64_t since = newestSeq();
+    expectOk(callWithPort(FunctionId::ConnectInput, id));
+    const auto events = waitForEvents(since, 8);
+    expectOk(callWithPort(FunctionId::DisconnectInput, id));
+    ASSERT_GE(events.size(), 8u);
+    for (const auto &e : events) {
+        EXPECT_EQ(e.source, id);
+        EXPECT_TRUE(e.kind == "note_on" || e.kind == "note_off") << e.kind;
+        EXPECT_EQ(e.channel, 0);
+        EXPECT_TRUE(e.note == 60 || e.note == 63);
+        EXPECT_EQ(e.velocity, 64);
+        EXPECT_EQ(e.raw.size(), 3u);
+        EXPECT_EQ(e.raw[0], e.kind == "note_on" ? 0x90 : 0x80);
+    }
+}
+
+TEST_F(JackEngine, BytesSentArriveAtMidiDumpAndOversizeIsRefused)
+{
+    PeerProcess dump({"stdbuf", "-oL", "jack_midi_dump", "dumpA"});
+    const std::string id = "jack:dumpA:input";
+    ASSERT_TRUE(waitForPort(false, id));
+    expectOk(callWithPort(FunctionId::ConnectOutput, id));
+    // 4096 bytes is the largest event jack_midi_dump prints; the python peer takes the 16,000-byte one.
+    const std::vector<Bytes> messages{{0x91, 0x3c, 0x64}, {0xB2, 0x07, 0x7f}, {0xF8}, sysex(4096)};
+    for (const auto &m : messages)
+        expectOk(send(id, m));
+    const std::string refused = send(id, sysex(16001)).errorText();
+    EXPECT_NE(refused.find("longer than the 16000 bytes"), std::string::npos) << refused;
+    for (const auto &m : messages)
+        EXPECT_TRUE(waitForOutput(dump, hex(m))) << "not seen whole: " << hex(m).substr(0, 40) << "\n"
+                                                 << dump.output().substr(0, 2000);
+    expectOk(callWithPort(FunctionId::DisconnectOutput, id));
+}
+
+TEST_F(JackEngine, RouteForwardsOnePeerToAnother)
+{
+    PeerProcess seq({"jack_midiseq", "seqR", "4800", "0", "62", "1200"});
+    PeerProcess dump({"stdbuf", "-oL", "jack_midi_dump", "dumpR"});
+    ASSERT_TRUE(waitForPort(true, "jack:seqR:out"));
+    ASSERT_TRUE(waitForPort(false, "jack:dumpR:input"));
+    const Reply added = addRoute("jack:seqR:out", "jack:dumpR:input");
+    expectOk(added);
+    EXPECT_TRUE(waitForOutput(dump, "90 3e 40"));
+    EXPECT_TRUE(waitForOutput(dump, "80 3e 40"));
+    auto r = added.reader();
+    expectOk(callWithPort(FunctionId::RemoveRoute, r.readText()));
+}
+
+TEST_F(JackEngine, PublishedSourceAndLoopbackServeAPythonRtmidiPeer)
+{
+    const Reply published = callWithPort(FunctionId::PublishSource, "Tonoscope");
+    expectOk(published);
+    auto pr = published.reader();
+    const std::string source = pr.readText();
+    EXPECT_TRUE(hasPort(listOutputs(), source));
+
+    PeerProcess lister({"/usr/bin/python3", peerScript, "list-sources"});
+    ASSERT_EQ(lister.wait(10000), 0);
+    const std::string sources = lister.output();
+    EXPECT_NE(sources.find(systemName(source) + "\n"), std::string::npos) << sources;
+    EXPECT_EQ(systemName(source).substr(systemName(source).rfind(':') + 1), "Tonoscope");
+
+    PeerProcess listener({"/usr/bin/python3", peerScript, "listen", systemName(source), "2", "10"});
+    ASSERT_TRUE(waitForOutput(listener, "ready"));
+    expectOk(send(source, {0x90, 0x40, 0x20}));
+    expectOk(send(source, sysex(16000)));
+    EXPECT_EQ(listener.wait(10000), 0);
+    EXPECT_NE(listener.output().find("90 40 20\n"), std::string::npos);
+    EXPECT_NE(listener.output().find(hex(sysex(16000)) + "\n"), std::string::npos);
+    expectOk(callWithPort(FunctionId::UnpublishSource, source));
+    EXPECT_TRUE(waitForPort(false, source, false));
+
+    const auto pair = createLoopback("Tonoscope");
+    expectOk(callWithPort(FunctionId::ConnectInput, pair.firstId));
+    const std::uint64_t since = newestSeq();
+    PeerProcess sender({"/usr/bin/python3", peerScript, "send", systemName(pair.secondId), "b5 0a 33", "f8"});
+    EXPECT_EQ(sender.wait(10000), 0);
+    const auto events = waitForEvents(since, 2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].raw, (Bytes{0xB5, 0x0A, 0x33}));
+    EXPECT_EQ(events[0].source, pair.firstId);
+    EXPECT_EQ(events[1].kind, "clock");
+    expectOk(callWithPort(FunctionId::RemoveLoopback, pair.firstId));
+}
+
+TEST_F(JackEngine, APeerThatVanishesMidStreamLeavesTheRestRecording)
+{
+    auto doomed = std::make_unique<PeerProcess>(
+        std::vector<std::string>{"jack_midiseq", "seqGone", "2400", "0", "50", "600"});
+    PeerProcess steady({"jack_midiseq", "seqStay", "2400", "0", "70", "600"});
+    ASSERT_TRUE(waitForPort(true, "jack:seqGone:out"));
+    ASSERT_TRUE(waitForPort(true, "jack:seqStay:out"));
+    expectOk(callWithPort(FunctionId::ConnectInput, "jack:seqGone:out"));
+    expectOk(callWithPort(FunctionId::ConnectInput, "jack:seqStay:out"));
+    const auto before = waitForEvents(newestSeq(), 6);
+    EXPECT_TRUE(std::any_of(before.begin(), before.end(), [](auto &e) { return e.source == "jack:seqGone:out"; }));
+
+    doomed.reset();
+    EXPECT_TRUE(waitForPort(true, "jack:seqGone:out", false));
+    const std::uint64_t since = newestSeq();
+    const auto after = waitForEvents(since, 6);
+    ASSERT_GE(after.size(), 6u);
+    for (const auto &e : after)
+        EXPECT_EQ(e.source, "jack:seqStay:out");
+    expectOk(callWithPort(FunctionId::DisconnectInput, "jack:seqStay:out"));
+    expectOk(callWithPort(FunctionId::DisconnectInput, "jack:seqGone:out"));
+}
