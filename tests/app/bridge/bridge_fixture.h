@@ -1,0 +1,64 @@
+#pragma once
+// The real engine on its in-process backend behind a bound EngineClient.
+#include "bridge/engine_binding.h"
+#include "bridge/engine_client.h"
+#include "await_task.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <cstdlib>
+
+class BridgeTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // Must be decided before the engine's first call starts it.
+        setenv("TONOSCOPE_MIDI_BACKEND", "builtin", 1);
+    }
+
+    void SetUp() override { binding.bind(); }
+
+    void TearDown() override
+    {
+        for (const PortId &id : loopbacks)
+            awaitTask(client.removeLoopback(id));
+    }
+
+    // A loopback pair whose input side records what is sent to its output side.
+    struct Loop {
+        PortId input, output;
+    };
+    Loop openLoopback()
+    {
+        const LoopbackPair pair = awaitTask(client.createLoopback(QStringLiteral("Tonoscope")));
+        loopbacks.push_back(pair.id);
+        Loop loop{pair.id, {}};
+        const QList<PortInfo> outputs = awaitTask(client.listOutputs());
+        for (const PortInfo &port : outputs) {
+            if (port.isVirtual && port.name == "Tonoscope" && port.id != pair.id)
+                loop.output = port.id;
+        }
+        awaitTask(client.connectInput(loop.input));
+        awaitTask(client.connectOutput(loop.output));
+        return loop;
+    }
+
+    // Waits until `count` events after `since` are recorded (the recorder runs on its own thread).
+    QList<RecordedEvent> eventsAfter(std::int64_t since, int count)
+    {
+        QList<RecordedEvent> events;
+        for (int attempt = 0; attempt < 200 && events.size() < count; ++attempt) {
+            if (attempt > 0)
+                QThread::msleep(5);
+            events = awaitTask(client.lastEvents(since, 1000));
+        }
+        return events;
+    }
+
+    EngineBinding binding;
+    EngineClient client{binding};
+    std::vector<PortId> loopbacks;
+};
