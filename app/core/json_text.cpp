@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 using nlohmann::ordered_json;
 
@@ -124,7 +125,12 @@ void appendJsonDouble(std::string &out, double value)
     for (; cursor != end && *cursor != 'e'; ++cursor)
         if (*cursor != '.')
             digits += *cursor;
-    const int exponent = std::atoi(cursor + 1);
+    int exponent = 0;
+    const bool negativeExponent = cursor + 1 != end && cursor[1] == '-';
+    for (const char *digit = cursor + 2; digit < end; ++digit)
+        exponent = exponent * 10 + (*digit - '0');
+    if (negativeExponent)
+        exponent = -exponent;
     const int count = static_cast<int>(digits.size());
 
     if (exponent >= 21 || exponent < -6) {

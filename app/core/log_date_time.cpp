@@ -82,7 +82,7 @@ std::optional<year> parseYear(Scanner &in)
     char sign = '+';
     if (in.takeAnyOf("+-", &sign)) {
         const auto extended = in.number(6);
-        if (!extended) // year_month_day::ok() later refuses years beyond ±32767
+        if (!extended || *extended > 32767) // the range of std::chrono::year
             return std::nullopt;
         return year(sign == '-' ? -*extended : *extended);
     }
