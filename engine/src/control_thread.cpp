@@ -6,6 +6,7 @@
 #include <tonoscope/wire/reply.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -38,8 +39,22 @@ public:
     {
         // Never destroyed: replies may still be posted while the process exits, and
         // the engine's threads must not be joined from a static destructor.
-        static ControlThread *thread = new ControlThread;
+        static ControlThread *thread = [] {
+            auto *t = new ControlThread;
+            std::atexit([] { instance().shutDown(); });
+            return t;
+        }();
         return *thread;
+    }
+
+    // Closes every port and system client before the process ends: a JACK client that
+    // vanishes without closing leaves the server writing to a dead socket.
+    void shutDown()
+    {
+        std::unique_lock lock(_mutex);
+        _shutDownRequested = true;
+        _ready.notify_one();
+        _shutDownDone.wait_for(lock, std::chrono::seconds(3), [this] { return _engineClosed; });
     }
 
     void enqueue(Call call)
@@ -70,7 +85,16 @@ private:
             Call call;
             {
                 std::unique_lock lock(_mutex);
-                _ready.wait(lock, [this] { return !_calls.empty(); });
+                _ready.wait(lock, [this] { return !_calls.empty() || (_shutDownRequested && !_engineClosed); });
+                if (_shutDownRequested && !_engineClosed) {
+                    lock.unlock();
+                    engine.reset();
+                    startError = "the engine has shut down";
+                    lock.lock();
+                    _engineClosed = true;
+                    _shutDownDone.notify_all();
+                    continue;
+                }
                 call = std::move(_calls.front());
                 _calls.pop_front();
             }
@@ -81,7 +105,7 @@ private:
             else if (engine)
                 reply = runOperation(engine.get(), call.functionId, args);
             else
-                reply = wire::textReply(wire::ReplyAction::Panic, "the MIDI engine failed to start: " + startError);
+                reply = wire::textReply(wire::ReplyAction::Panic, "the MIDI engine is not running: " + startError);
             call.buffer.reset();
             if (const ReplyHook hook = replyHook.load())
                 hook(call.port, reply.data(), static_cast<std::int32_t>(reply.size()));
@@ -91,6 +115,9 @@ private:
     std::mutex _mutex;
     std::condition_variable _ready;
     std::deque<Call> _calls;
+    std::condition_variable _shutDownDone;
+    bool _shutDownRequested = false;
+    bool _engineClosed = false;
     std::thread _thread;
 };
 

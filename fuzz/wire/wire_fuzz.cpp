@@ -1,0 +1,67 @@
+// Feeds arbitrary bytes to every decoder of the call encoding, as arguments and as
+// replies: each must either decode or throw DecodeError, never read out of bounds.
+// Whatever decodes must encode back to the very same bytes.
+#include <tonoscope/wire/records.h>
+#include <tonoscope/wire/reply.h>
+
+#include <cstdlib>
+#include <span>
+
+using namespace tonoscope::wire;
+
+namespace {
+
+template <typename Record>
+void roundTripList(std::span<const std::uint8_t> bytes)
+{
+    try {
+        Reader r(bytes);
+        const auto records = decodeWholeList<Record>(r, "records");
+        Writer w;
+        w.writeList<Record>(records);
+        // Non-zero bools decode as true and re-encode as 1, so compare decoded values.
+        Reader again(w.bytes());
+        if (decodeWholeList<Record>(again, "records") != records)
+            std::abort();
+    } catch (const DecodeError &) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size == 0)
+        return 0;
+    // The first byte picks the layout, as a function id picks the argument layout.
+    const std::span<const std::uint8_t> bytes(data + 1, size - 1);
+    switch (data[0] % 8) {
+    case 0: roundTripList<EventDto>(bytes); break;
+    case 1: roundTripList<PortInfoDto>(bytes); break;
+    case 2: roundTripList<RouteDto>(bytes); break;
+    case 3: roundTripList<NoteDto>(bytes); break;
+    case 4: roundTripList<StatsDto>(bytes); break;
+    case 5: roundTripList<LoopbackDto>(bytes); break;
+    case 6:
+        try {
+            Reader r(splitReply(bytes).payload);
+            (void)r.readText();
+            (void)r.readOptionalU8();
+            (void)r.readF64();
+        } catch (const DecodeError &) {
+        }
+        break;
+    default:
+        try {
+            Reader r(bytes);
+            (void)r.readText("source id");
+            (void)r.readText("target id");
+            (void)r.readI32("transpose");
+            (void)r.readBytes("byte list");
+            r.expectEnd();
+        } catch (const DecodeError &) {
+        }
+        break;
+    }
+    return 0;
+}
