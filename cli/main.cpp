@@ -1,0 +1,74 @@
+// tonoscope-cli: Tonoscope's headless companion. Exit codes: 0 success,
+// 1 failure (the reason on standard error), 2 usage error.
+#include "command.h"
+
+#include "core/app_version.h"
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+void printOverview(std::ostream &out)
+{
+    out << "usage: tonoscope-cli COMMAND [ARGS...]\n\ncommands:\n";
+    for (const Command &command : commandTable()) {
+        std::string name(command.name);
+        name.resize(std::max<std::size_t>(name.size() + 2, 12), ' ');
+        out << "  " << name << command.summary << '\n';
+    }
+    out << "\n\"tonoscope-cli COMMAND --help\" shows a command's options.\n";
+}
+
+int runCommand(const Command &command, std::span<const std::string_view> args)
+{
+    if (std::find_if(args.begin(), args.end(), [](std::string_view arg) { return arg == "--help" || arg == "-h"; }) !=
+        args.end()) {
+        std::cout << command.usage;
+        return exitSuccess;
+    }
+    try {
+        const int code = command.run(args, std::cout);
+        std::cout.flush();
+        if (!std::cout) {
+            std::cerr << "tonoscope-cli " << command.name << ": cannot write standard output\n";
+            return exitFailure;
+        }
+        return code;
+    } catch (const UsageError &error) {
+        std::cerr << "tonoscope-cli " << command.name << ": " << error.what() << "\n"
+                  << "Try \"tonoscope-cli " << command.name << " --help\".\n";
+        return exitUsage;
+    } catch (const std::exception &error) {
+        std::cerr << "tonoscope-cli " << command.name << ": " << error.what() << '\n';
+        return exitFailure;
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        printOverview(std::cerr);
+        return exitUsage;
+    }
+    const std::string_view name = args[0];
+    if (name == "--help" || name == "-h" || name == "help") {
+        printOverview(std::cout);
+        return exitSuccess;
+    }
+    if (name == "--version") {
+        std::cout << "tonoscope-cli " << appVersion << '\n';
+        return exitSuccess;
+    }
+    for (const Command &command : commandTable())
+        if (command.name == name)
+            return runCommand(command, std::span(args).subspan(1));
+    std::cerr << "tonoscope-cli: unknown command \"" << name << "\"\n";
+    printOverview(std::cerr);
+    return exitUsage;
+}
