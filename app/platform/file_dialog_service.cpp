@@ -1,0 +1,92 @@
+#include "file_dialog_service.h"
+
+#include "core/app_log.h"
+#include "core/atomic_file.h"
+#include "core/save_paths.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <stdexcept>
+
+namespace {
+QString typeFilter(const QString &label, const QStringList &extensions)
+{
+    QStringList patterns;
+    for (const QString &extension : extensions)
+        patterns.append(QStringLiteral("*.") + extension);
+    return label + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+QString lastSegment(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString readUtf8(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw std::runtime_error(path.toStdString() + " is not UTF-8 text");
+    return text;
+}
+} // namespace
+
+RealFileDialogService::RealFileDialogService(AppLog &log, QWidget *parent, PathChooser chooseOpen, PathChooser chooseSave)
+    : _log(log), _parent(parent), _chooseOpen(std::move(chooseOpen)), _chooseSave(std::move(chooseSave))
+{
+    if (!_chooseOpen) {
+        _chooseOpen = [this](const QString &filter, const QString &) {
+            return QFileDialog::getOpenFileName(_parent, QString(), QString(), filter);
+        };
+    }
+    if (!_chooseSave) {
+        _chooseSave = [this](const QString &filter, const QString &suggestedName) {
+            return QFileDialog::getSaveFileName(_parent, QString(), suggestedName, filter);
+        };
+    }
+}
+
+QCoro::Task<std::optional<OpenedFile>> RealFileDialogService::openText(QStringList extensions)
+{
+    const QString path = _chooseOpen(typeFilter(QStringLiteral("Tonoscope"), extensions), QString());
+    if (path.isEmpty())
+        co_return std::nullopt;
+    const QString name = lastSegment(path);
+    _log.add(QStringLiteral("file"), QStringLiteral("opened ") + name);
+    co_return OpenedFile{name, readUtf8(path)};
+}
+
+QCoro::Task<std::optional<QString>> RealFileDialogService::saveText(QString content, QString extension,
+                                                                    QString suggestedName)
+{
+    co_return _save(suggestedName, extension, content.toUtf8());
+}
+
+QCoro::Task<std::optional<QString>> RealFileDialogService::saveBytes(QByteArray bytes, QString extension,
+                                                                     QString suggestedName)
+{
+    co_return _save(suggestedName, extension, bytes);
+}
+
+std::optional<QString> RealFileDialogService::_save(const QString &suggestedName, const QString &extension,
+                                                    const QByteArray &bytes)
+{
+    const QString suggestion = stripExtension(suggestedName, extension);
+    const QString chosen = _chooseSave(typeFilter(extension.toUpper(), {extension}), suggestion);
+    if (chosen.isEmpty())
+        return std::nullopt;
+    const QString path = normalizeSavePath(chosen, extension);
+    // Replaced in one step: a failed save never leaves a half-written file behind.
+    writeFileAtomically(path, bytes);
+    const QString name = lastSegment(path);
+    _log.add(QStringLiteral("file"), QStringLiteral("saved ") + name);
+    return name;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// Open and save dialogs for the screens. The screens get the interface; the
+// real service shows Qt's file dialogs, reads and writes the files and logs
+// every opened and saved file under "file".
+//
+// Threading: UI thread. The dialogs run their own nested event loop.
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class AppLog;
+class QWidget;
+
+struct OpenedFile {
+    QString name;    // the file's name without directory
+    QString content; // the whole file as UTF-8 text
+};
+
+class FileDialogService
+{
+public:
+    virtual ~FileDialogService() = default;
+    // None when the user cancels. Throws when the file cannot be read.
+    virtual QCoro::Task<std::optional<OpenedFile>> openText(QStringList extensions) = 0;
+    // The saved file's name, or none when the user cancels. Throws when the file cannot be written.
+    virtual QCoro::Task<std::optional<QString>> saveText(QString content, QString extension, QString suggestedName) = 0;
+    virtual QCoro::Task<std::optional<QString>> saveBytes(QByteArray bytes, QString extension, QString suggestedName) = 0;
+};
+
+class RealFileDialogService : public FileDialogService
+{
+public:
+    // Chooses a path: (dialog caption's type filter, suggested name) → path, or empty on cancel.
+    using PathChooser = std::function<QString(const QString &filter, const QString &suggestedName)>;
+
+    // `parent` is the window the dialogs belong to. The choosers default to
+    // Qt's open and save dialogs; tests give their own.
+    RealFileDialogService(AppLog &log, QWidget *parent, PathChooser chooseOpen = {}, PathChooser chooseSave = {});
+
+    QCoro::Task<std::optional<OpenedFile>> openText(QStringList extensions) override;
+    QCoro::Task<std::optional<QString>> saveText(QString content, QString extension, QString suggestedName) override;
+    QCoro::Task<std::optional<QString>> saveBytes(QByteArray bytes, QString extension, QString suggestedName) override;
+
+private:
+    std::optional<QString> _save(const QString &suggestedName, const QString &extension, const QByteArray &bytes);
+
+    AppLog &_log;
+    QPointer<QWidget> _parent;
+    PathChooser _chooseOpen, _chooseSave;
+};
