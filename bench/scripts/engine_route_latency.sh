@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Route latency: jack_midi_latency_test measures a round trip through a Tonoscope route
+# (its output port -> engine input -> engine output -> its input port) and, in the same
+# run, through a minimal python3-rtmidi pass-through doing the same forwarding.
+#   bench/scripts/engine_route_latency.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?usage: engine_route_latency.sh BUILD_DIR}" && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+probe="$build/bench/engine/engine_jack_probe"
+[[ -x "$probe" ]] || { echo "engine_route_latency.sh: $probe is not built" >&2; exit 1; }
+command -v jack_midi_latency_test >/dev/null || { echo "jack_midi_latency_test missing (package jackd2)" >&2; exit 1; }
+/usr/bin/python3 -c 'import rtmidi' || { echo "Debian python3-rtmidi missing" >&2; exit 1; }
+
+if [[ -z "${JACK_DEFAULT_SERVER:-}" ]]; then
+  exec "$root/tests/support/with_jack_server.sh" "$0" "$build"
+fi
+
+samples=${TONOSCOPE_LATENCY_SAMPLES:-1000}
+out=jack_midi_latency_test:out
+in=jack_midi_latency_test:in
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+passthrough='
+import sys, time, rtmidi
+src, dst = sys.argv[1], sys.argv[2]
+midi_in = rtmidi.MidiIn(rtmidi.API_UNIX_JACK, name="py-pass")
+midi_out = rtmidi.MidiOut(rtmidi.API_UNIX_JACK, name="py-pass")
+midi_in.ignore_types(sysex=False, timing=False, active_sense=False)
+while src not in midi_in.get_ports() or dst not in midi_out.get_ports():
+    time.sleep(0.02)
+midi_out.open_port(midi_out.get_ports().index(dst))
+midi_in.set_callback(lambda event, _: midi_out.send_message(event[0]))
+midi_in.open_port(midi_in.get_ports().index(src))
+print("routed", flush=True)
+sys.stdin.read()
+'
+
+measure() {
+  local label=$1; shift
+  mkfifo "$tmp/hold.$label"
+  jack_midi_latency_test -s "$samples" > "$tmp/$label.txt" 2>&1 &
+  local tester=$!
+  "$@" < "$tmp/hold.$label" > "$tmp/$label.forwarder" 2>&1 &
+  local forwarder=$!
+  exec 9> "$tmp/hold.$label"
+  wait "$tester" || true
+  exec 9>&-
+  wait "$forwarder" || true
+  echo "--- $label"
+  grep -Ei 'latency|jitter|messages|xrun|period|error' "$tmp/$label.txt" || cat "$tmp/$label.txt"
+}
+
+measure python-rtmidi /usr/bin/python3 -c "$passthrough" "$out" "$in"
+measure tonoscope-route "$probe" route-engine "$out" "$in"
