@@ -1,0 +1,25 @@
+#include "l10n/host_strings.h"
+
+const HostStringTexts hostStringTextsDe = {
+    .menuSettings = "Einstellungen…",
+    .menuFile = "Datei",
+    .menuFileOpen = "Protokoll öffnen…",
+    .menuFileSave = "Protokoll speichern…",
+    .menuFileCsv = "Als CSV exportieren…",
+    .menuFileClear = "Monitor leeren",
+    .menuFileQuit = "Beenden",
+    .menuHelp = "Hilfe",
+    .menuHelpWebsite = "Tonoscope-Website",
+    .menuHelpPrivacy = "Datenschutzerklärung",
+    .menuHelpChordnestAppStore = "Chordnest im App Store",
+    .menuHelpChordnestWebsite = "Chordnest-Website",
+    .titlebarKeyboard = "Klaviaturfenster öffnen",
+    .titlebarKeyboardTooltip = "Klaviaturfenster ein- oder ausblenden",
+    .titlebarSettings = "Einstellungen öffnen",
+    .titlebarSettingsTooltip = "Einstellungen",
+    .titlebarOntop = "Immer im Vordergrund",
+    .titlebarOntopTooltip = "Dieses Fenster über anderen Fenstern halten",
+    .titlebarOntopOn = "Immer im Vordergrund: ein",
+    .titlebarOntopOff = "Immer im Vordergrund: aus",
+    .windowKeyboardTitle = "Klaviatur",
+};
