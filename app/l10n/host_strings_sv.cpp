@@ -1,0 +1,25 @@
+#include "l10n/host_strings.h"
+
+const HostStringTexts hostStringTextsSv = {
+    .menuSettings = "Inställningar…",
+    .menuFile = "Arkiv",
+    .menuFileOpen = "Öppna logg…",
+    .menuFileSave = "Spara logg…",
+    .menuFileCsv = "Exportera CSV…",
+    .menuFileClear = "Rensa monitorn",
+    .menuFileQuit = "Avsluta",
+    .menuHelp = "Hjälp",
+    .menuHelpWebsite = "Tonoscopes webbplats",
+    .menuHelpPrivacy = "Integritetspolicy",
+    .menuHelpChordnestAppStore = "Chordnest i App Store",
+    .menuHelpChordnestWebsite = "Chordnests webbplats",
+    .titlebarKeyboard = "Öppna klaviaturfönstret",
+    .titlebarKeyboardTooltip = "Visa eller dölj klaviaturfönstret",
+    .titlebarSettings = "Öppna inställningar",
+    .titlebarSettingsTooltip = "Inställningar",
+    .titlebarOntop = "Alltid överst",
+    .titlebarOntopTooltip = "Håll det här fönstret ovanför andra fönster",
+    .titlebarOntopOn = "Alltid överst: på",
+    .titlebarOntopOff = "Alltid överst: av",
+    .windowKeyboardTitle = "Klaviatur",
+};
