@@ -1,0 +1,25 @@
+#include "l10n/host_strings.h"
+
+const HostStringTexts hostStringTextsJa = {
+    .menuSettings = "設定…",
+    .menuFile = "ファイル",
+    .menuFileOpen = "ログを開く…",
+    .menuFileSave = "ログを保存…",
+    .menuFileCsv = "CSVを書き出す…",
+    .menuFileClear = "モニターをクリア",
+    .menuFileQuit = "終了",
+    .menuHelp = "ヘルプ",
+    .menuHelpWebsite = "Tonoscope Webサイト",
+    .menuHelpPrivacy = "プライバシーポリシー",
+    .menuHelpChordnestAppStore = "App StoreのChordnest",
+    .menuHelpChordnestWebsite = "Chordnest Webサイト",
+    .titlebarKeyboard = "キーボードウィンドウを開く",
+    .titlebarKeyboardTooltip = "キーボードウィンドウの表示／非表示",
+    .titlebarSettings = "設定を開く",
+    .titlebarSettingsTooltip = "設定",
+    .titlebarOntop = "常に手前に表示",
+    .titlebarOntopTooltip = "このウィンドウを他のウィンドウより手前に表示します",
+    .titlebarOntopOn = "常に手前に表示：オン",
+    .titlebarOntopOff = "常に手前に表示：オフ",
+    .windowKeyboardTitle = "キーボード",
+};
