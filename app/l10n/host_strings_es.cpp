@@ -1,0 +1,25 @@
+#include "l10n/host_strings.h"
+
+const HostStringTexts hostStringTextsEs = {
+    .menuSettings = "Configuración…",
+    .menuFile = "Archivo",
+    .menuFileOpen = "Abrir registro…",
+    .menuFileSave = "Guardar registro…",
+    .menuFileCsv = "Exportar CSV…",
+    .menuFileClear = "Limpiar monitor",
+    .menuFileQuit = "Salir",
+    .menuHelp = "Ayuda",
+    .menuHelpWebsite = "Sitio web de Tonoscope",
+    .menuHelpPrivacy = "Política de privacidad",
+    .menuHelpChordnestAppStore = "Chordnest en el App Store",
+    .menuHelpChordnestWebsite = "Sitio web de Chordnest",
+    .titlebarKeyboard = "Abrir la ventana del teclado",
+    .titlebarKeyboardTooltip = "Mostrar u ocultar la ventana del teclado",
+    .titlebarSettings = "Abrir la configuración",
+    .titlebarSettingsTooltip = "Configuración",
+    .titlebarOntop = "Siempre visible",
+    .titlebarOntopTooltip = "Mantener esta ventana por encima de las demás",
+    .titlebarOntopOn = "Siempre visible: activado",
+    .titlebarOntopOff = "Siempre visible: desactivado",
+    .windowKeyboardTitle = "Teclado",
+};
