@@ -189,7 +189,11 @@ std::optional<LogDateTime> LogDateTime::parse(std::string_view text)
     if (!in.atEnd())
         return std::nullopt;
     const Fields timeOfDay = hours(hour) + minutes(minute) + seconds(second) + microseconds(micros);
-    return LogDateTime(fromCivil(date, timeOfDay) - offset, utc);
+    const Fields sinceEpoch = fromCivil(date, timeOfDay) - offset;
+    // A zone offset can push the last or first representable day out of range.
+    if (!civil(sinceEpoch).date.year().ok())
+        return std::nullopt;
+    return LogDateTime(sinceEpoch, utc);
 }
 
 std::string LogDateTime::toIsoString() const

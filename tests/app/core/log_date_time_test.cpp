@@ -50,6 +50,9 @@ TEST(LogDateTimeTest, ReadsTheStandardFormsAndZonesBecomeUtc)
         {"", nullptr},
         {"yesterday", nullptr},
         {"+999999-01-01", nullptr},
+        {"+032767-12-31T22:00:00-02:00", nullptr},
+        {"+032766-12-31T23:00:00-02:00", "+032767-01-01T01:00:00.000Z"},
+        {"-032767-01-01T00:00:00+01:00", nullptr},
     };
     for (const auto &c : cases) {
         const auto parsed = LogDateTime::parse(c.text);
