@@ -1,0 +1,25 @@
+#include "l10n/host_strings.h"
+
+const HostStringTexts hostStringTextsNl = {
+    .menuSettings = "Instellingen…",
+    .menuFile = "Bestand",
+    .menuFileOpen = "Log openen…",
+    .menuFileSave = "Log opslaan…",
+    .menuFileCsv = "Exporteren als CSV…",
+    .menuFileClear = "Monitor wissen",
+    .menuFileQuit = "Afsluiten",
+    .menuHelp = "Help",
+    .menuHelpWebsite = "Website van Tonoscope",
+    .menuHelpPrivacy = "Privacybeleid",
+    .menuHelpChordnestAppStore = "Chordnest in de App Store",
+    .menuHelpChordnestWebsite = "Website van Chordnest",
+    .titlebarKeyboard = "Klaviervenster openen",
+    .titlebarKeyboardTooltip = "Klaviervenster tonen of verbergen",
+    .titlebarSettings = "Instellingen openen",
+    .titlebarSettingsTooltip = "Instellingen",
+    .titlebarOntop = "Altijd bovenop",
+    .titlebarOntopTooltip = "Dit venster boven andere vensters houden",
+    .titlebarOntopOn = "Altijd bovenop: aan",
+    .titlebarOntopOff = "Altijd bovenop: uit",
+    .windowKeyboardTitle = "Klavier",
+};
