@@ -1,0 +1,25 @@
+#include "l10n/host_strings.h"
+
+const HostStringTexts hostStringTextsZh = {
+    .menuSettings = "设置…",
+    .menuFile = "文件",
+    .menuFileOpen = "打开日志…",
+    .menuFileSave = "保存日志…",
+    .menuFileCsv = "导出 CSV…",
+    .menuFileClear = "清空监视器",
+    .menuFileQuit = "退出",
+    .menuHelp = "帮助",
+    .menuHelpWebsite = "Tonoscope 网站",
+    .menuHelpPrivacy = "隐私政策",
+    .menuHelpChordnestAppStore = "App Store 中的 Chordnest",
+    .menuHelpChordnestWebsite = "Chordnest 网站",
+    .titlebarKeyboard = "打开键盘窗口",
+    .titlebarKeyboardTooltip = "显示或隐藏键盘窗口",
+    .titlebarSettings = "打开设置",
+    .titlebarSettingsTooltip = "设置",
+    .titlebarOntop = "始终置顶",
+    .titlebarOntopTooltip = "使此窗口始终显示在其他窗口之上",
+    .titlebarOntopOn = "始终置顶：开",
+    .titlebarOntopOff = "始终置顶：关",
+    .windowKeyboardTitle = "键盘",
+};
