@@ -1,0 +1,25 @@
+#include "l10n/host_strings.h"
+
+const HostStringTexts hostStringTextsPt = {
+    .menuSettings = "Configurações…",
+    .menuFile = "Arquivo",
+    .menuFileOpen = "Abrir log…",
+    .menuFileSave = "Salvar log…",
+    .menuFileCsv = "Exportar CSV…",
+    .menuFileClear = "Limpar monitor",
+    .menuFileQuit = "Sair",
+    .menuHelp = "Ajuda",
+    .menuHelpWebsite = "Site do Tonoscope",
+    .menuHelpPrivacy = "Política de privacidade",
+    .menuHelpChordnestAppStore = "Chordnest na App Store",
+    .menuHelpChordnestWebsite = "Site do Chordnest",
+    .titlebarKeyboard = "Abrir a janela do teclado",
+    .titlebarKeyboardTooltip = "Mostrar ou ocultar a janela do teclado",
+    .titlebarSettings = "Abrir as configurações",
+    .titlebarSettingsTooltip = "Configurações",
+    .titlebarOntop = "Sempre visível",
+    .titlebarOntopTooltip = "Manter esta janela acima das outras janelas",
+    .titlebarOntopOn = "Sempre visível: ativado",
+    .titlebarOntopOff = "Sempre visível: desativado",
+    .windowKeyboardTitle = "Teclado",
+};
