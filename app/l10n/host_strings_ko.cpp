@@ -1,0 +1,25 @@
+#include "l10n/host_strings.h"
+
+const HostStringTexts hostStringTextsKo = {
+    .menuSettings = "설정…",
+    .menuFile = "파일",
+    .menuFileOpen = "로그 열기…",
+    .menuFileSave = "로그 저장…",
+    .menuFileCsv = "CSV 내보내기…",
+    .menuFileClear = "모니터 지우기",
+    .menuFileQuit = "종료",
+    .menuHelp = "도움말",
+    .menuHelpWebsite = "Tonoscope 웹사이트",
+    .menuHelpPrivacy = "개인정보 처리방침",
+    .menuHelpChordnestAppStore = "App Store의 Chordnest",
+    .menuHelpChordnestWebsite = "Chordnest 웹사이트",
+    .titlebarKeyboard = "건반 창 열기",
+    .titlebarKeyboardTooltip = "건반 창 표시/숨기기",
+    .titlebarSettings = "설정 열기",
+    .titlebarSettingsTooltip = "설정",
+    .titlebarOntop = "항상 위에 표시",
+    .titlebarOntopTooltip = "이 창을 다른 창보다 항상 위에 표시",
+    .titlebarOntopOn = "항상 위에 표시: 켬",
+    .titlebarOntopOff = "항상 위에 표시: 끔",
+    .windowKeyboardTitle = "건반",
+};
