@@ -1,0 +1,25 @@
+#include "l10n/host_strings.h"
+
+const HostStringTexts hostStringTextsIt = {
+    .menuSettings = "Impostazioni…",
+    .menuFile = "File",
+    .menuFileOpen = "Apri log…",
+    .menuFileSave = "Salva log…",
+    .menuFileCsv = "Esporta CSV…",
+    .menuFileClear = "Svuota monitor",
+    .menuFileQuit = "Esci",
+    .menuHelp = "Aiuto",
+    .menuHelpWebsite = "Sito web di Tonoscope",
+    .menuHelpPrivacy = "Informativa sulla privacy",
+    .menuHelpChordnestAppStore = "Chordnest nell’App Store",
+    .menuHelpChordnestWebsite = "Sito web di Chordnest",
+    .titlebarKeyboard = "Apri la finestra della tastiera",
+    .titlebarKeyboardTooltip = "Mostra o nascondi la finestra della tastiera",
+    .titlebarSettings = "Apri le impostazioni",
+    .titlebarSettingsTooltip = "Impostazioni",
+    .titlebarOntop = "Sempre in primo piano",
+    .titlebarOntopTooltip = "Mantieni questa finestra sopra le altre finestre",
+    .titlebarOntopOn = "Sempre in primo piano: attivato",
+    .titlebarOntopOff = "Sempre in primo piano: disattivato",
+    .windowKeyboardTitle = "Tastiera",
+};
