@@ -19,39 +19,38 @@ Engine::~Engine()
         input->handle.reset();
 }
 
-namespace {
-
-std::vector<wire::PortInfoDto> withVirtualFlags(const std::vector<BackendPort> &ports, const auto &isOwn)
+std::string Engine::ownName(const std::string &id) const
 {
-    std::vector<wire::PortInfoDto> list;
-    for (const BackendPort &p : ports)
-        list.push_back({p.id, p.name, isOwn(p.id)});
-    return list;
+    if (const auto it = _published.find(id); it != _published.end())
+        return it->second.name;
+    for (const auto &[first, loop] : _loopbacks)
+        if (first == id || loop.secondId == id)
+            return loop.name;
+    return {};
 }
 
-} // namespace
-
+// The engine's own ports carry the name they were created with (the system may show
+// them under a client prefix); the app recognises its virtual source by that name.
 std::vector<wire::PortInfoDto> Engine::listInputs()
 {
-    return withVirtualFlags(_backend->inputs(), [this](const std::string &id) {
-        return _published.contains(id)
-               || std::any_of(_loopbacks.begin(), _loopbacks.end(), [&](const auto &l) { return l.first == id; });
-    });
+    std::vector<wire::PortInfoDto> list;
+    for (const BackendPort &p : _backend->inputs()) {
+        const std::string own = ownName(p.id);
+        list.push_back({p.id, own.empty() ? p.name : own, !own.empty()});
+    }
+    return list;
 }
 
 std::vector<wire::PortInfoDto> Engine::listOutputs()
 {
-    auto list = withVirtualFlags(_backend->outputs(), [this](const std::string &id) {
-        return std::any_of(_loopbacks.begin(), _loopbacks.end(), [&](const auto &l) { return l.second.secondId == id; });
-    });
+    std::vector<wire::PortInfoDto> list;
+    for (const BackendPort &p : _backend->outputs()) {
+        const std::string own = ownName(p.id);
+        list.push_back({p.id, own.empty() ? p.name : own, !own.empty()});
+    }
     // The published source is a port for others to read; the app sends through it here.
-    for (const auto &[id, output] : _published)
-        if (std::none_of(list.begin(), list.end(), [&](const auto &p) { return p.id == id; }))
-            list.push_back({id, "", true});
-    for (const auto &in : _backend->inputs())
-        for (auto &p : list)
-            if (_published.contains(p.id) && p.id == in.id)
-                p.name = in.name;
+    for (const auto &[id, published] : _published)
+        list.push_back({id, published.name, true});
     return list;
 }
 
@@ -96,7 +95,7 @@ std::shared_ptr<OutputState> Engine::retainOutput(const std::string &id)
     if (const auto it = _outputs.find(id); it != _outputs.end())
         return it->second;
     if (const auto it = _published.find(id); it != _published.end())
-        return it->second;
+        return it->second.output;
     auto output = std::make_shared<OutputState>(id);
     output->handle = _backend->openOutput(id);
     _outputs[id] = output;
@@ -150,8 +149,8 @@ void Engine::connectOutput(const std::string &id)
 
 void Engine::disconnectOutput(const std::string &id)
 {
-    if (const auto pub = _published.find(id); pub != _published.end() && pub->second->userConnected) {
-        pub->second->userConnected = false;
+    if (const auto pub = _published.find(id); pub != _published.end() && pub->second.output->userConnected) {
+        pub->second.output->userConnected = false;
         return;
     }
     const auto it = _outputs.find(id);
@@ -193,8 +192,8 @@ std::uint32_t Engine::panic()
     for (const auto &[id, output] : _outputs)
         if (!output->engineOwned)
             targets.push_back(output);
-    for (const auto &[id, output] : _published)
-        targets.push_back(output);
+    for (const auto &[id, published] : _published)
+        targets.push_back(published.output);
     for (const auto &output : targets)
         for (const wire::NoteDto &n : notes) {
             const std::array<std::uint8_t, 3> off{static_cast<std::uint8_t>(0x80 | n.channel), n.note, 0};
@@ -213,7 +212,7 @@ bool Engine::closesCycle(const std::string &from, const std::string &to) const
         next.emplace("i:" + f, "o:" + t);
     for (const auto &[first, loop] : _loopbacks)
         next.emplace("o:" + loop.secondId, "i:" + first);
-    for (const auto &[id, output] : _published)
+    for (const auto &[id, published] : _published)
         next.emplace("o:" + id, "i:" + id);
     std::set<std::string> seen;
     std::vector<std::string> stack{"o:" + to};
@@ -281,7 +280,7 @@ wire::LoopbackDto Engine::createLoopback(const std::string &name)
     receiver->loopbackTarget = sender;
     auto in = _backend->createVirtualInput(name, receiver->ring, _recorder);
     receiver->handle = std::move(in.handle);
-    _loopbacks[out.listedId] = {receiver, sender, in.listedId};
+    _loopbacks[out.listedId] = {receiver, sender, in.listedId, name};
     publishInputs();
     return {out.listedId, in.listedId};
 }
@@ -315,7 +314,7 @@ std::string Engine::publishSource(const std::string &name)
     auto state = std::make_shared<OutputState>(out.listedId);
     state->handle = std::move(out.handle);
     state->engineOwned = true;
-    _published[out.listedId] = state;
+    _published[out.listedId] = {state, name};
     return out.listedId;
 }
 
@@ -332,8 +331,8 @@ void Engine::unpublishSource(const std::string &id)
         releaseInput(id);
     }
     {
-        std::lock_guard lock(it->second->sendMutex);
-        it->second->handle.reset();
+        std::lock_guard lock(it->second.output->sendMutex);
+        it->second.output->handle.reset();
     }
     _published.erase(it);
 }

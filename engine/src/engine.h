@@ -51,8 +51,15 @@ private:
         std::shared_ptr<InputState> receiver; // listed among outputs as secondId
         std::shared_ptr<OutputState> sender;  // listed among inputs as firstId
         std::string secondId;
+        std::string name;
+    };
+    struct Published {
+        std::shared_ptr<OutputState> output;
+        std::string name;
     };
 
+    // The name a port of the engine's own was created with, or empty for other ports.
+    std::string ownName(const std::string &id) const;
     bool inputExists(const std::string &id);
     bool outputExists(const std::string &id);
     std::shared_ptr<InputState> retainInput(const std::string &id);
@@ -70,7 +77,7 @@ private:
     std::map<std::string, std::shared_ptr<InputState>> _inputs;
     std::map<std::string, std::shared_ptr<OutputState>> _outputs;
     std::map<std::string, Loopback> _loopbacks;                       // by firstId
-    std::map<std::string, std::shared_ptr<OutputState>> _published;   // by id
+    std::map<std::string, Published> _published;                     // by id
     Recorder _recorder; // last: its thread stops before the tables it reads go away
 };
 

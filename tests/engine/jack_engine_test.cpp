@@ -147,7 +147,13 @@ TEST_F(JackEngine, PublishedSourceAndLoopbackServeAPythonRtmidiPeer)
     expectOk(published);
     auto pr = published.reader();
     const std::string source = pr.readText();
-    EXPECT_TRUE(hasPort(listOutputs(), source));
+    const auto ownPort = [&](const std::vector<wire::PortInfoDto> &ports) {
+        return std::any_of(ports.begin(), ports.end(),
+                           [&](const auto &p) { return p.id == source && p.name == "Tonoscope" && p.isVirtual; });
+    };
+    EXPECT_TRUE(ownPort(listOutputs()));
+    EXPECT_TRUE(waitForPort(true, source));
+    EXPECT_TRUE(ownPort(listInputs()));
 
     PeerProcess lister({"/usr/bin/python3", peerScript, "list-sources"});
     ASSERT_EQ(lister.wait(10000), 0);
