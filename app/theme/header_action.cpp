@@ -2,7 +2,10 @@
 
 #include "theme/app_theme.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 
 namespace {
 constexpr double buttonHeight = 30;
@@ -101,7 +104,7 @@ QString HeaderAction::displayedLabel() const
 {
     if (_compact)
         return {};
-    return QFontMetrics(labelFont()).elidedText(_spec.label, Qt::ElideRight, labelRect().width());
+    return QFontMetricsF(labelFont()).elidedText(_spec.label, Qt::ElideRight, labelRect().width());
 }
 
 QSize HeaderAction::sizeHint() const
@@ -109,7 +112,7 @@ QSize HeaderAction::sizeHint() const
     const AppTheme &theme = AppTheme::current();
     if (_compact)
         return {theme.px(compactSide), theme.px(compactSide)};
-    const int text = QFontMetrics(labelFont()).horizontalAdvance(_spec.label);
+    const int text = static_cast<int>(std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(_spec.label)));
     return {2 * theme.px(paddingH) + theme.px(labelIconSize) + theme.px(iconGap) + text, theme.px(buttonHeight)};
 }
 

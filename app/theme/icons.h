@@ -54,6 +54,15 @@ enum class Icon : char32_t {
     broadcast = 0xe1e2,
 };
 
+inline constexpr Icon allIcons[] = {
+    Icon::devices, Icon::monitor, Icon::send, Icon::routing, Icon::eventList, Icon::refresh, Icon::remove,
+    Icon::clear, Icon::close, Icon::search, Icon::save, Icon::open, Icon::pause, Icon::play, Icon::stop,
+    Icon::add, Icon::keyboard, Icon::piano, Icon::input, Icon::output, Icon::cable, Icon::connected,
+    Icon::disconnected, Icon::info, Icon::error, Icon::warning, Icon::success, Icon::check, Icon::copy,
+    Icon::exportFile, Icon::filter, Icon::tune, Icon::expand, Icon::collapse, Icon::pin, Icon::settings,
+    Icon::inbox, Icon::note, Icon::panic, Icon::mail, Icon::openExternal, Icon::help, Icon::broadcast,
+};
+
 class Icons {
 public:
     // Loads the icon font on first use; false when it is not installed, in

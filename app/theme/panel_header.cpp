@@ -120,5 +120,8 @@ void PanelHeader::restyle()
         action->setCompact(_compact);
         action->show();
     }
+    // Lay out now rather than on the next event-loop turn, so that a width
+    // change never leaves the actions in the size of their previous form.
+    _layout->activate();
     applyWidth();
 }

@@ -1,0 +1,175 @@
+#include "theme_fixture.h"
+
+#include "theme/icons.h"
+#include "theme/panel_header.h"
+#include "theme/style_sheet.h"
+#include "theme/themed_label.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyle>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+using AppThemeTest = ThemedTest;
+
+QColor windowColor()
+{
+    return QApplication::palette().color(QPalette::Active, QPalette::Window);
+}
+} // namespace
+
+TEST_F(AppThemeTest, ApplyingLightAndDarkSetsPaletteStyleSheetAndNotifies)
+{
+    QSignalSpy changed(AppTheme::notifier(), &ThemeNotifier::changed);
+
+    AppTheme::dark().apply();
+    EXPECT_TRUE(AppTheme::current().isDark());
+    EXPECT_EQ(windowColor(), Palette::dark().background);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Base), Palette::dark().surface);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Text), Palette::dark().text);
+    EXPECT_EQ(QApplication::palette().color(QPalette::PlaceholderText), Palette::dark().textMuted);
+    EXPECT_TRUE(qApp->styleSheet().contains(Palette::dark().accent.name()));
+    EXPECT_FALSE(qApp->styleSheet().contains(Palette::light().accent.name()));
+
+    AppTheme::light().apply();
+    EXPECT_FALSE(AppTheme::current().isDark());
+    EXPECT_EQ(windowColor(), Palette::light().background);
+    EXPECT_TRUE(qApp->styleSheet().contains(Palette::light().accent.name()));
+    EXPECT_FALSE(qApp->styleSheet().contains(Palette::dark().accent.name()));
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(AppThemeTest, StyleAnswersTheThemesToolTipDelayAndIconSize)
+{
+    EXPECT_EQ(qApp->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 450);
+    EXPECT_EQ(qApp->style()->pixelMetric(QStyle::PM_SmallIconSize), 18);
+    AppTheme::light().withScale(1.5).apply();
+    EXPECT_EQ(qApp->style()->pixelMetric(QStyle::PM_SmallIconSize), 27);
+}
+
+TEST_F(AppThemeTest, TextStyleLabelsTakeColourFromTheStyleSheet)
+{
+    QLabel label(QStringLiteral("Hint"));
+    label.setProperty(StyleProperty::textStyle, textStyleName(TextStyle::labelSmall));
+    label.ensurePolished();
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), Palette::light().textMuted);
+
+    AppTheme::dark().apply();
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), Palette::dark().textMuted);
+}
+
+TEST(AppThemeScaleTest, FactorsAreSanitisedAndClamped)
+{
+    struct Case {
+        double factor;
+        double expected;
+    };
+    const Case cases[] = {
+        {1.0, 1.0}, {1.25, 1.25}, {0.8, 0.8}, {2.0, 2.0}, {0.5, 0.8}, {3.0, 2.0}, {0.0, 1.0}, {-2.0, 1.0},
+        {std::numeric_limits<double>::quiet_NaN(), 1.0}, {std::numeric_limits<double>::infinity(), 1.0},
+    };
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(AppTheme::light().withScale(c.factor).scale(), c.expected) << c.factor;
+}
+
+TEST_F(AppThemeTest, ScaleChangesSizesAndFontsOfLiveWidgets)
+{
+    QWidget window;
+    auto *header = new PanelHeader(QStringLiteral("Monitor"), QString(), &window);
+    auto *label = new ThemedLabel(QStringLiteral("Body"), TextStyle::bodyMedium, &window);
+    auto *button = new QPushButton(QStringLiteral("Connect"), &window);
+    window.show();
+    const int headerHeight = header->height();
+    const qreal labelPoints = label->font().pointSizeF();
+    const qreal appPoints = QApplication::font().pointSizeF();
+    const int buttonHeight = button->sizeHint().height();
+    EXPECT_EQ(headerHeight, 32);
+
+    AppTheme::light().withScale(2.0).apply();
+
+    EXPECT_EQ(header->height(), 64);
+    EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 2 * labelPoints);
+    EXPECT_DOUBLE_EQ(QApplication::font().pointSizeF(), 2 * appPoints);
+    EXPECT_GT(button->sizeHint().height(), buttonHeight * 3 / 2);
+    EXPECT_EQ(AppTheme::current().px(760), 1520);
+    EXPECT_DOUBLE_EQ(AppTheme::current().logical(840), 420);
+}
+
+TEST(AppThemeSystemModeTest, PlatformWindowLightnessDecides)
+{
+    QPalette darkDesktop;
+    darkDesktop.setColor(QPalette::Window, QColor(0x2b2b2b));
+    QPalette lightDesktop;
+    lightDesktop.setColor(QPalette::Window, QColor(0xefefef));
+    EXPECT_TRUE(AppTheme::prefersDark(darkDesktop));
+    EXPECT_FALSE(AppTheme::prefersDark(lightDesktop));
+}
+
+TEST(AppThemeSystemModeTest, ModesPickTheirPalette)
+{
+    EXPECT_FALSE(AppTheme::forMode(ThemeModePref::light).isDark());
+    EXPECT_TRUE(AppTheme::forMode(ThemeModePref::dark).isDark());
+    EXPECT_EQ(AppTheme::forMode(ThemeModePref::system).isDark(), AppTheme::systemPrefersDark());
+    EXPECT_DOUBLE_EQ(AppTheme::forMode(ThemeModePref::dark, 1.5).scale(), 1.5);
+}
+
+TEST(TextStyleTest, TypeScaleHasTheDesignedSizesWeightsAndTones)
+{
+    struct Case {
+        TextStyle style;
+        double size;
+        int weight;
+        double letterSpacing;
+        TextTone tone;
+    };
+    const Case cases[] = {
+        {TextStyle::displayLarge, 24, 600, -0.4, TextTone::primary},
+        {TextStyle::displayMedium, 22, 600, -0.3, TextTone::primary},
+        {TextStyle::displaySmall, 20, 600, -0.2, TextTone::primary},
+        {TextStyle::headlineMedium, 18, 600, -0.1, TextTone::primary},
+        {TextStyle::headlineSmall, 16, 600, -0.05, TextTone::primary},
+        {TextStyle::titleLarge, 15, 600, 0, TextTone::primary},
+        {TextStyle::titleMedium, 14, 600, 0, TextTone::primary},
+        {TextStyle::titleSmall, 13, 500, 0, TextTone::primary},
+        {TextStyle::bodyLarge, 13.5, 400, 0, TextTone::primary},
+        {TextStyle::bodyMedium, 13, 400, 0, TextTone::primary},
+        {TextStyle::bodySmall, 12.5, 400, 0, TextTone::secondary},
+        {TextStyle::labelLarge, 13, 500, 0, TextTone::primary},
+        {TextStyle::labelMedium, 12.5, 500, 0, TextTone::secondary},
+        {TextStyle::labelSmall, 11.5, 500, 0.1, TextTone::muted},
+    };
+    for (const Case &c : cases) {
+        const TextStyleSpec &spec = textStyleSpec(c.style);
+        SCOPED_TRACE(textStyleName(c.style).toStdString());
+        EXPECT_DOUBLE_EQ(spec.size, c.size);
+        EXPECT_EQ(spec.weight, c.weight);
+        EXPECT_DOUBLE_EQ(spec.letterSpacing, c.letterSpacing);
+        EXPECT_EQ(spec.tone, c.tone);
+        EXPECT_EQ(AppTheme::light().font(c.style).weight(), c.weight);
+    }
+}
+
+TEST(IconsTest, TheIconFontLoadsAndDrawsEveryIcon)
+{
+    ASSERT_TRUE(Icons::available()) << "install fonts-material-design-icons-iconfont: " << Icons::fontPath().toStdString();
+    for (const Icon icon : allIcons)
+        EXPECT_TRUE(Icons::hasGlyph(icon)) << std::hex << static_cast<unsigned>(icon);
+}
+
+TEST(IconsTest, PixmapIsDrawnInTheAskedColour)
+{
+    ASSERT_TRUE(Icons::available());
+    const QImage image = Icons::pixmap(Icon::add, 24, QColor(0xff0000)).toImage();
+    EXPECT_EQ(image.size(), QSize(24, 24));
+    // The plus sign crosses the centre.
+    const QColor centre = image.pixelColor(12, 12);
+    EXPECT_GT(centre.alpha(), 200);
+    EXPECT_GT(centre.red(), 200);
+    EXPECT_LT(centre.green(), 60);
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+}
