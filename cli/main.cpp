@@ -4,6 +4,8 @@
 
 #include "core/app_version.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <iostream>
 #include <string>
@@ -51,6 +53,8 @@ int runCommand(const Command &command, std::span<const std::string_view> args)
 
 int main(int argc, char **argv)
 {
+    // Commands that talk to the engine await replies on this application's event loop.
+    QCoreApplication app(argc, argv);
     const std::vector<std::string_view> args(argv + 1, argv + argc);
     if (args.empty()) {
         printOverview(std::cerr);
