@@ -174,13 +174,17 @@ TEST_F(JackEngine, PublishedSourceAndLoopbackServeAPythonRtmidiPeer)
     const auto pair = createLoopback("Tonoscope");
     expectOk(callWithPort(FunctionId::ConnectInput, pair.firstId));
     const std::uint64_t since = newestSeq();
-    PeerProcess sender({"/usr/bin/python3", peerScript, "send", systemName(pair.secondId), "b5 0a 33", "f8"});
+    // A peer may send what MIDI does not define; it is recorded whole as "unknown".
+    PeerProcess sender(
+        {"/usr/bin/python3", peerScript, "send", systemName(pair.secondId), "b5 0a 33", "f8", "f4 01 02"});
     EXPECT_EQ(sender.wait(10000), 0);
-    const auto events = waitForEvents(since, 2);
-    ASSERT_EQ(events.size(), 2u);
+    const auto events = waitForEvents(since, 3);
+    ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].raw, (Bytes{0xB5, 0x0A, 0x33}));
     EXPECT_EQ(events[0].source, pair.firstId);
     EXPECT_EQ(events[1].kind, "clock");
+    EXPECT_EQ(events[2].kind, "unknown");
+    EXPECT_EQ(events[2].raw, (Bytes{0xF4, 0x01, 0x02}));
     expectOk(callWithPort(FunctionId::RemoveLoopback, pair.firstId));
 }
 
