@@ -245,16 +245,18 @@ std::string Engine::addRoute(const std::string &from, const std::string &to, std
                           + "' would feed its own messages back through the engine's virtual ports (a loop)");
     auto target = retainOutput(to);
     ++target->routeRefs;
-    std::shared_ptr<InputState> source;
+    // The route is in the table before the input opens, so the first message a peer sends
+    // on being connected is already forwarded.
+    const std::string id = _routes.add({{}, from, to, true, transpose, std::move(filterBytes), target});
     try {
-        source = retainInput(from);
+        ++retainInput(from)->routeRefs;
     } catch (...) {
+        _routes.remove(id);
         --target->routeRefs;
         releaseOutput(to);
         throw;
     }
-    ++source->routeRefs;
-    return _routes.add({{}, from, to, true, transpose, std::move(filterBytes), std::move(target)});
+    return id;
 }
 
 void Engine::removeRoute(const std::string &id)

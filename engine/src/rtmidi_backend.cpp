@@ -90,12 +90,14 @@ void onMessage(double, std::vector<unsigned char> *message, void *user)
     target->signal->notify();
 }
 
+// Set up before the port opens: RtMidi queues whatever arrives while no callback is set
+// (and filters SysEx, clock and active sensing unless told otherwise), so a peer that
+// sends the moment it is connected would otherwise lose its first messages.
 class RtInput final : public BackendInput {
 public:
     RtInput(std::unique_ptr<RtMidiIn> midi, SpscRing &ring, IngestSignal &signal)
         : _midi(std::move(midi)), _target{&ring, &signal}
     {
-        // Without this RtMidi silently drops SysEx, clock and active sensing.
         _midi->ignoreTypes(false, false, false);
         _midi->setCallback(&onMessage, &_target);
     }
@@ -104,6 +106,8 @@ public:
         _midi->cancelCallback();
         _midi->closePort();
     }
+
+    RtMidiIn &midi() { return *_midi; }
 
 private:
     std::unique_ptr<RtMidiIn> _midi;
@@ -226,8 +230,8 @@ public:
             const auto index = indexOf(*midi, systemName(id));
             if (!index)
                 throw EngineError("unknown input port '" + id + "'");
-            midi->openPort(*index, "in");
             auto input = std::make_unique<RtInput>(std::move(midi), ring, signal);
+            input->midi().openPort(*index, "in");
             checkConnected(systemName(id), client + ":in");
             return input;
         });
@@ -253,10 +257,10 @@ public:
     {
         return guarded("create virtual input '" + name + "'", [&] {
             const auto before = portNames(*_outEnum);
-            auto midi = std::make_unique<RtMidiIn>(_info.api, name);
-            midi->openVirtualPort(name);
+            auto input = std::make_unique<RtInput>(std::make_unique<RtMidiIn>(_info.api, name), ring, signal);
+            input->midi().openVirtualPort(name);
             const std::string listed = newPort(before, portNames(*_outEnum), name);
-            return VirtualPort<BackendInput>{std::make_unique<RtInput>(std::move(midi), ring, signal), listed};
+            return VirtualPort<BackendInput>{std::move(input), listed};
         });
     }
 

@@ -141,6 +141,22 @@ TEST_F(JackEngine, RouteForwardsOnePeerToAnother)
     expectOk(callWithPort(FunctionId::RemoveRoute, r.readText()));
 }
 
+TEST_F(JackEngine, RouteCarriesTheMessagesAPeerSendsTheMomentItIsConnected)
+{
+    // jack_midi_latency_test starts sending as soon as both its ports are connected and
+    // waits for each message to come back, so one message lost while the route is being
+    // set up makes it time out.
+    requireProgram("jack_midi_latency_test");
+    PeerProcess tester({"stdbuf", "-oL", "jack_midi_latency_test", "-s", "20", "-t", "3"});
+    ASSERT_TRUE(waitForPort(true, "jack:jack_midi_latency_test:out"));
+    ASSERT_TRUE(waitForPort(false, "jack:jack_midi_latency_test:in"));
+    const Reply added = addRoute("jack:jack_midi_latency_test:out", "jack:jack_midi_latency_test:in");
+    expectOk(added);
+    EXPECT_TRUE(waitForOutput(tester, "Messages received: 20")) << tester.output();
+    auto r = added.reader();
+    expectOk(callWithPort(FunctionId::RemoveRoute, r.readText()));
+}
+
 TEST_F(JackEngine, PublishedSourceAndLoopbackServeAPythonRtmidiPeer)
 {
     const Reply published = callWithPort(FunctionId::PublishSource, "Tonoscope");
