@@ -105,8 +105,11 @@ LogDateTime LogDateTime::now()
 
 LogDateTime LogDateTime::fromDateTime(const QDateTime &dateTime)
 {
-    const bool utc = dateTime.timeSpec() == Qt::UTC;
-    const QDateTime clock = utc ? dateTime : dateTime.toLocalTime();
+    if (!dateTime.isValid())
+        return {};
+    // A fixed offset or a named zone is not this machine's clock: keep the instant, as UTC.
+    const bool utc = dateTime.timeSpec() != Qt::LocalTime;
+    const QDateTime clock = utc ? dateTime.toUTC() : dateTime;
     const QDate date = clock.date();
     const QTime time = clock.time();
     const auto day = year_month_day(year(date.year()), month(unsigned(date.month())), ::day(unsigned(date.day())));

@@ -23,7 +23,8 @@ public:
 
     // The current local time, to the microsecond.
     static LogDateTime now();
-    // Local or UTC as the QDateTime is; to the millisecond, as QDateTime holds it.
+    // Local time stays local; any other time becomes the same instant in UTC. To the
+    // millisecond, as QDateTime holds it; an invalid QDateTime gives the placeholder.
     static LogDateTime fromDateTime(const QDateTime &dateTime);
     // The ISO 8601 forms "2025-01-31", "2025-01-31T14:03", "20250131T140307,5",
     // "2025-01-31 14:03:07.250123Z", "…+02:00"; a zone makes it the same instant in UTC.

@@ -77,6 +77,9 @@ TEST(LogDateTimeTest, ClockTextAndQtConversion)
     const QDateTime utc(QDate(2025, 1, 31), QTime(14, 3, 7, 250), Qt::UTC);
     EXPECT_EQ(LogDateTime::fromDateTime(utc), at("2025-01-31T14:03:07.250Z"));
     EXPECT_EQ(at("2025-01-31T14:03:07.250Z").toDateTime(), utc);
+    const QDateTime offset(QDate(2025, 1, 31), QTime(16, 3, 7, 250), Qt::OffsetFromUTC, 2 * 3600);
+    EXPECT_EQ(LogDateTime::fromDateTime(offset), at("2025-01-31T14:03:07.250Z"));
+    EXPECT_EQ(LogDateTime::fromDateTime(QDateTime()), LogDateTime());
 }
 
 TEST(LogDateTimeTest, NowIsTheLocalClock)
