@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to every decoder of the call encoding, as arguments and as
 // replies: each must either decode or throw DecodeError, never read out of bounds.
-// Whatever decodes must encode back to the very same bytes.
+// Whatever decodes must re-encode stably.
 #include <tonoscope/wire/records.h>
 #include <tonoscope/wire/reply.h>
 
@@ -19,9 +19,12 @@ void roundTripList(std::span<const std::uint8_t> bytes)
         const auto records = decodeWholeList<Record>(r, "records");
         Writer w;
         w.writeList<Record>(records);
-        // Non-zero bools decode as true and re-encode as 1, so compare decoded values.
+        // Non-zero bools decode as true and re-encode as 1, so the first encoding may differ
+        // from the input; from then on encoding is stable (bytes compared, so NaN counts too).
         Reader again(w.bytes());
-        if (decodeWholeList<Record>(again, "records") != records)
+        Writer w2;
+        w2.writeList<Record>(decodeWholeList<Record>(again, "records"));
+        if (w2.bytes() != w.bytes())
             std::abort();
     } catch (const DecodeError &) {
     }
