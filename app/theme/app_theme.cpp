@@ -62,8 +62,10 @@ AppTheme AppTheme::forMode(ThemeModePref mode, double scale)
     return (dark ? AppTheme::dark() : AppTheme::light()).withScale(scale);
 }
 
-bool AppTheme::prefersDark(const QPalette &palette)
+bool AppTheme::prefersDark(const QPalette &palette, const QString &gtkTheme)
 {
+    if (gtkTheme.endsWith(QLatin1String(":dark"), Qt::CaseInsensitive))
+        return true;
     return palette.color(QPalette::Active, QPalette::Window).lightnessF() < 0.5;
 }
 
@@ -79,7 +81,7 @@ bool AppTheme::systemPrefersDark()
         break;
     }
 #endif
-    return prefersDark(platformPalette().value_or(QGuiApplication::palette()));
+    return prefersDark(platformPalette().value_or(QGuiApplication::palette()), qEnvironmentVariable("GTK_THEME"));
 }
 
 const AppTheme &AppTheme::current()

@@ -31,11 +31,14 @@ public:
     // The theme a preference asks for; `system` resolves with systemPrefersDark().
     static AppTheme forMode(ThemeModePref mode, double scale = 1.0);
 
-    // Qt 6.4 cannot tell the desktop's colour scheme directly, so the platform
-    // palette decides: a dark window colour means a dark desktop. From Qt 6.5
-    // on the platform's colour scheme is asked first.
+    // Qt 6.4 cannot tell the desktop's colour scheme directly. The platform
+    // palette (kept from before the first theme replaced it) decides: a dark
+    // window colour means a dark desktop, which is what KDE and other palette-
+    // providing desktops report. GNOME's platform theme gives no palette in
+    // Qt 6.4, so a GTK_THEME variant ":dark" also counts. From Qt 6.5 on the
+    // platform's colour scheme is asked first.
     static bool systemPrefersDark();
-    static bool prefersDark(const QPalette &platformPalette);
+    static bool prefersDark(const QPalette &platformPalette, const QString &gtkTheme = QString());
 
     // The theme last applied; the light theme at scale 1 before any.
     static const AppTheme &current();

@@ -48,7 +48,10 @@ QSize FormRow::controlSize(int availableWidth, bool stretched) const
 {
     if (!_control)
         return {};
-    const QSize hint = _control->sizeHint().expandedTo(_control->minimumSizeHint());
+    const QSize hint = _control->sizeHint()
+                           .expandedTo(_control->minimumSizeHint())
+                           .expandedTo(_control->minimumSize())
+                           .boundedTo(_control->maximumSize());
     const int w = stretched ? availableWidth : std::min(hint.width(), availableWidth);
     const int h = _control->hasHeightForWidth() ? _control->heightForWidth(w) : hint.height();
     return {w, h};

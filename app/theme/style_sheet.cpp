@@ -123,14 +123,25 @@ void addFields(SheetWriter &w, const AppTheme &theme)
                          " border: {fb}px solid {accent}; padding: {focusPad}; }"
                          "QLineEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled { color: {muted}; }"
                          "QLineEdit[error=\"true\"] { border-color: {error}; }"
-                         "QComboBox::drop-down { border: none; width: {dropW}; }"
+                         "QComboBox::drop-down { border: none; background: transparent; width: {dropW}; }"
+                         "QComboBox::down-arrow { image: url(:/tonoscope/theme/chevron_down_{variant}.svg);"
+                         " width: {arrow}; height: {arrow}; }"
+                         "QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { border: none; background: transparent;"
+                         " width: {spinW}; }"
+                         "QAbstractSpinBox::up-arrow { image: url(:/tonoscope/theme/chevron_up_{variant}.svg);"
+                         " width: {spinArrow}; height: {spinArrow}; }"
+                         "QAbstractSpinBox::down-arrow { image: url(:/tonoscope/theme/chevron_down_{variant}.svg);"
+                         " width: {spinArrow}; height: {spinArrow}; }"
+                         "QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::up-arrow:off,"
+                         " QAbstractSpinBox::down-arrow:disabled, QAbstractSpinBox::down-arrow:off { image: none; }"
                          "QComboBox QAbstractItemView { background: {raised}; border: 1px solid {border};"
                          " selection-background-color: {hover}; selection-color: {text}; outline: none; padding: {r}; }"),
           {{"text", c(p.text)}, {"surface", c(p.surface)}, {"b", QString::number(border)}, {"border", c(p.border)},
            {"r", w.px(6)}, {"pad", pad(padV, padH)}, {"selection", c(p.accentSoft())}, {"font", w.font(13, fontWeightRegular)},
            {"fb", QString::number(focusBorder)}, {"accent", c(p.accent)},
            {"focusPad", pad(padV - (focusBorder - border), padH - (focusBorder - border))}, {"muted", c(p.textMuted)},
-           {"error", c(p.error)}, {"dropW", w.px(22)}, {"raised", c(p.surfaceRaised)}, {"hover", c(p.surfaceHover)}});
+           {"error", c(p.error)}, {"raised", c(p.surfaceRaised)}, {"hover", c(p.surfaceHover)},
+           {"dropW", w.px(26)}, {"arrow", w.px(12)}, {"spinW", w.px(18)}, {"spinArrow", w.px(10)}, {"variant", p.isDark() ? QStringLiteral("dark") : QStringLiteral("light")}});
 }
 
 void addSliders(SheetWriter &w, const AppTheme &theme)
@@ -164,11 +175,11 @@ void addNavigation(SheetWriter &w, const Palette &p)
     const auto c = &SheetWriter::color;
     w.add(QStringLiteral("QTabWidget::pane { border: none; }"
                          "QTabBar::tab { color: {secondary}; background: transparent; border: none;"
-                         " border-bottom: {ind} solid transparent; padding: {padV} {padH}; {font} }"
+                         " border-bottom: {ind} solid transparent; padding: {padV} {padH}; margin-right: {gap}; {font} }"
                          "QTabBar::tab:selected { color: {text}; border-bottom-color: {accent}; }"
                          "QTabBar::tab:hover:!selected { color: {text}; }"),
           {{"secondary", c(p.textSecondary)}, {"text", c(p.text)}, {"accent", c(p.accent)}, {"ind", w.px(2)},
-           {"padV", w.px(6)}, {"padH", w.px(4)}, {"font", w.font(13, fontWeightMedium)}});
+           {"padV", w.px(6)}, {"padH", w.px(2)}, {"gap", w.px(18)}, {"font", w.font(13, fontWeightMedium)}});
     w.add(QStringLiteral("QWidget[navigationRail=\"true\"] { background: {surface}; min-width: {minW}; }"
                          "QToolButton[railItem=\"true\"] { color: {secondary}; background: transparent; border-radius: {r};"
                          " padding: {pad}; {font} }"

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
 
 namespace {
 // Shown after the pointer rests this long; components may set their own.
@@ -32,6 +33,11 @@ int TonoscopeStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, 
     case PM_ExclusiveIndicatorWidth:
     case PM_ExclusiveIndicatorHeight:
         return theme.px(16);
+    case PM_SliderThickness:
+        return theme.px(22);
+    case PM_SliderLength:
+    case PM_SliderControlThickness:
+        return theme.px(16);
     case PM_CheckBoxLabelSpacing:
     case PM_RadioButtonLabelSpacing:
         return theme.px(8);
@@ -54,6 +60,17 @@ int TonoscopeStyle::styleHint(StyleHint hint, const QStyleOption *option, const 
     }
 }
 
+void TonoscopeStyle::polish(QWidget *widget)
+{
+    // Tabs are as wide as their labels, with the indicator under the label
+    // only, and no base line under the bar.
+    if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
+        tabs->setExpanding(false);
+        tabs->setDrawBase(false);
+    }
+    QProxyStyle::polish(widget);
+}
+
 void TonoscopeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                    const QWidget *widget) const
 {
@@ -63,6 +80,10 @@ void TonoscopeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption 
         return;
     case PE_IndicatorRadioButton:
         drawRadioIndicator(option, painter);
+        return;
+    case PE_IndicatorArrowDown:
+    case PE_IndicatorArrowUp:
+        drawChevron(option, painter, element == PE_IndicatorArrowUp);
         return;
     default:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -106,6 +127,27 @@ void TonoscopeStyle::drawCheckIndicator(const QStyleOption *option, QPainter *pa
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(box, radius, radius);
     }
+    painter->restore();
+}
+
+void TonoscopeStyle::drawChevron(const QStyleOption *option, QPainter *painter, bool up) const
+{
+    const AppTheme &theme = AppTheme::current();
+    const bool enabled = option->state & State_Enabled;
+    const QColor color = enabled ? theme.palette().textSecondary : theme.palette().textMuted;
+    const qreal half = std::min<qreal>(theme.dp(4), std::min(option->rect.width(), option->rect.height()) / 2.0);
+    const QPointF centre = QRectF(option->rect).center();
+    const qreal rise = (up ? -half : half) / 2;
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QPen pen(color, theme.dp(1.5));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter->setPen(pen);
+    painter->setBrush(Qt::NoBrush);
+    const QPointF points[] = {centre + QPointF(-half, -rise), centre + QPointF(0, rise), centre + QPointF(half, -rise)};
+    painter->drawPolyline(points, 3);
     painter->restore();
 }
 

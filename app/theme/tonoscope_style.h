@@ -14,10 +14,13 @@ public:
                     const QWidget *widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption *option = nullptr, const QWidget *widget = nullptr,
                   QStyleHintReturn *returnData = nullptr) const override;
+    void polish(QWidget *widget) override;
+    using QProxyStyle::polish;
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget = nullptr) const override;
 
 private:
     void drawCheckIndicator(const QStyleOption *option, QPainter *painter) const;
     void drawRadioIndicator(const QStyleOption *option, QPainter *painter) const;
+    void drawChevron(const QStyleOption *option, QPainter *painter, bool up) const;
 };

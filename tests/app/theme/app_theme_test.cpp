@@ -106,8 +106,20 @@ TEST(AppThemeSystemModeTest, PlatformWindowLightnessDecides)
     darkDesktop.setColor(QPalette::Window, QColor(0x2b2b2b));
     QPalette lightDesktop;
     lightDesktop.setColor(QPalette::Window, QColor(0xefefef));
-    EXPECT_TRUE(AppTheme::prefersDark(darkDesktop));
-    EXPECT_FALSE(AppTheme::prefersDark(lightDesktop));
+    struct Case {
+        const QPalette &palette;
+        const char *gtkTheme;
+        bool dark;
+    };
+    const Case cases[] = {
+        {darkDesktop, "", true},
+        {lightDesktop, "", false},
+        {lightDesktop, "Adwaita:dark", true},
+        {lightDesktop, "Adwaita", false},
+        {darkDesktop, "Adwaita", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AppTheme::prefersDark(c.palette, QString::fromLatin1(c.gtkTheme)), c.dark) << c.gtkTheme;
 }
 
 TEST(AppThemeSystemModeTest, ModesPickTheirPalette)

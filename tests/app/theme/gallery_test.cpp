@@ -13,6 +13,7 @@
 #include "theme/hover_row.h"
 #include "theme/panel_header.h"
 #include "theme/segmented_button.h"
+#include "theme/snack_bar.h"
 #include "theme/status_pill.h"
 #include "theme/style_sheet.h"
 #include "theme/themed_label.h"
@@ -27,6 +28,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
+#include <QMenu>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -159,6 +162,17 @@ QWidget *buildGallery()
     auto *output = new QComboBox;
     output->addItems({QStringLiteral("USB MIDI Interface 1"), QStringLiteral("Tonoscope Loopback")});
     appearance->addRow(new FormRow(QStringLiteral("Output"), output, QString(), 180.0));
+    auto *channel = new QSpinBox;
+    channel->setRange(1, 16);
+    channel->setValue(10);
+    auto *bad = new QLineEdit(QStringLiteral("F0 7E 7F"));
+    bad->setProperty(StyleProperty::error, true);
+    auto *fields = new QWidget;
+    auto *fieldsLayout = new QHBoxLayout(fields);
+    fieldsLayout->setContentsMargins(0, 0, 0, 0);
+    fieldsLayout->addWidget(channel);
+    fieldsLayout->addWidget(bad, 1);
+    appearance->addRow(new FormRow(QStringLiteral("Channel and SysEx"), fields, QStringLiteral("A field in error"), 180.0));
     layout->addWidget(appearance);
 
     auto *inputs = new FormGroup(QStringLiteral("INPUTS"), new CountBadge(3));
@@ -188,12 +202,27 @@ TEST_P(GalleryTest, RendersBothThemes)
         std::unique_ptr<QWidget> gallery(buildGallery());
         gallery->resize(AppTheme::current().px(780), gallery->sizeHint().height());
         gallery->show();
+        SnackBar::showMessage(gallery.get(), QStringLiteral("Copied to the clipboard"), 0,
+                              {QStringLiteral("Undo"), [] {}});
         const QImage image = gallery->grab().toImage();
         const QString file = dir.filePath(QStringLiteral("components-%1-%2x.png")
                                               .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
                                               .arg(scale));
         ASSERT_TRUE(image.save(file)) << file.toStdString();
         EXPECT_EQ(image.pixelColor(2, image.height() - 2), AppTheme::current().palette().background);
+
+        QMenu menu;
+        menu.addAction(QStringLiteral("Copy"));
+        menu.addAction(QStringLiteral("Copy hex"));
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Save SysEx…"))->setEnabled(false);
+        menu.setActiveAction(menu.actions().first());
+        menu.ensurePolished();
+        menu.resize(menu.sizeHint());
+        const QString menuFile = dir.filePath(QStringLiteral("menu-%1-%2x.png")
+                                                  .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                                  .arg(scale));
+        ASSERT_TRUE(menu.grab().save(menuFile)) << menuFile.toStdString();
     }
 }
 
