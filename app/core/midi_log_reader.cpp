@@ -86,6 +86,7 @@ private:
     bool open(Value value);
     bool close();
     void wrongType(Slot slot, Value found);
+    void setMissing(Slot slot);
     void finishEvent();
 
     std::string _syntaxError;
@@ -172,34 +173,10 @@ bool LogReader::scalar(Value value)
     case Slot::eventElement:
     case Slot::rawElement: break;
     default:
-        if (value != Value::null)
+        if (value == Value::null)
+            setMissing(slot);
+        else
             wrongType(slot, value);
-        else if (slot == Slot::version)
-            _version = 0, _versionError.clear();
-        else if (slot == Slot::appVersion)
-            _log.appVersion.clear(), _appVersionError.clear();
-        else if (slot == Slot::savedAt)
-            _log.savedAt = {}, _savedAtError.clear();
-        else if (slot == Slot::time)
-            _event.time.reset();
-        else if (slot == Slot::kind)
-            _event.event.kind = QStringLiteral("unknown");
-        else if (slot == Slot::channel)
-            _event.event.channel.reset();
-        else if (slot == Slot::note)
-            _event.event.note.reset();
-        else if (slot == Slot::velocity)
-            _event.event.velocity.reset();
-        else if (slot == Slot::raw)
-            _event.event.raw.clear();
-        else if (slot == Slot::seq)
-            _event.event.seq = 0;
-        else if (slot == Slot::deltaMs)
-            _event.event.deltaMs = 0;
-        else if (slot == Slot::source)
-            _event.event.source.clear();
-        else if (slot == Slot::destination)
-            _event.event.destination.clear();
     }
     return true;
 }
@@ -210,7 +187,10 @@ bool LogReader::number(std::int64_t integer, double real, std::optional<std::uin
         return true;
     const Slot slot = nextSlot();
     switch (slot) {
-    case Slot::version: _version = integer, _versionError.clear(); break;
+    case Slot::version:
+        _version = integer;
+        _versionError.clear();
+        break;
     case Slot::seq: _event.event.seq = integer; break;
     case Slot::channel: _event.event.channel = narrowed(integer); break;
     case Slot::note: _event.event.note = narrowed(integer); break;
@@ -242,7 +222,10 @@ bool LogReader::string(std::string &value)
     const Slot slot = nextSlot();
     switch (slot) {
     case Slot::format: _isLog = value == "tonoscope-log"; break;
-    case Slot::appVersion: _log.appVersion = QString::fromStdString(value), _appVersionError.clear(); break;
+    case Slot::appVersion:
+        _log.appVersion = QString::fromStdString(value);
+        _appVersionError.clear();
+        break;
     case Slot::savedAt:
         _log.savedAt = LogDateTime::parse(value).value_or(LogDateTime());
         _savedAtError.clear();
@@ -307,6 +290,37 @@ bool LogReader::close()
         finishEvent();
     _open.pop_back();
     return true;
+}
+
+// null counts as a missing member.
+void LogReader::setMissing(Slot slot)
+{
+    RecordedEvent &event = _event.event;
+    switch (slot) {
+    case Slot::version:
+        _version = 0;
+        _versionError.clear();
+        break;
+    case Slot::appVersion:
+        _log.appVersion.clear();
+        _appVersionError.clear();
+        break;
+    case Slot::savedAt:
+        _log.savedAt = {};
+        _savedAtError.clear();
+        break;
+    case Slot::seq: event.seq = 0; break;
+    case Slot::time: _event.time.reset(); break;
+    case Slot::kind: event.kind = QStringLiteral("unknown"); break;
+    case Slot::channel: event.channel.reset(); break;
+    case Slot::note: event.note.reset(); break;
+    case Slot::velocity: event.velocity.reset(); break;
+    case Slot::deltaMs: event.deltaMs = 0; break;
+    case Slot::raw: event.raw.clear(); break;
+    case Slot::source: event.source.clear(); break;
+    case Slot::destination: event.destination.clear(); break;
+    default: break;
+    }
 }
 
 void LogReader::finishEvent()
