@@ -43,16 +43,18 @@ void paintGlyph(QPainter &painter, const QRectF &rect, Icon icon, const QColor &
 
 class GlyphIconEngine : public QIconEngine {
 public:
-    GlyphIconEngine(Icon icon, const QColor &color, const QColor &disabledColor)
+    GlyphIconEngine(Icon icon, const QColor &color, const QColor &disabledColor, const QColor &checkedColor)
         : _icon(icon)
         , _color(color)
         , _disabledColor(disabledColor.isValid() ? disabledColor : QColor(color.red(), color.green(), color.blue(), 110))
+        , _checkedColor(checkedColor.isValid() ? checkedColor : color)
     {
     }
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
-        paintGlyph(*painter, rect, _icon, mode == QIcon::Disabled ? _disabledColor : _color);
+        const QColor color = mode == QIcon::Disabled ? _disabledColor : state == QIcon::On ? _checkedColor : _color;
+        paintGlyph(*painter, rect, _icon, color);
     }
 
     QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
@@ -64,12 +66,13 @@ public:
         return result;
     }
 
-    QIconEngine *clone() const override { return new GlyphIconEngine(_icon, _color, _disabledColor); }
+    QIconEngine *clone() const override { return new GlyphIconEngine(_icon, _color, _disabledColor, _checkedColor); }
 
 private:
     Icon _icon;
     QColor _color;
     QColor _disabledColor;
+    QColor _checkedColor;
 };
 } // namespace
 
@@ -116,7 +119,7 @@ QPixmap Icons::pixmap(Icon icon, int logicalSize, const QColor &color, qreal dev
     return result;
 }
 
-QIcon Icons::icon(Icon icon, const QColor &color, const QColor &disabledColor)
+QIcon Icons::icon(Icon icon, const QColor &color, const QColor &disabledColor, const QColor &checkedColor)
 {
-    return QIcon(new GlyphIconEngine(icon, color, disabledColor));
+    return QIcon(new GlyphIconEngine(icon, color, disabledColor, checkedColor));
 }

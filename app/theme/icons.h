@@ -75,7 +75,10 @@ public:
     static bool hasGlyph(Icon icon);
 
     static QPixmap pixmap(Icon icon, int logicalSize, const QColor &color, qreal devicePixelRatio = 1.0);
-    // A QIcon that renders the glyph sharply at every size Qt asks for; the
-    // disabled mode uses `disabledColor`.
-    static QIcon icon(Icon icon, const QColor &color, const QColor &disabledColor = QColor());
+    // A QIcon that renders the glyph sharply at every size Qt asks for. The
+    // disabled mode uses `disabledColor`, the checked state `checkedColor`
+    // (a navigation rail's selected destination); invalid colours fall back
+    // to `color` (a faded one when disabled).
+    static QIcon icon(Icon icon, const QColor &color, const QColor &disabledColor = QColor(),
+                      const QColor &checkedColor = QColor());
 };

@@ -31,6 +31,7 @@
 #include <QSpinBox>
 #include <QMenu>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -123,6 +124,32 @@ QWidget *controlsRow()
     return row;
 }
 
+QWidget *buildRail()
+{
+    const Palette &p = AppTheme::current().palette();
+    auto *rail = new QWidget;
+    rail->setProperty(StyleProperty::navigationRail, true);
+    rail->setAttribute(Qt::WA_StyledBackground);
+    auto *layout = new QVBoxLayout(rail);
+    layout->setContentsMargins(6, 8, 6, 8);
+    const std::pair<Icon, const char *> destinations[] = {
+        {Icon::devices, "Devices"}, {Icon::monitor, "Monitor"}, {Icon::send, "Sender"}, {Icon::routing, "Routing"}};
+    for (const auto &[icon, label] : destinations) {
+        auto *button = new QToolButton;
+        button->setProperty(StyleProperty::railItem, true);
+        button->setCheckable(true);
+        button->setChecked(icon == Icon::monitor);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setIcon(Icons::icon(icon, p.textSecondary, QColor(), p.text));
+        button->setIconSize(QSize(AppTheme::current().px(20), AppTheme::current().px(20)));
+        button->setText(QString::fromLatin1(label));
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        layout->addWidget(button);
+    }
+    layout->addStretch(1);
+    return rail;
+}
+
 QWidget *buildGallery()
 {
     auto *gallery = new QWidget;
@@ -210,6 +237,14 @@ TEST_P(GalleryTest, RendersBothThemes)
                                               .arg(scale));
         ASSERT_TRUE(image.save(file)) << file.toStdString();
         EXPECT_EQ(image.pixelColor(2, image.height() - 2), AppTheme::current().palette().background);
+
+        std::unique_ptr<QWidget> rail(buildRail());
+        rail->resize(rail->sizeHint().width(), AppTheme::current().px(320));
+        rail->show();
+        const QString railFile = dir.filePath(QStringLiteral("rail-%1-%2x.png")
+                                                  .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"))
+                                                  .arg(scale));
+        ASSERT_TRUE(rail->grab().save(railFile)) << railFile.toStdString();
 
         QMenu menu;
         menu.addAction(QStringLiteral("Copy"));

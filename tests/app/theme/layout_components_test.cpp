@@ -172,3 +172,20 @@ TEST_F(FormGroupTest, HeadingOnlyWithTitleOrBadgeAndDividersBetweenRows)
     }
     EXPECT_EQ(dividers, 2);
 }
+
+TEST_F(FormGroupTest, StackingWidthIsInLogicalPixels)
+{
+    AppTheme::light().withScale(2.0).apply();
+    QWidget window;
+    auto *row = new FormRow(QStringLiteral("Port"), new QLineEdit, QString(), std::nullopt, &window);
+    window.show();
+    struct Case {
+        int width;
+        bool stacked;
+    };
+    for (const Case c : {Case{918, true}, Case{920, false}, Case{1400, false}}) {
+        row->resize(c.width, row->heightForWidth(c.width));
+        EXPECT_EQ(row->isStacked(), c.stacked) << c.width;
+        EXPECT_GE(row->height(), 88) << c.width;
+    }
+}

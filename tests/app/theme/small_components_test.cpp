@@ -9,6 +9,7 @@
 #include "theme/status_pill.h"
 #include "theme/themed_label.h"
 #include "theme/toggle_switch.h"
+#include "theme/tool_tip_delay.h"
 
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -206,4 +207,30 @@ TEST_F(SmallComponentsTest, SnackBarFloatsAtTheBottomAndANewOneReplacesIt)
     EXPECT_EQ(undone, 1);
     EXPECT_TRUE(second->isHidden());
     EXPECT_EQ(SnackBar::current(&window), nullptr);
+}
+
+TEST_F(SmallComponentsTest, ToolTipDelayHoldsBackTooltipsUntilItsOwnDelay)
+{
+    QWidget row;
+    row.setToolTip(QStringLiteral("USB MIDI Interface · hw:1,0,0"));
+    row.resize(300, 40);
+    row.show();
+    ToolTipDelay *delay = ToolTipDelay::install(&row, 600);
+
+    QHelpEvent tip(QEvent::ToolTip, QPoint(10, 10), row.mapToGlobal(QPoint(10, 10)));
+    EXPECT_TRUE(QCoreApplication::sendEvent(&row, &tip));
+    EXPECT_TRUE(tip.isAccepted());
+    EXPECT_TRUE(delay->isPending());
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&row, &leave);
+    EXPECT_FALSE(delay->isPending());
+
+    // A delay the application's own already covers changes nothing.
+    QWidget quick;
+    quick.setToolTip(QStringLiteral("Refresh"));
+    ToolTipDelay *none = ToolTipDelay::install(&quick, 300);
+    QHelpEvent quickTip(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+    QCoreApplication::sendEvent(&quick, &quickTip);
+    EXPECT_FALSE(none->isPending());
 }
