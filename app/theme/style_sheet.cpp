@@ -82,8 +82,10 @@ void addButtons(SheetWriter &w, const Palette &p)
                          " padding: 0 {padH}; }"
                          "QPushButton[buttonStyle=\"text\"]:hover { color: {text}; }"),
           {{"secondary", c(p.textSecondary)}, {"text", c(p.text)}, {"minH", w.px(28)}, {"padH", w.px(8)}});
-    w.add(QStringLiteral("QToolButton { color: {secondary}; background: transparent; border: none; border-radius: {r};"
-                         " min-width: {min}; min-height: {min}; }"
+    // Only marked icon buttons get the 32-pixel minimum: Qt builds small
+    // tool buttons into other widgets (tab scrollers) that must stay small.
+    w.add(QStringLiteral("QToolButton { color: {secondary}; background: transparent; border: none; border-radius: {r}; }"
+                         "QToolButton[iconButton=\"true\"] { min-width: {min}; min-height: {min}; }"
                          "QToolButton:hover { background: {hover}; }"
                          "QToolButton:pressed, QToolButton:checked { background: {pressed}; }"
                          "QToolButton:disabled { color: {muted}; }"),
@@ -237,7 +239,7 @@ void addIndicators(SheetWriter &w, const Palette &p)
                          "QSplitter::handle:horizontal { width: 1px; }"
                          "QSplitter::handle:vertical { height: 1px; }"),
           {{"surface", c(p.surface)}, {"hover", c(p.surfaceHover)}, {"selection", c(p.accentSoft())},
-           {"text", c(p.text)}, {"low", c(p.background)}, {"muted", c(p.textMuted)}, {"border", c(p.border)},
+           {"text", c(p.text)}, {"low", c(p.surface)}, {"muted", c(p.textMuted)}, {"border", c(p.border)},
            {"padV", w.px(3)}, {"padH", w.px(8)}, {"font", w.font(11.5, fontWeightSemibold)}});
 }
 } // namespace

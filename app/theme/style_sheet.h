@@ -8,6 +8,7 @@
 //   QPushButton  segment     = "first" | "middle" | "last" | "only" (see SegmentedButton)
 //   QLineEdit    error       = true: the field shows the error border
 //   QFrame       card        = true: a raised card with border and rounded corners
+//   QToolButton  iconButton  = true: an icon button at least 32 by 32
 //   QWidget      navigationRail = true; QToolButton railItem = true, checkable
 #include <QString>
 
@@ -19,6 +20,7 @@ inline constexpr const char *buttonStyle = "buttonStyle";
 inline constexpr const char *segment = "segment";
 inline constexpr const char *error = "error";
 inline constexpr const char *card = "card";
+inline constexpr const char *iconButton = "iconButton";
 inline constexpr const char *navigationRail = "navigationRail";
 inline constexpr const char *railItem = "railItem";
 } // namespace StyleProperty

@@ -22,6 +22,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEnterEvent>
+#include <QTest>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -229,6 +231,13 @@ TEST_P(GalleryTest, RendersBothThemes)
         std::unique_ptr<QWidget> gallery(buildGallery());
         gallery->resize(AppTheme::current().px(780), gallery->sizeHint().height());
         gallery->show();
+        // One row under the pointer, to see the hover fill; the wait only lets
+        // the fade finish before the picture is taken.
+        if (auto *row = gallery->findChild<HoverRow *>()) {
+            QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+            QCoreApplication::sendEvent(row, &enter);
+            QTest::qWait(HoverRow::hoverAnimationMs + 100);
+        }
         SnackBar::showMessage(gallery.get(), QStringLiteral("Copied to the clipboard"), 0,
                               {QStringLiteral("Undo"), [] {}});
         const QImage image = gallery->grab().toImage();
