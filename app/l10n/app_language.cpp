@@ -89,7 +89,13 @@ QString appLanguage(QStringView preference, const QStringList &systemLanguages)
 
 QString appLanguage(QStringView preference)
 {
-    return appLanguage(preference, QLocale::system().uiLanguages());
+    QStringList system = QLocale::system().uiLanguages();
+    // The C/POSIX locale of a bare shell or service is English by definition,
+    // not "no language": without this it would fall through to the first
+    // supported language.
+    if (QLocale::system().language() == QLocale::C)
+        system = {QStringLiteral("en")};
+    return appLanguage(preference, system);
 }
 
 PluralCategory pluralCategory(QStringView language, qint64 count)

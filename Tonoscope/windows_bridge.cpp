@@ -1,0 +1,314 @@
+#include "windows_bridge.h"
+
+#include "frame_autosave.h"
+#include "host_icons.h"
+#include "keyboard_window.h"
+#include "main.h"
+#include "titlebar_controls.h"
+#include "window_stacking.h"
+
+#include "core/app_links.h"
+#include "core/detached_task.h"
+#include "core/launch_args.h"
+#include "core/window_service.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStyle>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+const QString keyboardAutosaveName = QStringLiteral("TonoscopeKeyboardWindow");
+
+QToolButton *titlebarButton(QWidget *parent, const QString &key, HostIcon icon, const QString &labelKey,
+                            const QString &tooltipKey)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(key);
+    button->setAutoRaise(true);
+    button->setIcon(hostIcon(icon, parent->palette().buttonText().color()));
+    button->setAccessibleName(tonoscopeHostText(labelKey));
+    button->setToolTip(tonoscopeHostText(tooltipKey));
+    return button;
+}
+} // namespace
+
+WindowsBridge &WindowsBridge::shared()
+{
+    static WindowsBridge *bridge = new WindowsBridge(); // lives until the process ends
+    return *bridge;
+}
+
+void WindowsBridge::registerWindow(UiEngine &engine, QMainWindow &window, bool isKeyboard)
+{
+    auto registration = std::make_unique<Registration>();
+    registration->window = &window;
+    registration->isKeyboard = isKeyboard;
+    registration->messenger = std::make_unique<BinaryMessenger>();
+    BinaryMessenger::link(*registration->messenger, engine.messenger());
+    registration->channel = std::make_unique<MethodChannel>(windowChannelName, *registration->messenger);
+    Registration *raw = registration.get();
+    registration->channel->setMethodCallHandler(
+        [this, raw](MethodCall call) -> QCoro::Task<MethodReply> { co_return co_await _handle(raw, std::move(call)); });
+
+    auto *pin = new PinButton(*registration->channel, &window);
+    registration->pin = pin;
+    if (isKeyboard) {
+        auto *strip = new QToolBar(&window);
+        strip->setObjectName(QStringLiteral("titlebar-strip"));
+        strip->setMovable(false);
+        strip->setFloatable(false);
+        auto *spacer = new QWidget(strip);
+        spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        strip->addWidget(spacer);
+        strip->addWidget(pin);
+        window.addToolBar(Qt::TopToolBarArea, strip);
+    } else {
+        _installMainButtons(window, *registration->channel, pin);
+        _mainChannel = registration->channel.get();
+        if (!_activationObserved) {
+            _activationObserved = true;
+            connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    _notifyMain(QStringLiteral("appBecameActive"));
+            });
+        }
+        _installMenus(window);
+    }
+    _registrations.push_back(std::move(registration));
+}
+
+QCoro::Task<MethodReply> WindowsBridge::_handle(Registration *registration, MethodCall call)
+{
+    if (call.method == QLatin1String("openKeyboard") && !registration->isKeyboard) {
+        openKeyboard();
+        co_return MethodReply::success();
+    }
+    if (call.method == QLatin1String("setAlwaysOnTop")) {
+        const bool on = boolArgument(call.arguments, QStringLiteral("on"));
+        if (registration->window)
+            setWindowOnTop(registration->window, on);
+        if (registration->pin)
+            registration->pin->setOn(on);
+        co_return MethodReply::success();
+    }
+    if (call.method == QLatin1String("activateApp")) {
+        if (registration->window && !_captureHidden)
+            _bringForward(registration->window);
+        co_return MethodReply::success();
+    }
+    co_return MethodReply::notImplemented();
+}
+
+void WindowsBridge::openKeyboard()
+{
+    if (!_keyboard) {
+        auto window = std::make_unique<KeyboardWindow>();
+        window->setWindowTitle(tonoscopeHostText(QStringLiteral("window.keyboard.title")));
+        window->resize(800, 320);
+        window->setMinimumSize(400, 160);
+        auto *autosave = new FrameAutosave(*window, keyboardAutosaveName);
+        if (!autosave->restore()) {
+            const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect();
+            window->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(), screen));
+        }
+        std::unique_ptr<UiEngine> engine = startTonoscopeApp({launch::keyboardWindowArg});
+        QMainWindow *raw = window.get();
+        connect(engine.get(), &UiEngine::rootWidgetReady, raw, [raw](QWidget *root) { raw->setCentralWidget(root); });
+        registerWindow(*engine, *window, true);
+        connect(window.get(), &KeyboardWindow::closedByUser, this, [this, raw] { keyboardWindowClosed(raw); });
+        _keyboard = OpenKeyboard{std::move(window), std::move(engine)};
+        if (!_captureHidden)
+            _bringForward(raw);
+        return;
+    }
+    QMainWindow *window = _keyboard->window.get();
+    if (window->isMinimized())
+        window->showNormal();
+    if (!_captureHidden)
+        _bringForward(window);
+}
+
+void WindowsBridge::toggleKeyboard()
+{
+    const std::optional<bool> coveredAtClick = std::exchange(_coveredAtClick, std::nullopt);
+    bool visible = true;
+    if (!_keyboard) {
+        openKeyboard();
+    } else {
+        QMainWindow *window = _keyboard->window.get();
+        if (!window->isVisible() || window->isMinimized()) {
+            if (window->isMinimized())
+                window->showNormal();
+            if (!_captureHidden)
+                _bringForward(window);
+        } else if (coveredAtClick.value_or(isCovered(window))) {
+            if (!_captureHidden)
+                _bringForward(window);
+        } else {
+            window->hide();
+            visible = false;
+        }
+    }
+    _notifyMain(QStringLiteral("keyboardVisibility"), QVariantMap{{QStringLiteral("visible"), visible}});
+}
+
+bool WindowsBridge::isCovered(QWidget *window) const
+{
+    return windowIsCovered(window);
+}
+
+void WindowsBridge::keyboardWindowClosed(QMainWindow *window)
+{
+    if (!_keyboard || _keyboard->window.get() != window)
+        return;
+    OpenKeyboard closing = std::move(*_keyboard);
+    _keyboard.reset();
+    _forget(window);
+    // The UI engine shuts down first (its screens use its channel), then the
+    // window goes once the close event has been handled.
+    closing.engine.reset();
+    closing.window.release()->deleteLater();
+    _notifyMain(QStringLiteral("keyboardVisibility"), QVariantMap{{QStringLiteral("visible"), false}});
+}
+
+QMainWindow *WindowsBridge::keyboardWindow() const
+{
+    return _keyboard ? _keyboard->window.get() : nullptr;
+}
+
+PinButton *WindowsBridge::pinOf(QWidget *window) const
+{
+    for (const auto &registration : _registrations) {
+        if (registration->window == window)
+            return registration->pin;
+    }
+    return nullptr;
+}
+
+void WindowsBridge::_installMainButtons(QMainWindow &window, MethodChannel &channel, PinButton *pin)
+{
+    auto *corner = new QWidget(&window);
+    corner->setObjectName(QStringLiteral("titlebar-buttons"));
+    auto *layout = new QHBoxLayout(corner);
+    layout->setContentsMargins(0, 0, 4, 0);
+    layout->setSpacing(2);
+    auto *keyboard = new KeyboardButton(corner);
+    keyboard->setObjectName(QStringLiteral("titlebar-keyboard"));
+    keyboard->setAutoRaise(true);
+    keyboard->setIcon(hostIcon(HostIcon::keyboard, corner->palette().buttonText().color()));
+    keyboard->setAccessibleName(tonoscopeHostText(QStringLiteral("titlebar.keyboard")));
+    keyboard->setToolTip(tonoscopeHostText(QStringLiteral("titlebar.keyboard.tooltip")));
+    QToolButton *settings = titlebarButton(corner, QStringLiteral("titlebar-settings"), HostIcon::settings,
+                                           QStringLiteral("titlebar.settings"), QStringLiteral("titlebar.settings.tooltip"));
+    pin->setParent(corner);
+    layout->addWidget(pin);
+    layout->addWidget(keyboard);
+    layout->addWidget(settings);
+
+    // Judged as the mouse goes down, before the click raises any window.
+    connect(keyboard, &KeyboardButton::pressedBeforeRaise, this, [this] {
+        QMainWindow *keyboardShown = keyboardWindow();
+        _coveredAtClick = keyboardShown && keyboardShown->isVisible() && !keyboardShown->isMinimized() &&
+                          isCovered(keyboardShown);
+    });
+    connect(keyboard, &QToolButton::clicked, this, &WindowsBridge::toggleKeyboard);
+    connect(settings, &QToolButton::clicked, this, [this] { _notifyMain(QStringLiteral("openPreferences")); });
+    Q_UNUSED(channel);
+    window.menuBar()->setCornerWidget(corner, Qt::TopRightCorner);
+}
+
+void WindowsBridge::_installMenus(QMainWindow &window)
+{
+    QMenuBar *bar = window.menuBar();
+    // The application menu: a macOS build moves these items to its own app menu by their roles.
+    QMenu *appMenu = bar->addMenu(QStringLiteral("Tonoscope"));
+    QAction *settings = appMenu->addAction(tonoscopeHostText(QStringLiteral("menu.settings")));
+    settings->setObjectName(QStringLiteral("menu-settings"));
+    settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    settings->setMenuRole(QAction::PreferencesRole);
+    connect(settings, &QAction::triggered, this, [this] { _notifyMain(QStringLiteral("openPreferences")); });
+    appMenu->addSeparator();
+    QAction *quit = appMenu->addAction(tonoscopeHostText(QStringLiteral("menu.file.quit")));
+    quit->setShortcut(QKeySequence::Quit);
+    quit->setMenuRole(QAction::QuitRole);
+    connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+
+    QMenu *file = bar->addMenu(tonoscopeHostText(QStringLiteral("menu.file")));
+    file->setObjectName(QStringLiteral("menu-file"));
+    struct FileEntry {
+        const char *titleKey;
+        const char *action;
+        const char *keys;
+    };
+    const FileEntry entries[] = {{"menu.file.open", "openLog", "Ctrl+O"},
+                                 {"menu.file.save", "saveLog", "Ctrl+S"},
+                                 {"menu.file.csv", "saveCsv", "Ctrl+Shift+S"},
+                                 {nullptr, nullptr, nullptr},
+                                 {"menu.file.clear", "clear", "Ctrl+K"}};
+    for (const FileEntry &entry : entries) {
+        if (entry.titleKey == nullptr) {
+            file->addSeparator();
+            continue;
+        }
+        QAction *action = file->addAction(tonoscopeHostText(QString::fromLatin1(entry.titleKey)));
+        action->setObjectName(QStringLiteral("menu-") + QString::fromLatin1(entry.action));
+        action->setShortcut(QKeySequence(QString::fromLatin1(entry.keys)));
+        action->setData(QString::fromLatin1(entry.action));
+        connect(action, &QAction::triggered, this, [this, action] {
+            if (action->data().typeId() == QMetaType::QString)
+                _notifyMain(QStringLiteral("menuAction"), QVariantMap{{QStringLiteral("name"), action->data()}});
+        });
+    }
+
+    QMenu *help = bar->addMenu(tonoscopeHostText(QStringLiteral("menu.help")));
+    help->setObjectName(QStringLiteral("menu-help"));
+    const std::pair<const char *, QString> links[] = {{"menu.help.website", appLinks::website},
+                                                      {"menu.help.privacy", appLinks::privacy},
+                                                      {nullptr, QString()},
+                                                      {"menu.help.chordnest.appstore", appLinks::chordnestAppStore},
+                                                      {"menu.help.chordnest.website", appLinks::chordnestWebsite}};
+    for (const auto &[titleKey, address] : links) {
+        if (titleKey == nullptr) {
+            help->addSeparator();
+            continue;
+        }
+        QAction *action = help->addAction(tonoscopeHostText(QString::fromLatin1(titleKey)));
+        action->setData(address);
+        connect(action, &QAction::triggered, this, [action] {
+            const QUrl url(action->data().toString(), QUrl::StrictMode);
+            if (url.isValid())
+                QDesktopServices::openUrl(url);
+        });
+    }
+}
+
+void WindowsBridge::_bringForward(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void WindowsBridge::_notifyMain(const QString &method, const QVariant &arguments)
+{
+    if (_mainChannel == nullptr)
+        return;
+    // Notifications expect no reply; a UI that does not handle one is fine.
+    runDetached(
+        [](MethodChannel *channel, QString name, QVariant args) -> QCoro::Task<> {
+            co_await channel->invokeMethod(std::move(name), std::move(args));
+        }(_mainChannel, method, arguments),
+        {});
+}
+
+void WindowsBridge::_forget(QWidget *window)
+{
+    std::erase_if(_registrations, [window](const std::unique_ptr<Registration> &registration) {
+        return registration->window == window;
+    });
+}

@@ -1,0 +1,25 @@
+#include "detached_task.h"
+
+#include "engine_errors.h"
+
+namespace {
+QCoro::Task<> guarded(QCoro::Task<> task, UncaughtErrorHandler onError)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &error) {
+        if (onError)
+            onError(errorText(error));
+    } catch (...) {
+        if (onError)
+            onError(QStringLiteral("unknown error"));
+    }
+}
+} // namespace
+
+void runDetached(QCoro::Task<> task, UncaughtErrorHandler onError)
+{
+    // The guard's own task is dropped at once; QCoro keeps the frame alive
+    // until the coroutine finishes.
+    guarded(std::move(task), std::move(onError));
+}

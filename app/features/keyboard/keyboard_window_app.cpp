@@ -1,0 +1,66 @@
+#include "keyboard_window_app.h"
+
+#include "core/app_log.h"
+#include "core/detached_task.h"
+#include "core/method_channel.h"
+#include "core/preferences_controller.h"
+#include "core/window_service.h"
+#include "l10n/app_localizations.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+const QString keyboardTag = QStringLiteral("keyboard");
+}
+
+KeyboardWindowApp::KeyboardWindowApp(MIDIClient &client, PreferencesController &preferences, WindowService &windows,
+                                     MethodChannel &channel, AppLog &log, QWidget *parent)
+    : QWidget(parent), _client(client), _preferences(preferences), _windows(windows), _channel(channel), _log(log)
+{
+    setObjectName(QStringLiteral("keyboard-window"));
+    auto *layout = new QVBoxLayout(this);
+    auto *piano = new QLabel(l10n(this).keyboardTitle(), this);
+    piano->setObjectName(QStringLiteral("keyboard-piano"));
+    piano->setAlignment(Qt::AlignCenter);
+    layout->addWidget(piano);
+
+    _channel.setMethodCallHandler([alive = QPointer<KeyboardWindowApp>(this)](MethodCall call) -> QCoro::Task<MethodReply> {
+        if (!alive)
+            co_return MethodReply::success();
+        co_return co_await alive->_onNativeCall(std::move(call));
+    });
+    runDetached(_applyInitialTopmost(), [this](const QString &error) { _log.error(QStringLiteral("uncaught"), error); });
+}
+
+KeyboardWindowApp::~KeyboardWindowApp()
+{
+    _channel.setMethodCallHandler({});
+}
+
+QCoro::Task<MethodReply> KeyboardWindowApp::_onNativeCall(MethodCall call)
+{
+    if (call.method == QLatin1String("toggleAlwaysOnTop")) {
+        const bool on = boolArgument(call.arguments, QStringLiteral("on"));
+        _log.add(keyboardTag, QStringLiteral("always-on-top(keyboard) via titlebar = ") +
+                                  (on ? QStringLiteral("true") : QStringLiteral("false")));
+        runDetached(_preferences.setKeyboardOnTop(on), [this](const QString &e) { _log.error(QStringLiteral("uncaught"), e); });
+    }
+    co_return MethodReply::success();
+}
+
+QCoro::Task<> KeyboardWindowApp::_applyInitialTopmost()
+{
+    if (!_preferences.prefs().keyboardOnTop)
+        co_return;
+    const QPointer<KeyboardWindowApp> alive(this);
+    try {
+        co_await _windows.setAlwaysOnTop(true);
+        if (alive)
+            _log.add(keyboardTag, QStringLiteral("always-on-top(keyboard) restored = true"));
+    } catch (const std::exception &error) {
+        if (alive)
+            _log.add(keyboardTag, QStringLiteral("always-on-top(keyboard) restore FAILED: ") + QString::fromUtf8(error.what()));
+    }
+}

@@ -1,0 +1,261 @@
+#include "shell.h"
+
+#include "core/app_log.h"
+#include "core/detached_task.h"
+#include "core/method_channel.h"
+#include "core/preferences_controller.h"
+#include "core/virtual_source_controller.h"
+#include "core/window_service.h"
+#include "features/shell/input_auto_connector.h"
+#include "features/shell/navigation_rail.h"
+#include "features/shell/panel_placeholder.h"
+#include "features/shell/port_change_notifier.h"
+#include "l10n/app_localizations.h"
+#include "theme/app_theme.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace {
+const QString shellTag = QStringLiteral("shell");
+
+bool isTextField(const QWidget *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget) ||
+           qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
+}
+} // namespace
+
+Shell::Shell(Services services, QWidget *parent)
+    : QWidget(parent), _services(services), _portChanges(new PortChangeNotifier(this)),
+      _virtualSource(new VirtualSourceController(services.client, services.preferences, services.log, this)),
+      _autoConnector(new InputAutoConnector(
+          services.client, [this](const QString &error) { _reportUncaught(error); }, this)),
+      _rail(new NavigationRail(this)), _stack(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("shell"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("rail-divider"));
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFixedWidth(1);
+    layout->addWidget(_rail);
+    layout->addWidget(divider);
+    layout->addWidget(_stack, 1);
+
+    _selectedPanel = services.preferences.prefs().selectedPanel;
+    connect(_rail, &NavigationRail::destinationChosen, this, &Shell::_select);
+    connect(&services.preferences, &PreferencesController::prefsChanged, this, &Shell::_build);
+    _build(services.preferences.prefs());
+
+    _services.channel.setMethodCallHandler([alive = QPointer<Shell>(this)](MethodCall call) -> QCoro::Task<MethodReply> {
+        if (!alive)
+            co_return MethodReply::success();
+        co_return co_await alive->_onNativeCall(std::move(call));
+    });
+    qApp->installEventFilter(this);
+    runDetached(_applyInitialTopmost(), [this](const QString &error) { _reportUncaught(error); });
+    if (_services.openSettingsAtStart)
+        QTimer::singleShot(0, this, &Shell::_openPreferences);
+    _autoConnector->start();
+    runDetached(_virtualSource->restore(), [this](const QString &error) { _reportUncaught(error); });
+}
+
+Shell::~Shell()
+{
+    _services.channel.setMethodCallHandler({});
+}
+
+int Shell::destinationCount() const
+{
+    return _advanced ? 4 : 2;
+}
+
+int Shell::shownIndex() const
+{
+    return _selectedPanel >= 0 && _selectedPanel < destinationCount() ? _selectedPanel : 0;
+}
+
+QWidget *Shell::panelAt(int index) const
+{
+    return _stack->widget(index);
+}
+
+void Shell::_build(const AppPreferences &prefs)
+{
+    const bool advanced = prefs.uiMode == UiMode::advanced;
+    const AppLocalizations &texts = l10n(this);
+    QList<NavigationRail::Destination> destinations{
+        {Icon::devices, texts.navDevices(), QStringLiteral("nav-devices")},
+        {Icon::monitor, texts.navMonitor(), QStringLiteral("nav-monitor")},
+    };
+    if (advanced) {
+        destinations.append({Icon::send, texts.navSender(), QStringLiteral("nav-sender")});
+        destinations.append({Icon::routing, texts.navRouting(), QStringLiteral("nav-routing")});
+    }
+    _rail->setDestinations(destinations);
+
+    // Devices and Monitor live as long as the shell; Sender and Routing come
+    // and go with the advanced mode.
+    if (_stack->count() == 0) {
+        _stack->addWidget(new PanelPlaceholder(QStringLiteral("panel-devices"), texts.navDevices(), _stack));
+        _stack->addWidget(new PanelPlaceholder(QStringLiteral("panel-monitor"), texts.navMonitor(), _stack));
+    }
+    if (advanced && _stack->count() == 2) {
+        _stack->addWidget(new PanelPlaceholder(QStringLiteral("panel-sender"), texts.navSender(), _stack));
+        _stack->addWidget(new PanelPlaceholder(QStringLiteral("panel-routing"), texts.navRouting(), _stack));
+    } else if (!advanced) {
+        while (_stack->count() > 2) {
+            QWidget *panel = _stack->widget(_stack->count() - 1);
+            _stack->removeWidget(panel);
+            delete panel;
+        }
+    }
+    for (int i = 0; i < _stack->count(); ++i) {
+        if (auto *placeholder = qobject_cast<PanelPlaceholder *>(_stack->widget(i)))
+            placeholder->setTitle(destinations[i].label);
+    }
+    _advanced = advanced;
+    _stack->setCurrentIndex(shownIndex());
+    _rail->setCurrentIndex(shownIndex());
+    _rail->setCompact(AppTheme::current().logical(height()) < compactRailBelowHeight);
+}
+
+void Shell::_select(int index)
+{
+    _selectedPanel = index;
+    _stack->setCurrentIndex(shownIndex());
+    _rail->setCurrentIndex(shownIndex());
+    runDetached(_services.preferences.setSelectedPanel(index), [this](const QString &e) { _reportUncaught(e); });
+}
+
+bool Shell::_onKey(QKeyEvent *event, int count)
+{
+    if (event->type() != QEvent::KeyPress || event->isAutoRepeat())
+        return false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (!(modifiers & Qt::ControlModifier) || (modifiers & Qt::AltModifier))
+        return false;
+    switch (event->key()) {
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+    case Qt::Key_4: {
+        const int index = event->key() - Qt::Key_1;
+        if (index >= count)
+            return false;
+        _select(index);
+        return true;
+    }
+    case Qt::Key_S:
+        _runMonitorAction((modifiers & Qt::ShiftModifier) ? QStringLiteral("saveCsv") : QStringLiteral("saveLog"));
+        return true;
+    case Qt::Key_O:
+        _runMonitorAction(QStringLiteral("openLog"));
+        return true;
+    case Qt::Key_K:
+        _runMonitorAction(QStringLiteral("clear"));
+        return true;
+    case Qt::Key_F:
+        _runMonitorAction(QStringLiteral("find"));
+        return true;
+    case Qt::Key_C:
+        if (isTextField(QApplication::focusWidget()) || _selectedPanel != 1)
+            return false;
+        _runMonitorAction(QStringLiteral("copy"));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Shell::_runMonitorAction(const QString &name)
+{
+    if (_selectedPanel != 1)
+        _select(1);
+    _monitorActions.run(name);
+}
+
+QCoro::Task<MethodReply> Shell::_onNativeCall(MethodCall call)
+{
+    const QString &method = call.method;
+    if (method == QLatin1String("openPreferences")) {
+        _openPreferences();
+    } else if (method == QLatin1String("toggleAlwaysOnTop")) {
+        const bool on = boolArgument(call.arguments, QStringLiteral("on"));
+        _services.log.add(shellTag, QStringLiteral("always-on-top(main) via titlebar = ") +
+                                        (on ? QStringLiteral("true") : QStringLiteral("false")));
+        runDetached(_services.preferences.setMainOnTop(on), [this](const QString &e) { _reportUncaught(e); });
+    } else if (method == QLatin1String("keyboardVisibility")) {
+        const bool visible = boolArgument(call.arguments, QStringLiteral("visible"));
+        runDetached(_services.preferences.setKeyboardOpen(visible), [this](const QString &e) { _reportUncaught(e); });
+    } else if (method == QLatin1String("menuAction")) {
+        const QVariant name = call.arguments.typeId() == QMetaType::QVariantMap
+                                  ? call.arguments.toMap().value(QStringLiteral("name"))
+                                  : QVariant();
+        if (name.typeId() == QMetaType::QString)
+            _runMonitorAction(name.toString());
+    } else if (method == QLatin1String("appBecameActive")) {
+        _services.log.add(shellTag, QStringLiteral("app became active → refresh MIDI ports"));
+        _portChanges->increment();
+    }
+    co_return MethodReply::success();
+}
+
+void Shell::_openPreferences()
+{
+    _services.log.add(shellTag, QStringLiteral("open preferences"));
+    emit preferencesRequested();
+}
+
+QCoro::Task<> Shell::_applyInitialTopmost()
+{
+    if (!_services.preferences.prefs().mainOnTop)
+        co_return;
+    const QPointer<Shell> alive(this);
+    try {
+        co_await _services.windows.setAlwaysOnTop(true);
+        if (alive)
+            _services.log.add(shellTag, QStringLiteral("always-on-top(main) restored = true"));
+    } catch (const std::exception &error) {
+        if (alive)
+            _services.log.add(shellTag, QStringLiteral("always-on-top(main) restore FAILED: ") +
+                                            QString::fromUtf8(error.what()));
+    }
+}
+
+void Shell::_reportUncaught(const QString &error)
+{
+    _services.log.error(QStringLiteral("uncaught"), error);
+}
+
+bool Shell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == window() && isVisible()) {
+        return _onKey(static_cast<QKeyEvent *>(event), destinationCount());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Shell::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _rail->setCompact(AppTheme::current().logical(height()) < compactRailBelowHeight);
+}
+
+void Shell::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setFocus(Qt::OtherFocusReason);
+}

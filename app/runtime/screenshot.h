@@ -1,0 +1,22 @@
+#pragma once
+// Screenshot mode: with TONOSCOPE_SCREENSHOT_DIR set, each window saves a PNG
+// of its content once it has settled.
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class AppLog;
+
+// Renders the widget (the window's content) into PNG bytes at pixel ratio 1.
+// Throws StateError when there is nothing to render or encoding fails.
+QByteArray captureBoundaryPng(QWidget *boundary);
+
+// Creates the parent directories, writes the bytes and gives the path written.
+QString savePng(const QByteArray &bytes, const QString &path);
+
+// Waits the settle time, captures `boundary` and saves it as <dir>/<tag>.png
+// (or in the temporary directory when <dir> is not writable), logging under
+// "screenshot". Does nothing without TONOSCOPE_SCREENSHOT_DIR; never throws.
+QCoro::Task<> maybeScreenshot(QPointer<QWidget> boundary, AppLog &log, QString tag);

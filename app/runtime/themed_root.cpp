@@ -1,0 +1,40 @@
+#include "themed_root.h"
+
+#include "core/preferences_controller.h"
+#include "l10n/app_language.h"
+#include "l10n/app_localizations.h"
+#include "l10n/qt_translations.h"
+#include "theme/app_theme.h"
+
+#include <QVBoxLayout>
+
+ThemedRoot::ThemedRoot(PreferencesController &preferences, QWidget *parent)
+    : QWidget(parent), _layout(new QVBoxLayout(this)), _qtTranslations(std::make_unique<QtTranslations>())
+{
+    setObjectName(QStringLiteral("screenshot-boundary"));
+    _layout->setContentsMargins(0, 0, 0, 0);
+    connect(&preferences, &PreferencesController::prefsChanged, this, &ThemedRoot::_apply);
+    _apply(preferences.prefs());
+}
+
+ThemedRoot::~ThemedRoot() = default;
+
+void ThemedRoot::setChild(QWidget *child)
+{
+    delete _child;
+    _child = child;
+    if (_child)
+        _layout->addWidget(_child);
+}
+
+void ThemedRoot::_apply(const AppPreferences &prefs)
+{
+    const QString language = appLanguage(prefs.language);
+    if (language != _language) {
+        _language = language;
+        setL10nScope(this, language);
+        _qtTranslations->apply(language);
+    }
+    AppTheme::forMode(prefs.themeMode, prefs.clampedScale()).apply();
+    emit restyled();
+}
