@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,12 +17,26 @@ namespace {
 
 std::string readWholeFile(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
+    const auto fail = [&] { return std::runtime_error("cannot read " + path + ": " + std::strerror(errno)); };
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
-        throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
-    std::string text{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad())
-        throw std::runtime_error("cannot read " + path + ": " + std::strerror(errno));
+        throw fail();
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        throw std::runtime_error("cannot read " + path + ": " + std::strerror(EISDIR));
+    const std::streamoff size = in.tellg();
+    if (size < 0) { // a pipe: read until it ends
+        in.clear();
+        std::string text{std::istreambuf_iterator<char>(in), {}};
+        if (in.bad())
+            throw fail();
+        return text;
+    }
+    // One buffer of the file's size: a large log is held once, not regrown.
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(text.data(), std::streamsize(text.size())))
+        throw fail();
     return text;
 }
 

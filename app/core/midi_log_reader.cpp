@@ -44,6 +44,25 @@ int narrowed(std::int64_t value)
                                                      std::numeric_limits<int>::max()));
 }
 
+// Events of one log mostly repeat the same few kinds and port names: equal
+// texts share one QString instead of one allocation per event.
+class SharedTexts
+{
+public:
+    QString get(const std::string &utf8)
+    {
+        if (utf8 != _lastUtf8) {
+            _lastUtf8 = utf8;
+            _last = QString::fromStdString(utf8);
+        }
+        return _last;
+    }
+
+private:
+    std::string _lastUtf8;
+    QString _last;
+};
+
 class LogReader
 {
 public:
@@ -101,6 +120,7 @@ private:
     MidiLog _log;
     std::size_t _eventIndex = 0;
     LoggedEvent _event;
+    SharedTexts _kinds, _sources, _destinations;
 };
 
 const char *LogReader::describe(Value value)
@@ -231,9 +251,9 @@ bool LogReader::string(std::string &value)
         _savedAtError.clear();
         break;
     case Slot::time: _event.time = LogDateTime::parse(value); break;
-    case Slot::kind: _event.event.kind = QString::fromStdString(value); break;
-    case Slot::source: _event.event.source = QString::fromStdString(value); break;
-    case Slot::destination: _event.event.destination = QString::fromStdString(value); break;
+    case Slot::kind: _event.event.kind = _kinds.get(value); break;
+    case Slot::source: _event.event.source = _sources.get(value); break;
+    case Slot::destination: _event.event.destination = _destinations.get(value); break;
     case Slot::events: _hasEvents = false; break;
     case Slot::ignore:
     case Slot::document:

@@ -88,6 +88,10 @@ TEST(CliLogToCsvTest, UnreadableLogsFailWithTheReason)
         EXPECT_EQ(readFile(out), "earlier table\r\n") << "a failed conversion leaves the old table alone";
     }
 
+    const CliResult directory = runCli({QStringLiteral("log2csv"), dir.path()});
+    EXPECT_EQ(directory.exitCode, 1);
+    EXPECT_EQ(directory.err, "tonoscope-cli log2csv: cannot read " + dir.path().toStdString() + ": Is a directory\n");
+
     const QString missing = dir.filePath(QStringLiteral("missing.midilog"));
     const CliResult result = runCli({QStringLiteral("log2csv"), missing});
     EXPECT_EQ(result.exitCode, 1);
