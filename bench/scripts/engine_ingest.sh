@@ -10,6 +10,9 @@ probe="$build/bench/engine/engine_jack_probe"
 [[ -x "$probe" ]] || { echo "engine_ingest.sh: $probe is not built" >&2; exit 1; }
 
 if [[ -z "${JACK_DEFAULT_SERVER:-}" ]]; then
+  # jackd dies of SIGPIPE when it notifies a client that vanished without closing, and
+  # then never unregisters its name; an ignored SIGPIPE is inherited through exec.
+  trap '' PIPE
   exec "$root/tests/support/with_jack_server.sh" "$0" "$build"
 fi
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Route latency: jack_midi_latency_test measures a round trip through a Tonoscope route
 # (its output port -> engine input -> engine output -> its input port) and, in the same
-# run, through a minimal python3-rtmidi pass-through doing the same forwarding.
+# run, through a minimal python3-rtmidi pass-through doing the same forwarding. (A direct
+# connection of the tester's own ports is no reference: the tester never starts on it.)
 #   bench/scripts/engine_route_latency.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?usage: engine_route_latency.sh BUILD_DIR}" && pwd)
@@ -12,6 +13,9 @@ command -v jack_midi_latency_test >/dev/null || { echo "jack_midi_latency_test m
 /usr/bin/python3 -c 'import rtmidi' || { echo "Debian python3-rtmidi missing" >&2; exit 1; }
 
 if [[ -z "${JACK_DEFAULT_SERVER:-}" ]]; then
+  # jackd dies of SIGPIPE when it notifies a client that vanished without closing, and
+  # then never unregisters its name; an ignored SIGPIPE is inherited through exec.
+  trap '' PIPE
   exec "$root/tests/support/with_jack_server.sh" "$0" "$build"
 fi
 
@@ -36,20 +40,34 @@ print("routed", flush=True)
 sys.stdin.read()
 '
 
-measure() {
+# One run of the latency test against a forwarder; the forwarder stays up (its stdin
+# held open) until the test ends.
+run_once() {
   local label=$1; shift
-  mkfifo "$tmp/hold.$label"
+  rm -f "$tmp/hold"
+  mkfifo "$tmp/hold"
   jack_midi_latency_test -s "$samples" > "$tmp/$label.txt" 2>&1 &
   local tester=$!
-  "$@" < "$tmp/hold.$label" > "$tmp/$label.forwarder" 2>&1 &
+  "$@" < "$tmp/hold" > "$tmp/$label.forwarder" 2>&1 &
   local forwarder=$!
-  exec 9> "$tmp/hold.$label"
+  exec 9> "$tmp/hold"
   wait "$tester" || true
   exec 9>&-
   wait "$forwarder" || true
-  echo "--- $label"
-  grep -Ei 'latency|jitter|messages|xrun|period|error' "$tmp/$label.txt" || cat "$tmp/$label.txt"
 }
 
+# A forwarder that loses a message makes the test time out without figures; such runs
+# are reported and retried, up to three attempts.
+measure() {
+  local label=$1
+  for attempt in 1 2 3; do
+    run_once "$@"
+    echo "--- $label (attempt $attempt)"
+    grep -Ei 'latency|jitter|messages|xrun|timed out|error' "$tmp/$label.txt" || cat "$tmp/$label.txt"
+    if grep -q 'Average latency' "$tmp/$label.txt"; then break; fi
+  done
+}
+
+echo "JACK period: 256 frames at 48 kHz = 5.33 ms"
 measure python-rtmidi /usr/bin/python3 -c "$passthrough" "$out" "$in"
 measure tonoscope-route "$probe" route-engine "$out" "$in"
