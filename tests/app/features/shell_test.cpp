@@ -1,0 +1,242 @@
+#include "bridge/engine_binding.h"
+#include "bridge/engine_client.h"
+#include "core/app_log.h"
+#include "core/method_channel.h"
+#include "core/preferences_controller.h"
+#include "core/preferences_store.h"
+#include "core/window_service.h"
+#include "features/shell/input_auto_connector.h"
+#include "features/shell/navigation_rail.h"
+#include "features/shell/port_change_notifier.h"
+#include "features/shell/shell.h"
+#include "await_task.h"
+#include "temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QThread>
+#include <QToolButton>
+
+namespace {
+QString readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A main window's shell over the real engine (in-process backend), a real
+// preferences file in a temporary home and a scripted host on the other end
+// of the window channel.
+class ShellTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { setenv("TONOSCOPE_MIDI_BACKEND", "builtin", 1); }
+
+    TempHome home;
+    AppLog log{home.path()};
+    JsonFilePreferencesStore store{home.file("prefs.json"), log};
+    EngineBinding binding;
+    EngineClient client{binding};
+    BinaryMessenger hostMessenger, uiMessenger;
+    MethodChannel hostChannel{windowChannelName, hostMessenger};
+    MethodChannel uiChannel{windowChannelName, uiMessenger};
+    RealWindowService windows{uiChannel, log};
+    QStringList hostCalls;
+    std::unique_ptr<PreferencesController> preferences;
+    std::unique_ptr<Shell> shell;
+    QStringList monitorRuns;
+
+    void SetUp() override
+    {
+        binding.bind();
+        BinaryMessenger::link(hostMessenger, uiMessenger);
+        hostChannel.setMethodCallHandler([this](MethodCall call) -> QCoro::Task<MethodReply> {
+            hostCalls.append(call.method + " " + formatMethodValue(call.arguments));
+            co_return MethodReply::success();
+        });
+    }
+
+    void start(const AppPreferences &prefs)
+    {
+        preferences = std::make_unique<PreferencesController>(prefs, store, log);
+        shell = std::make_unique<Shell>(Shell::Services{client, windows, uiChannel, *preferences, nullptr, log, false});
+        for (const char *name : {"saveLog", "saveCsv", "openLog", "clear", "find", "copy"}) {
+            std::function<void()> command = [this, name] { monitorRuns.append(QString::fromLatin1(name)); };
+            MonitorActions &actions = shell->monitorActions();
+            if (QLatin1String(name) == "saveLog") actions.saveLog = command;
+            if (QLatin1String(name) == "saveCsv") actions.saveCsv = command;
+            if (QLatin1String(name) == "openLog") actions.openLog = command;
+            if (QLatin1String(name) == "clear") actions.clear = command;
+            if (QLatin1String(name) == "find") actions.find = command;
+            if (QLatin1String(name) == "copy") actions.copy = command;
+        }
+        shell->resize(900, 700);
+        shell->show();
+        QCoreApplication::processEvents();
+    }
+
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier, QWidget *target = nullptr)
+    {
+        QTest::keyClick(target ? target : shell.get(), static_cast<Qt::Key>(key), modifiers);
+    }
+
+    MethodReply hostCall(const QString &method, const QVariant &arguments = {})
+    {
+        return awaitTask(shell->_onNativeCall(MethodCall{method, arguments}));
+    }
+};
+} // namespace
+
+TEST_F(ShellTest, ShortcutsFollowTheModesDestinations)
+{
+    start(AppPreferences());
+    EXPECT_EQ(shell->destinationCount(), 2);
+    key(Qt::Key_2);
+    EXPECT_EQ(shell->shownIndex(), 1);
+    key(Qt::Key_3); // only two destinations in the simple mode
+    EXPECT_EQ(shell->shownIndex(), 1);
+    key(Qt::Key_1, Qt::ControlModifier | Qt::AltModifier); // Option held: not ours
+    EXPECT_EQ(shell->shownIndex(), 1);
+    EXPECT_EQ(store.load().selectedPanel, 1);
+
+    awaitTask(preferences->setUiMode(UiMode::advanced));
+    EXPECT_EQ(shell->destinationCount(), 4);
+    key(Qt::Key_3);
+    EXPECT_EQ(shell->shownIndex(), 2);
+    EXPECT_EQ(shell->panelAt(2)->objectName(), "panel-sender");
+    EXPECT_EQ(store.load().selectedPanel, 2);
+}
+
+TEST_F(ShellTest, StoredPanelOutsideTheModeShowsDevicesUntilTheModeAllowsIt)
+{
+    start(AppPreferences().copyWith({.selectedPanel = 3}));
+    EXPECT_EQ(shell->selectedPanel(), 3);
+    EXPECT_EQ(shell->shownIndex(), 0);
+    EXPECT_EQ(shell->rail().currentIndex(), 0);
+    awaitTask(preferences->setUiMode(UiMode::advanced));
+    EXPECT_EQ(shell->shownIndex(), 3);
+    EXPECT_EQ(shell->rail().currentIndex(), 3);
+    awaitTask(preferences->setUiMode(UiMode::simple));
+    EXPECT_EQ(shell->panelAt(2), nullptr) << "leaving the advanced mode removes Sender and Routing";
+}
+
+TEST_F(ShellTest, MonitorCommandsSwitchToTheMonitorAndCopyRespectsTextFields)
+{
+    start(AppPreferences().copyWith({.uiMode = UiMode::advanced, .selectedPanel = 2}));
+    EXPECT_EQ(hostCall("menuAction", QVariantMap{{"name", "saveCsv"}}).kind, MethodReply::Kind::success);
+    EXPECT_EQ(shell->shownIndex(), 1);
+    EXPECT_EQ(monitorRuns, QStringList{"saveCsv"});
+
+    key(Qt::Key_S);
+    key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    key(Qt::Key_O);
+    key(Qt::Key_K);
+    key(Qt::Key_F);
+    key(Qt::Key_C);
+    EXPECT_EQ(monitorRuns, (QStringList{"saveCsv", "saveLog", "saveCsv", "openLog", "clear", "find", "copy"}));
+
+    // Ctrl+C in a text field belongs to the field.
+    auto *field = new QLineEdit(shell->panelAt(1));
+    field->show();
+    field->setFocus();
+    key(Qt::Key_C, Qt::ControlModifier, field);
+    EXPECT_EQ(monitorRuns.size(), 7);
+    // With the Devices panel shown, Ctrl+C does nothing.
+    key(Qt::Key_1);
+    key(Qt::Key_C);
+    EXPECT_EQ(monitorRuns.size(), 7);
+    EXPECT_EQ(shell->shownIndex(), 0);
+
+    hostCall("menuAction", QVariantMap{{"name", 5}});
+    hostCall("menuAction");
+    EXPECT_EQ(monitorRuns.size(), 7);
+}
+
+TEST_F(ShellTest, HostCallsStoreLogAndNotify)
+{
+    start(AppPreferences());
+    int portChanges = 0;
+    QObject::connect(&shell->portChanges(), &PortChangeNotifier::changed, [&] { ++portChanges; });
+    int preferencesOpened = 0;
+    QObject::connect(shell.get(), &Shell::preferencesRequested, [&] { ++preferencesOpened; });
+
+    hostCall("toggleAlwaysOnTop", QVariantMap{{"on", true}});
+    EXPECT_TRUE(store.load().mainOnTop);
+    hostCall("toggleAlwaysOnTop"); // no arguments: false
+    EXPECT_FALSE(store.load().mainOnTop);
+    hostCall("keyboardVisibility", QVariantMap{{"visible", true}});
+    EXPECT_TRUE(store.load().keyboardOpen);
+    hostCall("appBecameActive");
+    EXPECT_EQ(portChanges, 1);
+    hostCall("openPreferences");
+    EXPECT_EQ(preferencesOpened, 1);
+    EXPECT_EQ(hostCall("somethingElse").kind, MethodReply::Kind::success);
+
+    const QString text = readAll(log.path());
+    EXPECT_TRUE(text.contains("[shell] always-on-top(main) via titlebar = true"));
+    EXPECT_TRUE(text.contains("[shell] always-on-top(main) via titlebar = false"));
+    EXPECT_TRUE(text.contains("[shell] app became active → refresh MIDI ports"));
+    EXPECT_TRUE(text.contains("[shell] open preferences"));
+}
+
+TEST_F(ShellTest, RestoresAlwaysOnTopThroughTheHost)
+{
+    start(AppPreferences().copyWith({.mainOnTop = true}));
+    for (int i = 0; i < 50 && hostCalls.isEmpty(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(hostCalls, QStringList{"setAlwaysOnTop {on: true}"});
+    QTest::qWait(20);
+    EXPECT_TRUE(readAll(log.path()).contains("[shell] always-on-top(main) restored = true"));
+}
+
+TEST_F(ShellTest, RailIsCompactBelow620LogicalPixels)
+{
+    start(AppPreferences());
+    shell->resize(900, 600);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shell->rail().isCompact());
+    EXPECT_FALSE(shell->rail().findChild<QToolButton *>("nav-devices")->toolTip().isEmpty());
+    shell->resize(900, 620);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shell->rail().isCompact());
+    EXPECT_TRUE(shell->rail().findChild<QToolButton *>("nav-devices")->toolTip().isEmpty());
+
+    // Clicking a destination selects and stores it.
+    QTest::mouseClick(shell->rail().findChild<QToolButton *>("nav-monitor"), Qt::LeftButton);
+    EXPECT_EQ(shell->shownIndex(), 1);
+    EXPECT_EQ(store.load().selectedPanel, 1);
+}
+
+// New inputs are connected once, the app's own source never.
+TEST_F(ShellTest, AutoConnectConnectsNewInputsButNotTonoscope)
+{
+    const PortId own = awaitTask(client.createLoopback(QStringLiteral("Tonoscope"))).id;
+    const PortId synth = awaitTask(client.createLoopback(QStringLiteral("Synth"))).id;
+    start(AppPreferences());
+    awaitTask(shell->autoConnector().runPass());
+    EXPECT_TRUE(shell->autoConnector().attempted().contains(synth.value));
+    EXPECT_FALSE(shell->autoConnector().attempted().contains(own.value));
+
+    // The connected input records what its pair's output sends.
+    QString synthOutput;
+    for (const PortInfo &port : awaitTask(client.listOutputs()))
+        if (port.name == "Synth")
+            synthOutput = port.id.value;
+    const QList<RecordedEvent> before = awaitTask(client.lastEvents(0, 1 << 20));
+    const std::int64_t since = before.isEmpty() ? 0 : before.last().seq;
+    awaitTask(client.connectOutput(PortId{synthOutput}));
+    awaitTask(client.send({0xB0, 7, 100}, PortId{synthOutput}));
+    QList<RecordedEvent> events;
+    for (int i = 0; i < 100 && events.isEmpty(); ++i) {
+        QThread::msleep(5);
+        events = awaitTask(client.lastEvents(since, 10));
+    }
+    ASSERT_EQ(events.size(), 1);
+    EXPECT_EQ(events[0].source, synth.value);
+    shell.reset();
+    awaitTask(client.removeLoopback(own));
+    awaitTask(client.removeLoopback(synth));
+}
