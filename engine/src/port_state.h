@@ -28,9 +28,14 @@ struct InputState {
     // 1 MiB holds about 60,000 short messages between two recorder wake-ups.
     static constexpr std::size_t ringBytes = 1 << 20;
 
-    explicit InputState(std::string portId) : id(std::move(portId)), ring(ringBytes) {}
+    explicit InputState(std::string portId)
+        : id(std::move(portId)), sharedId(std::make_shared<const std::string>(id)), ring(ringBytes)
+    {
+    }
 
     const std::string id;
+    // Shared by every event recorded from this input instead of a copy each.
+    const std::shared_ptr<const std::string> sharedId;
     SpscRing ring;
     std::unique_ptr<BackendInput> handle; // control thread only
 

@@ -1,5 +1,6 @@
 #include "recorder.h"
 
+#include <algorithm>
 #include <chrono>
 #include <unordered_map>
 
@@ -49,23 +50,36 @@ bool Recorder::sendLocked(OutputState &output, std::span<const std::uint8_t> byt
 void Recorder::run(std::stop_token stop)
 {
     std::vector<std::shared_ptr<InputState>> inputs;
+    const auto anyPending = [&inputs] {
+        return std::any_of(inputs.begin(), inputs.end(), [](const auto &input) { return !input->ring.empty(); });
+    };
     while (!stop.stop_requested()) {
         if (_inputsChanged.exchange(false)) {
             std::lock_guard lock(_inputsMutex);
             inputs = _inputs;
         }
+        bool drained = false;
         for (const auto &input : inputs)
-            drain(*input);
+            drained = drain(*input) || drained;
         if (!_batch.empty()) {
             _history.append(_batch);
             _batch.clear();
         }
 
+        // A MIDI callback hands over a period's messages one at a time within a few
+        // microseconds. Watching briefly for the rest of such a burst costs far less than a
+        // sleep and a wake-up for each of them.
+        if (drained) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+            bool more = false;
+            while (!more && std::chrono::steady_clock::now() < until)
+                more = anyPending();
+            if (more)
+                continue;
+        }
+
         _sleeping.store(true, std::memory_order_seq_cst);
-        bool pending = _inputsChanged.load();
-        for (const auto &input : inputs)
-            pending = pending || !input->ring.empty();
-        if (pending) {
+        if (_inputsChanged.load() || anyPending()) {
             _sleeping.store(false);
             continue;
         }
@@ -75,16 +89,17 @@ void Recorder::run(std::stop_token stop)
     }
 }
 
-void Recorder::drain(InputState &input)
+bool Recorder::drain(InputState &input)
 {
+    bool any = false;
     if (const std::uint64_t lost = input.ring.takeDropped())
         if (input.recorded.load(std::memory_order_relaxed))
             _history.addDropped(lost);
 
-    std::shared_ptr<const std::string> source;
     std::int64_t stampNs = 0;
     // Bounded so one busy input cannot starve the others.
     for (int n = 0; n < 4096 && input.ring.pop(stampNs, _message); ++n) {
+        any = true;
         if (input.loopbackTarget) {
             sendLocked(*input.loopbackTarget, _message);
             continue;
@@ -105,12 +120,11 @@ void Recorder::drain(InputState &input)
             input.lastClockNs = stampNs;
         if (in.fields.kind == MessageKind::NoteOn || in.fields.kind == MessageKind::NoteOff)
             _notes.observe(_message);
-        if (!source)
-            source = std::make_shared<const std::string>(input.id);
-        in.source = source;
+        in.source = input.sharedId;
         in.raw = _message;
         _batch.push_back(std::move(in));
     }
+    return any;
 }
 
 } // namespace tonoscope::engine

@@ -28,7 +28,8 @@ public:
 
 private:
     void run(std::stop_token stop);
-    void drain(InputState &input);
+    // Whether anything was taken from the input.
+    bool drain(InputState &input);
 
     EventHistory &_history;
     ActiveNotes &_notes;
