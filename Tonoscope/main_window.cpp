@@ -6,6 +6,7 @@
 #include "windows_bridge.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
@@ -16,12 +17,16 @@ MainWindow::MainWindow(const QStringList &commandLine)
     resize(1100, 720);
     const QStringList arguments = commandLine.mid(1);
     _engine = startTonoscopeApp(forwardedArguments(arguments));
-    connect(_engine.get(), &UiEngine::rootWidgetReady, this, [this](QWidget *root) { setCentralWidget(root); });
+    connect(_engine.get(), &UiEngine::rootWidgetReady, this, [this](QWidget *root) {
+        setCentralWidget(root);
+        QTimer::singleShot(0, this, &MainWindow::_fitContentToRequestedSize);
+    });
 
     const std::optional<QSizeF> size = windowSizeArgument(arguments);
     // The bridge adds the menu bar; the requested size is the content's below it.
     WindowsBridge::shared().registerWindow(*_engine, *this, false);
     if (size) {
+        _requestedContent = QSize(qRound(size->width()), qRound(size->height()));
         resize(qRound(size->width()), qRound(size->height()) + menuBar()->sizeHint().height());
         const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect();
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, this->size(), screen));
@@ -38,3 +43,12 @@ MainWindow::MainWindow(const QStringList &commandLine)
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::_fitContentToRequestedSize()
+{
+    if (!_requestedContent.isValid())
+        return;
+    // The menu bar's real height is known only once the window is on screen.
+    const QSize content = _requestedContent.expandedTo(QSize(minimumWidth, minimumHeight));
+    resize(content.width(), content.height() + menuBar()->height());
+}

@@ -3,6 +3,7 @@
 // arguments, sizes itself by "--window-size=" or restores its saved frame, and
 // hands itself to the window bridge.
 #include <QMainWindow>
+#include <QSize>
 
 #include <memory>
 
@@ -21,5 +22,8 @@ public:
     UiEngine &engine() { return *_engine; }
 
 private:
+    void _fitContentToRequestedSize();
+
     std::unique_ptr<UiEngine> _engine;
+    QSize _requestedContent;
 };
