@@ -2,10 +2,54 @@
 
 int runDescribe(std::span<const std::string_view> args, std::ostream &out);
 int runLogToCsv(std::span<const std::string_view> args, std::ostream &out);
+int runPorts(std::span<const std::string_view> args, std::ostream &out);
+int runDump(std::span<const std::string_view> args, std::ostream &out);
+int runSend(std::span<const std::string_view> args, std::ostream &out);
+int runRoute(std::span<const std::string_view> args, std::ostream &out);
+int runLoopback(std::span<const std::string_view> args, std::ostream &out);
+int runPublish(std::span<const std::string_view> args, std::ostream &out);
 
 std::span<const Command> commandTable()
 {
     static constexpr Command commands[] = {
+        {"ports", "list the MIDI inputs and outputs",
+         "usage: tonoscope-cli ports\n"
+         "\n"
+         "One line per port: \"in\" or \"out\", the port id, the name, and \"virtual\" for\n"
+         "ports this program created. The MIDI system follows TONOSCOPE_MIDI_BACKEND\n"
+         "(alsa, jack or builtin; unset: ALSA, else JACK, else built-in).\n",
+         runPorts},
+        {"dump", "print incoming MIDI messages as they arrive",
+         "usage: tonoscope-cli dump [--count N] [--seconds S] [PORT-ID...]\n"
+         "\n"
+         "Connects the given inputs (default: every input not named Tonoscope) and prints\n"
+         "one tab-separated line per message: time, source, destination, channel, type,\n"
+         "description and hex bytes. Stops after N messages, after S seconds, or on Ctrl+C.\n",
+         runDump},
+        {"send", "send one MIDI message given as hex bytes",
+         "usage: tonoscope-cli send PORT-ID HEX...\n"
+         "\n"
+         "Connects the output and sends the bytes as one message:\n"
+         "  tonoscope-cli send OUT-ID 90 3c 64\n"
+         "  tonoscope-cli send OUT-ID \"F0 7E 7F 06 01 F7\"\n"
+         "Commas and 0x prefixes are allowed.\n",
+         runSend},
+        {"route", "forward everything from one port to another while running",
+         "usage: tonoscope-cli route SOURCE-ID TARGET-ID [--seconds S]\n"
+         "\n"
+         "Prints the route's id and keeps it until S seconds have passed or Ctrl+C.\n",
+         runRoute},
+        {"loopback", "keep a loopback port pair named Tonoscope",
+         "usage: tonoscope-cli loopback [--seconds S]\n"
+         "\n"
+         "Prints the pair's input and output ids and keeps the pair until S seconds\n"
+         "have passed or Ctrl+C.\n",
+         runLoopback},
+        {"publish", "publish the virtual MIDI source Tonoscope",
+         "usage: tonoscope-cli publish [--seconds S]\n"
+         "\n"
+         "Prints the source's port id and keeps it until S seconds have passed or Ctrl+C.\n",
+         runPublish},
         {"describe", "name and describe one MIDI message given as hex bytes",
          "usage: tonoscope-cli describe [--middle-c3] [--program-from-zero] HEX...\n"
          "\n"

@@ -1,0 +1,166 @@
+// tonoscope-cli against real MIDI: a private JACK dummy server (started by the
+// runner's wrapper) and JACK's own example clients as peers.
+#include "cli_run.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+// A peer program that runs for the length of a test.
+class Peer
+{
+public:
+    Peer(const QString &program, const QStringList &args)
+    {
+        _process.setProcessChannelMode(QProcess::MergedChannels);
+        _process.start(program, args);
+        if (!_process.waitForStarted(5000))
+            ADD_FAILURE() << program.toStdString() << " did not start (Debian package jackd2)";
+    }
+    ~Peer()
+    {
+        _process.terminate();
+        if (!_process.waitForFinished(3000))
+            _process.kill();
+        _process.waitForFinished(3000);
+    }
+    // Everything it printed so far.
+    QString output()
+    {
+        _process.waitForReadyRead(50);
+        _seen += QString::fromUtf8(_process.readAll());
+        return _seen;
+    }
+
+private:
+    QProcess _process;
+    QString _seen;
+};
+
+// Waits until `port` is listed by tonoscope-cli ports.
+void waitForPort(const QString &direction, const QString &id)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 5000) {
+        if (QString::fromStdString(runCli({"ports"}).out).contains(direction + "\t" + id + "\t"))
+            return;
+        QThread::msleep(100);
+    }
+    FAIL() << id.toStdString() << " never appeared";
+}
+
+class CliJackTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (qEnvironmentVariableIsEmpty("JACK_DEFAULT_SERVER"))
+            FAIL() << "run this under tests/support/with_jack_server.sh (ctest -L jack does)";
+        qputenv("TONOSCOPE_MIDI_BACKEND", "jack");
+    }
+};
+} // namespace
+
+TEST_F(CliJackTest, DumpPrintsWhatAPeerPlays)
+{
+    Peer sequencer("jack_midiseq", {"Seq", "12000", "0", "60", "4000"});
+    waitForPort("in", "jack:Seq:out");
+    const CliResult result = runCli({"dump", "--count", "4", "--seconds", "10", "jack:Seq:out"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const QStringList lines = QString::fromStdString(result.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << result.out;
+    for (const QString &line : lines) {
+        const QStringList fields = line.split('\t');
+        ASSERT_EQ(fields.size(), 7) << line.toStdString();
+        EXPECT_TRUE(QRegularExpression(R"(^\d\d:\d\d:\d\d\.\d{3}$)").match(fields[0]).hasMatch()) << line.toStdString();
+        EXPECT_EQ(fields[1], "Seq:out");
+        EXPECT_EQ(fields[3], "1");
+        EXPECT_TRUE(fields[4] == "Note On" || fields[4] == "Note Off") << line.toStdString();
+        EXPECT_TRUE(fields[5].startsWith("C4 (60)")) << line.toStdString();
+    }
+}
+
+TEST_F(CliJackTest, SendReachesAPeerWholeIncludingSysex)
+{
+    Peer dump("jack_midi_dump", {"-a"});
+    waitForPort("out", "jack:midi-monitor:input");
+    CliResult result = runCli({"send", "jack:midi-monitor:input", "90", "3c", "64"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    result = runCli({"send", "jack:midi-monitor:input", "0xF0,0x7E,0x7F,0x06,0x01,0xF7"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 3000 && !dump.output().contains("f0 7e 7f 06 01 f7"))
+        QThread::msleep(50);
+    EXPECT_TRUE(dump.output().contains("90 3c 64")) << dump.output().toStdString();
+    EXPECT_TRUE(dump.output().contains("f0 7e 7f 06 01 f7")) << dump.output().toStdString();
+}
+
+TEST_F(CliJackTest, RouteForwardsFromOnePeerToAnother)
+{
+    Peer sequencer("jack_midiseq", {"Seq", "12000", "0", "62", "4000"});
+    Peer dump("jack_midi_dump", {"-a"});
+    waitForPort("in", "jack:Seq:out");
+    waitForPort("out", "jack:midi-monitor:input");
+    QProcess route;
+    route.start(QStringLiteral(TONOSCOPE_CLI_PATH), {"route", "jack:Seq:out", "jack:midi-monitor:input", "--seconds", "3"});
+    ASSERT_TRUE(route.waitForReadyRead(5000)) << "the route's id is printed at once";
+    EXPECT_FALSE(route.readLine().trimmed().isEmpty());
+    ASSERT_TRUE(route.waitForFinished(10000));
+    EXPECT_EQ(route.exitCode(), 0) << route.readAllStandardError().toStdString();
+    EXPECT_TRUE(dump.output().contains("90 3e 40")) << "note 62 from the sequencer, forwarded:\n"
+                                                     << dump.output().toStdString();
+}
+
+QString jackPorts()
+{
+    QProcess lsp;
+    lsp.start("jack_lsp", {});
+    lsp.waitForFinished(5000);
+    return QString::fromUtf8(lsp.readAllStandardOutput());
+}
+
+TEST_F(CliJackTest, LoopbackAndPublishedSourceAreSeenByOtherClients)
+{
+    QProcess loopback;
+    loopback.start(QStringLiteral(TONOSCOPE_CLI_PATH), {"loopback", "--seconds", "2"});
+    ASSERT_TRUE(loopback.waitForReadyRead(5000));
+    QThread::msleep(200);
+    const QString lines = QString::fromUtf8(loopback.readAllStandardOutput());
+    EXPECT_TRUE(lines.startsWith("in\t")) << lines.toStdString();
+    EXPECT_TRUE(lines.contains("\nout\t")) << lines.toStdString();
+    EXPECT_GE(jackPorts().count(":Tonoscope"), 2) << jackPorts().toStdString();
+    ASSERT_TRUE(loopback.waitForFinished(10000));
+    EXPECT_EQ(loopback.exitCode(), 0);
+    EXPECT_EQ(jackPorts().count(":Tonoscope"), 0) << "the pair is removed on exit";
+
+    QProcess publish;
+    publish.start(QStringLiteral(TONOSCOPE_CLI_PATH), {"publish", "--seconds", "3"});
+    ASSERT_TRUE(publish.waitForReadyRead(5000));
+    EXPECT_TRUE(jackPorts().contains(":Tonoscope"));
+    publish.terminate(); // Ctrl+C and SIGTERM stop cleanly
+    ASSERT_TRUE(publish.waitForFinished(5000));
+    EXPECT_EQ(publish.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(publish.exitCode(), 0);
+}
+
+TEST_F(CliJackTest, BadBytesAndUnknownPortsFailWithAClearMessage)
+{
+    CliResult result = runCli({"send", "jack:nobody:in", "90", "3c", "64"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("jack:nobody:in"), std::string::npos) << result.err;
+    result = runCli({"send", "jack:nobody:in", "90", "zz"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("zz"), std::string::npos) << result.err;
+    result = runCli({"dump", "--count", "x"});
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    result = runCli({"route", "only-one"});
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+}
