@@ -75,11 +75,11 @@ std::string hex(const Bytes &bytes)
     return out.str();
 }
 
-Bytes sysex(std::size_t length)
+Bytes sysex(std::size_t length, std::uint8_t seed = 0)
 {
     Bytes bytes(length);
     for (std::size_t i = 1; i + 1 < length; ++i)
-        bytes[i] = static_cast<std::uint8_t>(i % 128);
+        bytes[i] = static_cast<std::uint8_t>((i + seed) % 128);
     bytes.front() = 0xF0;
     bytes.back() = 0xF7;
     return bytes;
@@ -115,10 +115,21 @@ TEST_F(JackEngine, BytesSentArriveAtMidiDumpAndOversizeIsRefused)
     const std::string id = "jack:dumpA:input";
     ASSERT_TRUE(waitForPort(false, id));
     expectOk(callWithPort(FunctionId::ConnectOutput, id));
-    // 4096 bytes is the largest event jack_midi_dump prints; the python peer takes the 16,000-byte one.
-    const std::vector<Bytes> messages{{0x91, 0x3c, 0x64}, {0xB2, 0x07, 0x7f}, {0xF8}, sysex(4096)};
-    for (const auto &m : messages)
-        expectOk(send(id, m));
+    // 4096 bytes is the largest event jack_midi_dump prints; the python peer takes the 16,000-byte
+    // one. Forty such SysEx back to back are 160 KiB, ten periods of what a JACK port carries.
+    std::vector<Bytes> messages{{0x91, 0x3c, 0x64}, {0xB2, 0x07, 0x7f}, {0xF8}};
+    for (std::uint8_t seed = 0; seed < 40; ++seed)
+        messages.push_back(sysex(4096, seed));
+    // Dispatched without waiting, so the control thread sends them back to back.
+    std::vector<std::int64_t> calls;
+    for (const auto &m : messages) {
+        wire::Writer w;
+        w.writeText(id);
+        w.writeBytes(m);
+        calls.push_back(EngineCaller::dispatchAsync(static_cast<std::int32_t>(FunctionId::Send), w.take()));
+    }
+    for (const auto call : calls)
+        expectOk(EngineCaller::awaitReply(call));
     const std::string refused = send(id, sysex(16001)).errorText();
     EXPECT_NE(refused.find("longer than the 16000 bytes"), std::string::npos) << refused;
     for (const auto &m : messages)
