@@ -2,11 +2,21 @@
 
 namespace {
 
-std::optional<int> dataByte(std::span<const std::uint8_t> bytes, std::size_t index)
+// Total length of a message by its status byte; 0 for SysEx (any length) and
+// for status bytes MIDI leaves undefined.
+std::size_t expectedLength(std::uint8_t status)
 {
-    if (bytes.size() <= index)
-        return std::nullopt;
-    return bytes[index] & 0x7F;
+    switch (status & 0xF0) {
+    case 0x80: case 0x90: case 0xA0: case 0xB0: case 0xE0: return 3;
+    case 0xC0: case 0xD0: return 2;
+    default: break;
+    }
+    switch (status) {
+    case 0xF1: case 0xF3: return 2;
+    case 0xF2: return 3;
+    case 0xF6: case 0xF8: case 0xFA: case 0xFB: case 0xFC: case 0xFE: case 0xFF: return 1;
+    default: return 0;
+    }
 }
 
 std::string_view systemKind(std::uint8_t status)
@@ -23,7 +33,7 @@ std::string_view systemKind(std::uint8_t status)
     case 0xFC: return "stop";
     case 0xFE: return "active_sensing";
     case 0xFF: return "reset";
-    default: return "unknown"; // 0xF4, 0xF5, 0xF9, 0xFD are undefined; 0xF7 only ends a SysEx
+    default: return "unknown";
     }
 }
 
@@ -34,6 +44,10 @@ MessageKind kindOfMessage(std::span<const std::uint8_t> bytes)
     if (bytes.empty() || bytes[0] < 0x80)
         return {.kind = "unknown"};
     const std::uint8_t status = bytes[0];
+    if (status == 0xF0)
+        return {.kind = "sysex"};
+    if (bytes.size() != expectedLength(status))
+        return {.kind = "unknown"};
     if (status >= 0xF0)
         return {.kind = systemKind(status)};
 
@@ -48,8 +62,8 @@ MessageKind kindOfMessage(std::span<const std::uint8_t> bytes)
     default: message.kind = "pitch_bend"; break;
     }
     if (message.kind == "note_on" || message.kind == "note_off") {
-        message.note = dataByte(bytes, 1);
-        message.velocity = dataByte(bytes, 2);
+        message.note = bytes[1];
+        message.velocity = bytes[2];
     }
     return message;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// What a MIDI message is, worked out from its bytes the way the engine records
-// it: kind name, channel and, for note messages, note and velocity. Kept free
-// of Qt so that the engine side can share it.
+// What a MIDI message is, worked out from its bytes exactly as the engine
+// records it: kind name, channel and, for note messages, note and velocity.
+// Kept free of Qt so that it can move next to the engine's own table in wire/.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -9,10 +9,11 @@
 
 struct MessageKind {
     // "note_on", "control_change", "clock", …; "unknown" for bytes that do not
-    // start with a status byte and for undefined status bytes.
+    // start with a status byte, for undefined status bytes and for a message
+    // whose length does not fit its status byte (SysEx may have any length).
     std::string_view kind;
     std::optional<int> channel; // 0–15, for channel messages
-    std::optional<int> note;    // note messages only, when the byte is there
+    std::optional<int> note;    // note messages only, the bytes as they are
     std::optional<int> velocity;
 
     bool operator==(const MessageKind &) const = default;

@@ -29,7 +29,8 @@ TEST(CliDescribeTest, PrintsLabelTabDescription)
         {{"F1 10"}, "MTC Quarter Frame\t\n"},
         {{"F9"}, "Unknown\t\n"},
         {{"3c 64"}, "Unknown\t\n"},
-        {{"90"}, "Note On\t—\n"},
+        {{"90"}, "Unknown\t\n"}, // the engine records a message of the wrong length as unknown
+        {{"90 3c 64 00"}, "Unknown\t\n"},
     };
     for (const auto &c : cases) {
         const CliResult result = runCli(QStringList{QStringLiteral("describe")} + c.args);
