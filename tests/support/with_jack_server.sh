@@ -17,6 +17,9 @@ log=$(mktemp -t "${server}.XXXXXX.log")
 export JACK_DEFAULT_SERVER="$server"
 export JACK_NO_AUDIO_RESERVATION=1
 
+# A client that dies mid-write must not take the server down with SIGPIPE
+# (a server killed that way stays in JACK's shared registry).
+trap '' PIPE
 jackd --no-realtime --name "$server" -d dummy -r 48000 -p 256 >"$log" 2>&1 &
 jack_pid=$!
 
