@@ -5,13 +5,11 @@
 #include "bridge/engine_binding.h"
 #include "bridge/engine_client.h"
 
-#include <QCoro/QCoroTask>
-#include <QEventLoop>
+#include "core/blocking_wait.h"
 
 #include <chrono>
-#include <exception>
 #include <optional>
-#include <type_traits>
+#include <string_view>
 
 class EngineSession
 {
@@ -25,29 +23,7 @@ public:
     template <typename T>
     T await(QCoro::Task<T> task)
     {
-        QEventLoop loop;
-        bool done = false;
-        std::exception_ptr error;
-        std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> result{};
-        auto runner = [&]() -> QCoro::Task<> {
-            try {
-                if constexpr (std::is_void_v<T>)
-                    co_await std::move(task);
-                else
-                    result = co_await std::move(task);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            done = true;
-            loop.quit();
-        };
-        auto running = runner();
-        if (!done)
-            loop.exec();
-        if (error)
-            std::rethrow_exception(error);
-        if constexpr (!std::is_void_v<T>)
-            return std::move(*result);
+        return waitForTask(std::move(task));
     }
 
     // Keeps the event loop running for `duration` (none: until interrupted).

@@ -1,23 +1,8 @@
 #include "midi_kind.h"
 
-namespace {
+#include <tonoscope/wire/midi_message_length.h>
 
-// Total length of a message by its status byte; 0 for SysEx (any length) and
-// for status bytes MIDI leaves undefined.
-std::size_t expectedLength(std::uint8_t status)
-{
-    switch (status & 0xF0) {
-    case 0x80: case 0x90: case 0xA0: case 0xB0: case 0xE0: return 3;
-    case 0xC0: case 0xD0: return 2;
-    default: break;
-    }
-    switch (status) {
-    case 0xF1: case 0xF3: return 2;
-    case 0xF2: return 3;
-    case 0xF6: case 0xF8: case 0xFA: case 0xFB: case 0xFC: case 0xFE: case 0xFF: return 1;
-    default: return 0;
-    }
-}
+namespace {
 
 std::string_view systemKind(std::uint8_t status)
 {
@@ -46,7 +31,7 @@ MessageKind kindOfMessage(std::span<const std::uint8_t> bytes)
     const std::uint8_t status = bytes[0];
     if (status == 0xF0)
         return {.kind = "sysex"};
-    if (bytes.size() != expectedLength(status))
+    if (bytes.size() != tonoscope::wire::expectedMessageLength(status))
         return {.kind = "unknown"};
     if (status >= 0xF0)
         return {.kind = systemKind(status)};

@@ -5,7 +5,7 @@
 // Runs on the in-process backend so only the call path is measured.
 #include "bridge/engine_binding.h"
 #include "bridge/engine_client.h"
-#include "await_task.h"
+#include "core/blocking_wait.h"
 #include "tonoscope_engine.h"
 
 #include <tonoscope/wire/function_ids.h>
@@ -28,12 +28,12 @@ struct Session {
     Session()
     {
         binding.bind();
-        loopInput = awaitTask(client.createLoopback(QStringLiteral("Tonoscope"))).id;
-        for (const PortInfo &port : awaitTask(client.listOutputs()))
+        loopInput = waitForTask(client.createLoopback(QStringLiteral("Tonoscope"))).id;
+        for (const PortInfo &port : waitForTask(client.listOutputs()))
             if (port.isVirtual && port.name == "Tonoscope")
                 loopOutput = port.id;
-        awaitTask(client.connectInput(loopInput));
-        awaitTask(client.connectOutput(loopOutput));
+        waitForTask(client.connectInput(loopInput));
+        waitForTask(client.connectOutput(loopOutput));
     }
 };
 
@@ -47,7 +47,7 @@ void BM_ClientCallRoundTrip(benchmark::State &state)
 {
     EngineClient &client = session().client;
     for (auto _ : state)
-        benchmark::DoNotOptimize(awaitTask(client.supportsLoopback()));
+        benchmark::DoNotOptimize(waitForTask(client.supportsLoopback()));
     state.counters["calls/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ClientCallRoundTrip)->UseRealTime();
@@ -57,12 +57,12 @@ void BM_LastEvents50(benchmark::State &state)
 {
     Session &s = session();
     for (int i = 0; i < 200; ++i)
-        awaitTask(s.client.send({0x90, 60, 100}, s.loopOutput));
+        waitForTask(s.client.send({0x90, 60, 100}, s.loopOutput));
     QThread::msleep(100);
-    const QList<RecordedEvent> all = awaitTask(s.client.lastEvents(0, 100000));
+    const QList<RecordedEvent> all = waitForTask(s.client.lastEvents(0, 100000));
     const std::int64_t since = all.size() > 60 ? all[all.size() - 60].seq : 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(awaitTask(s.client.lastEvents(since, 50)));
+        benchmark::DoNotOptimize(waitForTask(s.client.lastEvents(since, 50)));
     state.counters["batches/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LastEvents50)->UseRealTime();

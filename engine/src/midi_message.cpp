@@ -1,5 +1,7 @@
 #include "midi_message.h"
 
+#include <tonoscope/wire/midi_message_length.h>
+
 #include <array>
 
 namespace tonoscope::engine {
@@ -12,22 +14,6 @@ constexpr std::array<std::string_view, messageKindCount> kindNames{
     "clock",    "start",    "continue",        "stop",           "active_sensing", "reset",
     "unknown",
 };
-
-// Total length of a message by status byte; 0 for SysEx and undefined statuses.
-std::size_t expectedLength(std::uint8_t status)
-{
-    switch (status & 0xF0) {
-    case 0x80: case 0x90: case 0xA0: case 0xB0: case 0xE0: return 3;
-    case 0xC0: case 0xD0: return 2;
-    default: break;
-    }
-    switch (status) {
-    case 0xF1: case 0xF3: return 2;
-    case 0xF2: return 3;
-    case 0xF6: case 0xF8: case 0xFA: case 0xFB: case 0xFC: case 0xFE: case 0xFF: return 1;
-    default: return 0;
-    }
-}
 
 } // namespace
 
@@ -42,7 +28,7 @@ MessageFields classify(std::span<const std::uint8_t> bytes)
     if (bytes.empty() || bytes[0] < 0x80)
         return f;
     const std::uint8_t status = bytes[0];
-    const std::size_t length = expectedLength(status);
+    const std::size_t length = tonoscope::wire::expectedMessageLength(status);
     if (status == 0xF0) {
         f.kind = MessageKind::Sysex;
         return f;
@@ -96,7 +82,7 @@ std::string sendabilityProblem(std::span<const std::uint8_t> bytes)
                 return "System Exclusive data byte " + std::to_string(i) + " is not below 0x80";
         return {};
     }
-    const std::size_t length = expectedLength(status);
+    const std::size_t length = tonoscope::wire::expectedMessageLength(status);
     if (length == 0)
         return "status byte " + std::to_string(status) + " is not a message MIDI defines";
     if (bytes.size() != length)

@@ -158,12 +158,14 @@ TEST_F(JackEngine, RouteCarriesTheMessagesAPeerSendsTheMomentItIsConnected)
     // waits for each message to come back, so one message lost while the route is being
     // set up makes it time out.
     requireProgram("jack_midi_latency_test");
-    PeerProcess tester({"stdbuf", "-oL", "jack_midi_latency_test", "-s", "20", "-t", "3"});
+    // Generous per-message timeout: a loaded machine without realtime scheduling
+    // can stall a cycle for seconds, but a lost message never arrives at all.
+    PeerProcess tester({"stdbuf", "-oL", "jack_midi_latency_test", "-s", "20", "-t", "8"});
     ASSERT_TRUE(waitForPort(true, "jack:jack_midi_latency_test:out"));
     ASSERT_TRUE(waitForPort(false, "jack:jack_midi_latency_test:in"));
     const Reply added = addRoute("jack:jack_midi_latency_test:out", "jack:jack_midi_latency_test:in");
     expectOk(added);
-    EXPECT_TRUE(waitForOutput(tester, "Messages received: 20")) << tester.output();
+    EXPECT_TRUE(waitForOutput(tester, "Messages received: 20", 30s)) << tester.output();
     auto r = added.reader();
     expectOk(callWithPort(FunctionId::RemoveRoute, r.readText()));
 }
