@@ -46,10 +46,13 @@ std::optional<QRect> viewableFrame(xcb_connection_t *connection, xcb_window_t wi
 
 std::optional<bool> coveredOnX11(QWidget *window)
 {
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr)
+    // Other platforms (offscreen among them) may offer the interface without a connection.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return std::nullopt;
-    xcb_connection_t *connection = x11->connection();
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (connection == nullptr)
+        return std::nullopt;
     xcb_window_t root = XCB_WINDOW_NONE;
     const xcb_window_t ours = topLevelAncestor(connection, static_cast<xcb_window_t>(window->winId()), root);
     if (ours == XCB_WINDOW_NONE)
