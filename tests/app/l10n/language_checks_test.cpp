@@ -129,6 +129,16 @@ TEST(RegistryTest, LanguagesAreKnownUniqueAndIncludeEnglish)
     EXPECT_TRUE(seen.contains(QStringLiteral("en")));
 }
 
+TEST(RegistryTest, AllElevenLanguagesAreBuiltInInTheirOrder)
+{
+    QStringList codes;
+    for (const RegisteredLanguage &language : registeredLanguages())
+        codes.append(QString::fromLatin1(language.code));
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{"de", "en", "es", "fr", "it", "ja", "ko", "nl", "pt", "sv", "zh"}));
+    EXPECT_EQ(supportedLanguageCodes(), (QStringList{"de", "en", "es", "fr", "it", "ja", "ko", "nl", "pt", "sv", "zh"}));
+}
+
 TEST(RegistryTest, KeyTablesNameEveryMemberOnce)
 {
     static const QRegularExpression lowerCamel(QStringLiteral("^[a-z][A-Za-z0-9]*$"));
