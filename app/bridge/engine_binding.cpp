@@ -26,8 +26,10 @@ struct ReplyRegistry {
 
 ReplyRegistry &registry()
 {
-    static ReplyRegistry instance;
-    return instance;
+    // Never destroyed: the engine may still post replies while the process
+    // exits, and abandoned calls stay reachable to the very end.
+    static ReplyRegistry *instance = new ReplyRegistry;
+    return *instance;
 }
 
 QString hex(std::int32_t value)

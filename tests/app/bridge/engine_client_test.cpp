@@ -87,11 +87,15 @@ TEST_F(BridgeTest, LoopbackCarriesMessagesAndTheRecordsConvert)
     EXPECT_GE(awaitTask(client.panic()), 1);
     EXPECT_FALSE(awaitTask(client.activeNotes()).contains(ActiveNote{0, 0x3C}));
 
+    // Panic's Note Off comes back through the loopback; let it arrive before clearing.
+    const QList<RecordedEvent> panicked = eventsAfter(events.last().seq, 1);
+    ASSERT_TRUE(std::any_of(panicked.begin(), panicked.end(), [](const RecordedEvent &e) { return e.kind == "note_off"; }));
     awaitTask(client.clearEvents());
     EXPECT_TRUE(awaitTask(client.lastEvents(0, 50)).isEmpty());
     awaitTask(client.send({0xFE}, loop.output));
     const QList<RecordedEvent> after = eventsAfter(0, 1);
     ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after[0].kind, "active_sensing");
     EXPECT_GT(after[0].seq, events.last().seq) << "sequence numbers never restart";
 }
 
