@@ -148,9 +148,9 @@ public:
 
 private:
 #if defined(TONOSCOPE_ENGINE_HAVE_JACK)
-    // At most windowBudget bytes enter the ring per JACK cycle, so the ring (drained once
-    // per cycle) never holds more than two windows. A message larger than a window waits
-    // until the ring is surely empty, and so does the message after it.
+    // At most windowBudget bytes enter the ring in any two consecutive JACK cycles, so
+    // whatever one drain of the ring finds fits the port buffer. A message larger than a
+    // window waits until the ring is surely empty, and so does the message after it.
     static constexpr std::size_t windowBudget = 7000;
 
     void pace(std::size_t cost)
@@ -161,14 +161,24 @@ private:
             _clock->waitCycles(_lastWriteCycle, 2);
             now = _clock->cycleStart();
             _windowBytes = 0;
-        } else if (now != _windowCycle) {
-            _windowBytes = 0;
-        } else if (_windowBytes + cost > windowBudget) {
-            _clock->waitCycles(now, 1);
-            now = _clock->cycleStart();
-            _windowBytes = 0;
+            _windowCycle = now;
+        } else {
+            // RtMidi's own client drains the ring once per cycle, before or after the
+            // client that counts cycles, so what was written one cycle ago may still be
+            // waiting. The budget therefore spans two cycles: a late cycle that drains
+            // both at once still fits the port buffer instead of JACK dropping the last
+            // messages without a word.
+            if (now - _windowCycle >= 2) {
+                _windowBytes = 0;
+                _windowCycle = now;
+            }
+            if (_windowBytes + cost > windowBudget) {
+                _clock->waitCycles(_windowCycle, 2);
+                now = _clock->cycleStart();
+                _windowBytes = 0;
+                _windowCycle = now;
+            }
         }
-        _windowCycle = now;
         _windowBytes += cost;
         _lastWriteCycle = now;
         _afterBig = big;

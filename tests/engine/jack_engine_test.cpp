@@ -116,25 +116,34 @@ TEST_F(JackEngine, BytesSentArriveAtMidiDumpAndOversizeIsRefused)
     ASSERT_TRUE(waitForPort(false, id));
     expectOk(callWithPort(FunctionId::ConnectOutput, id));
     // 4096 bytes is the largest event jack_midi_dump prints; the python peer takes the 16,000-byte
-    // one. Forty such SysEx back to back are 160 KiB, ten periods of what a JACK port carries.
-    std::vector<Bytes> messages{{0x91, 0x3c, 0x64}, {0xB2, 0x07, 0x7f}, {0xF8}};
-    for (std::uint8_t seed = 0; seed < 40; ++seed)
-        messages.push_back(sysex(4096, seed));
-    // Dispatched without waiting, so the control thread sends them back to back.
-    std::vector<std::int64_t> calls;
-    for (const auto &m : messages) {
-        wire::Writer w;
-        w.writeText(id);
-        w.writeBytes(m);
-        calls.push_back(EngineCaller::dispatchAsync(static_cast<std::int32_t>(FunctionId::Send), w.take()));
+    // one. Each burst of twenty such SysEx back to back is 80 KiB, five periods of what a JACK
+    // port carries, so the engine must pace it. Two bursts rather than one: jack_midi_dump keeps
+    // a bounded backlog of its own and drops from it when a loaded machine delays its printing.
+    const auto sendAll = [&](const std::vector<Bytes> &burst) {
+        // Dispatched without waiting, so the control thread sends them back to back.
+        std::vector<std::int64_t> calls;
+        for (const auto &m : burst) {
+            wire::Writer w;
+            w.writeText(id);
+            w.writeBytes(m);
+            calls.push_back(EngineCaller::dispatchAsync(static_cast<std::int32_t>(FunctionId::Send), w.take()));
+        }
+        for (const auto call : calls)
+            expectOk(EngineCaller::awaitReply(call));
+        for (const auto &m : burst)
+            EXPECT_TRUE(waitForOutput(dump, hex(m))) << "not seen whole: " << hex(m).substr(0, 40) << "\n"
+                                                     << dump.output().substr(0, 2000);
+    };
+    for (std::uint8_t half = 0; half < 2; ++half) {
+        std::vector<Bytes> burst;
+        if (half == 0)
+            burst = {{0x91, 0x3c, 0x64}, {0xB2, 0x07, 0x7f}, {0xF8}};
+        for (std::uint8_t seed = 0; seed < 20; ++seed)
+            burst.push_back(sysex(4096, static_cast<std::uint8_t>(half * 20 + seed)));
+        sendAll(burst);
     }
-    for (const auto call : calls)
-        expectOk(EngineCaller::awaitReply(call));
     const std::string refused = send(id, sysex(16001)).errorText();
     EXPECT_NE(refused.find("longer than the 16000 bytes"), std::string::npos) << refused;
-    for (const auto &m : messages)
-        EXPECT_TRUE(waitForOutput(dump, hex(m))) << "not seen whole: " << hex(m).substr(0, 40) << "\n"
-                                                 << dump.output().substr(0, 2000);
     expectOk(callWithPort(FunctionId::DisconnectOutput, id));
 }
 
