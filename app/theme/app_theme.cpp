@@ -129,13 +129,13 @@ QFont AppTheme::font(double logicalSize, int weight, double letterSpacing) const
 
 QFont AppTheme::font(TextStyle style) const
 {
-    const TextStyleSpec &spec = textStyleSpec(style);
-    return font(spec.size, spec.weight, spec.letterSpacing);
+    const TextStyleMetrics &metrics = textStyleMetrics(style);
+    return font(metrics.size, metrics.weight, metrics.letterSpacing);
 }
 
 QColor AppTheme::color(TextStyle style) const
 {
-    return color(textStyleSpec(style).tone);
+    return color(textStyleMetrics(style).tone);
 }
 
 QColor AppTheme::color(TextTone tone) const

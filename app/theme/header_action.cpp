@@ -18,19 +18,19 @@ constexpr double radius = 6;
 constexpr double labelSize = 12.5;
 } // namespace
 
-HeaderAction::HeaderAction(HeaderActionSpec spec, QWidget *parent)
+HeaderAction::HeaderAction(HeaderActionOptions options, QWidget *parent)
     : QAbstractButton(parent)
-    , _spec(std::move(spec))
+    , _options(std::move(options))
 {
-    setObjectName(_spec.key);
-    setText(_spec.label);
-    setToolTip(_spec.tooltip);
+    setObjectName(_options.key);
+    setText(_options.label);
+    setToolTip(_options.tooltip);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
-    setEnabled(static_cast<bool>(_spec.onPressed));
+    setEnabled(static_cast<bool>(_options.onPressed));
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (_spec.onPressed)
-            _spec.onPressed();
+        if (_options.onPressed)
+            _options.onPressed();
     });
     connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &HeaderAction::restyle);
     restyle();
@@ -38,8 +38,8 @@ HeaderAction::HeaderAction(HeaderActionSpec spec, QWidget *parent)
 
 void HeaderAction::setOnPressed(std::function<void()> onPressed)
 {
-    _spec.onPressed = std::move(onPressed);
-    setEnabled(static_cast<bool>(_spec.onPressed));
+    _options.onPressed = std::move(onPressed);
+    setEnabled(static_cast<bool>(_options.onPressed));
 }
 
 void HeaderAction::setCompact(bool compact)
@@ -55,10 +55,10 @@ QColor HeaderAction::contentColor() const
     const Palette &p = AppTheme::current().palette();
     const bool enabled = isEnabled();
     if (_compact) {
-        const QColor base = _spec.style == HeaderActionStyle::danger ? p.error : p.textSecondary;
+        const QColor base = _options.style == HeaderActionStyle::danger ? p.error : p.textSecondary;
         return enabled ? base : withOpacity(base, 0.45);
     }
-    switch (_spec.style) {
+    switch (_options.style) {
     case HeaderActionStyle::outlined:
         return enabled ? p.text : p.textMuted;
     case HeaderActionStyle::filled:
@@ -74,12 +74,12 @@ QColor HeaderAction::fillColor() const
     const Palette &p = AppTheme::current().palette();
     const bool enabled = isEnabled();
     const bool hot = enabled && (_hovered || isDown());
-    if (_compact || _spec.style == HeaderActionStyle::outlined) {
+    if (_compact || _options.style == HeaderActionStyle::outlined) {
         if (!hot)
             return Qt::transparent;
         return isDown() ? p.surfaceStrong : p.surfaceHover;
     }
-    const QColor base = _spec.style == HeaderActionStyle::danger ? p.error : p.accent;
+    const QColor base = _options.style == HeaderActionStyle::danger ? p.error : p.accent;
     if (!enabled)
         return withOpacity(base, 0.4);
     return hot ? base.lighter(isDown() ? 104 : 112) : base;
@@ -88,8 +88,8 @@ QColor HeaderAction::fillColor() const
 QFont HeaderAction::labelFont() const
 {
     const AppTheme &theme = AppTheme::current();
-    if (_spec.labelStyle)
-        return theme.font(*_spec.labelStyle);
+    if (_options.labelStyle)
+        return theme.font(*_options.labelStyle);
     return theme.font(labelSize, fontWeightMedium);
 }
 
@@ -104,7 +104,7 @@ QString HeaderAction::displayedLabel() const
 {
     if (_compact)
         return {};
-    return QFontMetricsF(labelFont()).elidedText(_spec.label, Qt::ElideRight, labelRect().width());
+    return QFontMetricsF(labelFont()).elidedText(_options.label, Qt::ElideRight, labelRect().width());
 }
 
 QSize HeaderAction::sizeHint() const
@@ -112,7 +112,7 @@ QSize HeaderAction::sizeHint() const
     const AppTheme &theme = AppTheme::current();
     if (_compact)
         return {theme.px(compactSide), theme.px(compactSide)};
-    const int text = static_cast<int>(std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(_spec.label)));
+    const int text = static_cast<int>(std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(_options.label)));
     return {2 * theme.px(paddingH) + theme.px(labelIconSize) + theme.px(iconGap) + text, theme.px(buttonHeight)};
 }
 
@@ -134,7 +134,7 @@ void HeaderAction::paintEvent(QPaintEvent *)
 
     const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal r = theme.dp(radius);
-    const bool outlined = !_compact && _spec.style == HeaderActionStyle::outlined;
+    const bool outlined = !_compact && _options.style == HeaderActionStyle::outlined;
     painter.setBrush(fillColor());
     painter.setPen(outlined ? QPen(isEnabled() ? p.borderStrong : p.border, 1) : Qt::NoPen);
     painter.drawRoundedRect(frame, r, r);
@@ -149,12 +149,12 @@ void HeaderAction::paintEvent(QPaintEvent *)
         const int side = theme.px(compactIconSide);
         const QRect iconRect(QPoint(), QSize(side, side));
         painter.drawPixmap(iconRect.translated(rect().center() - iconRect.center()),
-                           Icons::pixmap(_spec.icon, side, content, devicePixelRatioF()));
+                           Icons::pixmap(_options.icon, side, content, devicePixelRatioF()));
         return;
     }
     const int side = theme.px(labelIconSize);
     painter.drawPixmap(theme.px(paddingH), (height() - side) / 2,
-                       Icons::pixmap(_spec.icon, side, content, devicePixelRatioF()));
+                       Icons::pixmap(_options.icon, side, content, devicePixelRatioF()));
     painter.setFont(labelFont());
     painter.setPen(content);
     painter.drawText(labelRect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, displayedLabel());

@@ -12,7 +12,7 @@
 
 enum class HeaderActionStyle { outlined, filled, danger };
 
-struct HeaderActionSpec {
+struct HeaderActionOptions {
     Icon icon = Icon::refresh;
     QString label;
     std::function<void()> onPressed;
@@ -25,7 +25,7 @@ struct HeaderActionSpec {
 class HeaderAction : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit HeaderAction(HeaderActionSpec spec, QWidget *parent = nullptr);
+    explicit HeaderAction(HeaderActionOptions options, QWidget *parent = nullptr);
 
     // A missing handler disables the action; setting one enables it again.
     void setOnPressed(std::function<void()> onPressed);
@@ -33,8 +33,8 @@ public:
     bool isCompact() const { return _compact; }
     void setCompact(bool compact);
 
-    HeaderActionStyle actionStyle() const { return _spec.style; }
-    Icon icon() const { return _spec.icon; }
+    HeaderActionStyle actionStyle() const { return _options.style; }
+    Icon icon() const { return _options.icon; }
     // Colours as painted for the current theme, state and form.
     QColor contentColor() const;
     QColor fillColor() const;
@@ -54,7 +54,7 @@ private:
     QRect labelRect() const;
     void restyle();
 
-    HeaderActionSpec _spec;
+    HeaderActionOptions _options;
     bool _compact = false;
     bool _hovered = false;
 };

@@ -44,9 +44,9 @@ private:
 void addTextStyles(SheetWriter &w, const AppTheme &theme)
 {
     for (const TextStyle style : allTextStyles) {
-        const TextStyleSpec &spec = textStyleSpec(style);
+        const TextStyleMetrics &metrics = textStyleMetrics(style);
         w.add(QStringLiteral("QLabel[textStyle=\"{name}\"] { {font} color: {color}; }"),
-              {{"name", textStyleName(style)}, {"font", w.font(spec.size, spec.weight)},
+              {{"name", textStyleName(style)}, {"font", w.font(metrics.size, metrics.weight)},
                {"color", SheetWriter::color(theme.color(style))}});
     }
 }

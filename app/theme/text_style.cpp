@@ -3,9 +3,9 @@
 #include <array>
 
 namespace {
-struct NamedSpec {
+struct NamedMetrics {
     const char *name;
-    TextStyleSpec spec;
+    TextStyleMetrics metrics;
 };
 
 constexpr int regular = fontWeightRegular;
@@ -13,7 +13,7 @@ constexpr int medium = fontWeightMedium;
 constexpr int semibold = fontWeightSemibold;
 
 // Indexed by TextStyle.
-constexpr std::array<NamedSpec, 14> specs{{
+constexpr std::array<NamedMetrics, 14> table{{
     {"displayLarge", {24, semibold, -0.4, 1.2, TextTone::primary}},
     {"displayMedium", {22, semibold, -0.3, 1.2, TextTone::primary}},
     {"displaySmall", {20, semibold, -0.2, 1.25, TextTone::primary}},
@@ -31,12 +31,12 @@ constexpr std::array<NamedSpec, 14> specs{{
 }};
 } // namespace
 
-const TextStyleSpec &textStyleSpec(TextStyle style)
+const TextStyleMetrics &textStyleMetrics(TextStyle style)
 {
-    return specs[static_cast<std::size_t>(style)].spec;
+    return table[static_cast<std::size_t>(style)].metrics;
 }
 
 QString textStyleName(TextStyle style)
 {
-    return QString::fromLatin1(specs[static_cast<std::size_t>(style)].name);
+    return QString::fromLatin1(table[static_cast<std::size_t>(style)].name);
 }

@@ -22,7 +22,7 @@ enum class TextStyle {
 
 enum class TextTone { primary, secondary, muted };
 
-struct TextStyleSpec {
+struct TextStyleMetrics {
     double size;
     int weight; // CSS scale: 400 regular, 500 medium, 600 semibold
     double letterSpacing;
@@ -34,7 +34,7 @@ inline constexpr int fontWeightRegular = 400;
 inline constexpr int fontWeightMedium = 500;
 inline constexpr int fontWeightSemibold = 600;
 
-const TextStyleSpec &textStyleSpec(TextStyle style);
+const TextStyleMetrics &textStyleMetrics(TextStyle style);
 
 // The name screens put into the "textStyle" property of a QLabel so that the
 // application style sheet gives it this style ("titleLarge", "bodySmall", …).

@@ -6,8 +6,8 @@
 
 TextLook textLook(TextStyle style)
 {
-    const TextStyleSpec &spec = textStyleSpec(style);
-    return {spec.size, spec.weight, spec.letterSpacing, spec.tone};
+    const TextStyleMetrics &metrics = textStyleMetrics(style);
+    return {metrics.size, metrics.weight, metrics.letterSpacing, metrics.tone};
 }
 
 ThemedLabel::ThemedLabel(const QString &text, const TextLook &look, QWidget *parent)

@@ -156,12 +156,12 @@ TEST(TextStyleTest, TypeScaleHasTheDesignedSizesWeightsAndTones)
         {TextStyle::labelSmall, 11.5, 500, 0.1, TextTone::muted},
     };
     for (const Case &c : cases) {
-        const TextStyleSpec &spec = textStyleSpec(c.style);
+        const TextStyleMetrics &metrics = textStyleMetrics(c.style);
         SCOPED_TRACE(textStyleName(c.style).toStdString());
-        EXPECT_DOUBLE_EQ(spec.size, c.size);
-        EXPECT_EQ(spec.weight, c.weight);
-        EXPECT_DOUBLE_EQ(spec.letterSpacing, c.letterSpacing);
-        EXPECT_EQ(spec.tone, c.tone);
+        EXPECT_DOUBLE_EQ(metrics.size, c.size);
+        EXPECT_EQ(metrics.weight, c.weight);
+        EXPECT_DOUBLE_EQ(metrics.letterSpacing, c.letterSpacing);
+        EXPECT_EQ(metrics.tone, c.tone);
         EXPECT_EQ(AppTheme::light().font(c.style).weight(), c.weight);
     }
 }
