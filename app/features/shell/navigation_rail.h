@@ -19,6 +19,8 @@ public:
         Icon icon;
         QString label;
         QString key; // objectName, e.g. "nav-devices"
+
+        bool operator==(const Destination &) const = default;
     };
 
     explicit NavigationRail(QWidget *parent = nullptr);

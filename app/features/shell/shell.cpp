@@ -103,7 +103,12 @@ void Shell::_build(const AppPreferences &prefs)
         destinations.append({Icon::send, texts.navSender(), QStringLiteral("nav-sender")});
         destinations.append({Icon::routing, texts.navRouting(), QStringLiteral("nav-routing")});
     }
-    _rail->setDestinations(destinations);
+    // Every stored change (a panel choice too) reaches here; the buttons are made
+    // anew only when the mode or the language changes their set.
+    if (destinations != _destinations) {
+        _destinations = destinations;
+        _rail->setDestinations(destinations);
+    }
 
     // Devices and Monitor live as long as the shell; Sender and Routing come
     // and go with the advanced mode.

@@ -7,6 +7,7 @@
 // Threading: UI thread.
 #include "core/method_codec.h"
 #include "features/shell/monitor_actions.h"
+#include "features/shell/navigation_rail.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
@@ -16,7 +17,6 @@ class AppLog;
 class InputAutoConnector;
 class MethodChannel;
 class MIDIClient;
-class NavigationRail;
 class PortChangeNotifier;
 class PreferencesController;
 class QKeyEvent;
@@ -84,6 +84,7 @@ private:
     PortChangeNotifier *_portChanges;
     VirtualSourceController *_virtualSource;
     InputAutoConnector *_autoConnector;
+    QList<NavigationRail::Destination> _destinations;
     NavigationRail *_rail;
     QStackedWidget *_stack;
 };
