@@ -35,6 +35,11 @@ void ThemedRoot::_apply(const AppPreferences &prefs)
         setL10nScope(this, language);
         _qtTranslations->apply(language);
     }
-    AppTheme::forMode(prefs.themeMode, prefs.clampedScale()).apply();
+    // Applying restyles every widget of the application (over 100 ms for a full
+    // window), so only a change of theme or scale does it, not every stored choice.
+    if (!_appliedTheme || _appliedTheme->first != prefs.themeMode || _appliedTheme->second != prefs.clampedScale()) {
+        _appliedTheme = std::make_pair(prefs.themeMode, prefs.clampedScale());
+        AppTheme::forMode(prefs.themeMode, prefs.clampedScale()).apply();
+    }
     emit restyled();
 }

@@ -5,7 +5,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/preference_enums.h"
+
 #include <memory>
+#include <optional>
+#include <utility>
 
 class PreferencesController;
 class QtTranslations;
@@ -35,5 +39,6 @@ private:
     QVBoxLayout *_layout;
     QPointer<QWidget> _child;
     QString _language;
+    std::optional<std::pair<ThemeModePref, double>> _appliedTheme;
     std::unique_ptr<QtTranslations> _qtTranslations;
 };
