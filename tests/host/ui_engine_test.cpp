@@ -3,6 +3,7 @@
 #include "windows_bridge.h"
 
 #include "core/app_log.h"
+#include "file_contents.h"
 #include "temp_home.h"
 
 #include <gtest/gtest.h>
@@ -11,14 +12,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QTest>
-
-namespace {
-QString readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-} // namespace
 
 // Errors the toolkit catches while handling an event go to the log of the
 // window they happened in, under their own tag.
@@ -34,7 +27,7 @@ TEST(UiEngineTest, ToolkitErrorsAreLoggedUnderTheirTag)
     ASSERT_TRUE(QTest::qWaitFor([&] { return engine->rootWidget() != nullptr; }, 5000));
 
     UiEngine::reportToolkitError(engine->rootWidget(), QStringLiteral("layout failed: bad size"));
-    const QString log = readAll(engine->log().path());
+    const QString log = fileText(engine->log().path());
     EXPECT_TRUE(log.contains("[toolkit] ERROR: layout failed: bad size\n#0 ")) << log.toStdString();
     EXPECT_EQ(UiEngine::owning(engine->rootWidget()), engine.get());
     engine.reset();

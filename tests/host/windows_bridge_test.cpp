@@ -4,6 +4,7 @@
 #include "windows_bridge.h"
 
 #include "runtime/ui_engine.h"
+#include "file_contents.h"
 #include "temp_home.h"
 
 #include <gtest/gtest.h>
@@ -16,12 +17,6 @@
 #include <QToolButton>
 
 namespace {
-QString readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 // One main window with its real UI engine, as the program starts it.
 class HostTest : public testing::Test
 {
@@ -46,8 +41,8 @@ protected:
         window.reset();
     }
 
-    QString logText() { return readAll(home.path() + "/.local/state/Tonoscope/app.log"); }
-    QString prefsText() { return readAll(home.path() + "/.config/Tonoscope/prefs.json"); }
+    QString logText() { return fileText(home.path() + "/.local/state/Tonoscope/app.log"); }
+    QString prefsText() { return fileText(home.path() + "/.config/Tonoscope/prefs.json"); }
     bool waitForPrefs(const QString &text)
     {
         return QTest::qWaitFor([&] { return prefsText().contains(text); }, 3000);

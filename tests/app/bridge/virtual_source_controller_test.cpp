@@ -4,6 +4,7 @@
 #include "core/preferences_controller.h"
 #include "core/preferences_store.h"
 #include "core/virtual_source_controller.h"
+#include "file_contents.h"
 #include "temp_home.h"
 
 #include <QFile>
@@ -23,11 +24,7 @@ protected:
         return awaitTask(client.listOutputs()).contains(PortInfo{id, QStringLiteral("Tonoscope"), true});
     }
 
-    QString logText()
-    {
-        QFile file(log.path());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    QString logText() { return fileText(log.path()); }
 };
 
 // A client whose publishing always fails, with the real engine for everything else.

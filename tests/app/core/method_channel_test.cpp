@@ -2,6 +2,7 @@
 #include "core/method_channel.h"
 #include "core/window_service.h"
 #include "await_task.h"
+#include "file_contents.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,6 @@
 #include <limits>
 
 namespace {
-QStringList logLines(const AppLog &log)
-{
-    QFile file(log.path());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
-}
-
 // The host's and one UI engine's ends of a window channel.
 struct LinkedChannels {
     BinaryMessenger hostMessenger, uiMessenger;
@@ -139,7 +132,7 @@ TEST(RealWindowServiceTest, LogsEveryRequestAndPassesFailuresOn)
     awaitTask(service.activateApp());
     EXPECT_THROW(awaitTask(service.openKeyboard()), PlatformException);
 
-    const QStringList lines = logLines(log);
+    const QStringList lines = fileLines(log.path());
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].endsWith("[window] setAlwaysOnTop ok {on: true}")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith("[window] activateApp ok {}")) << lines[1].toStdString();

@@ -2,6 +2,7 @@
 #include "core/platform_paths.h"
 #include "core/preferences_store.h"
 #include "preferences_printer.h"
+#include "file_contents.h"
 #include "temp_home.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,6 @@ void writeText(const QString &path, const QByteArray &text)
     file.write(text);
 }
 
-QByteArray readText(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 class PreferencesStoreTest : public testing::Test
 {
 protected:
@@ -36,7 +31,7 @@ protected:
 
     void SetUp() override { QDir().mkpath(log.dirPath()); }
 
-    QStringList logLines() { return QString::fromUtf8(readText(log.path())).split('\n', Qt::SkipEmptyParts); }
+    QStringList logLines() { return QString::fromUtf8(fileBytes(log.path())).split('\n', Qt::SkipEmptyParts); }
 };
 } // namespace
 
@@ -64,7 +59,7 @@ TEST_F(PreferencesStoreTest, SaveThenLoadRoundTripsAndWritesTheExactFile)
     store.save(prefs);
     EXPECT_EQ(store.load(), prefs);
 
-    const QByteArray text = readText(path);
+    const QByteArray text = fileBytes(path);
     EXPECT_TRUE(text.startsWith("{\n  \"version\": 2,\n"));
     EXPECT_TRUE(text.endsWith('}'));
     EXPECT_EQ(QString::fromUtf8(text).toStdString(), prefs.toJsonString());
@@ -86,7 +81,7 @@ TEST_F(PreferencesStoreTest, BadFilesFallBackToDefaultsWithOneLineAndStayOnDisk)
         const QStringList lines = logLines();
         ASSERT_EQ(lines.size(), 1);
         EXPECT_TRUE(lines[0].contains("[prefs] load FAILED (→ defaults): ")) << lines[0].toStdString();
-        EXPECT_EQ(readText(path), bad) << "the bad file stays until the next save";
+        EXPECT_EQ(fileBytes(path), bad) << "the bad file stays until the next save";
     }
 }
 

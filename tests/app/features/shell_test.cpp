@@ -10,6 +10,7 @@
 #include "features/shell/port_change_notifier.h"
 #include "features/shell/shell.h"
 #include "await_task.h"
+#include "file_contents.h"
 #include "temp_home.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +22,6 @@
 #include <QToolButton>
 
 namespace {
-QString readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 // A main window's shell over the real engine (in-process backend), a real
 // preferences file in a temporary home and a scripted host on the other end
 // of the window channel.
@@ -175,7 +170,7 @@ TEST_F(ShellTest, HostCallsStoreLogAndNotify)
     EXPECT_EQ(preferencesOpened, 1);
     EXPECT_EQ(hostCall("somethingElse").kind, MethodReply::Kind::success);
 
-    const QString text = readAll(log.path());
+    const QString text = fileText(log.path());
     EXPECT_TRUE(text.contains("[shell] always-on-top(main) via titlebar = true"));
     EXPECT_TRUE(text.contains("[shell] always-on-top(main) via titlebar = false"));
     EXPECT_TRUE(text.contains("[shell] app became active → refresh MIDI ports"));
@@ -189,7 +184,7 @@ TEST_F(ShellTest, RestoresAlwaysOnTopThroughTheHost)
         QTest::qWait(10);
     EXPECT_EQ(hostCalls, QStringList{"setAlwaysOnTop {on: true}"});
     QTest::qWait(20);
-    EXPECT_TRUE(readAll(log.path()).contains("[shell] always-on-top(main) restored = true"));
+    EXPECT_TRUE(fileText(log.path()).contains("[shell] always-on-top(main) restored = true"));
 }
 
 TEST_F(ShellTest, RailIsCompactBelow620LogicalPixels)

@@ -2,6 +2,7 @@
 #include "platform/file_dialog_service.h"
 #include "platform/url_launcher.h"
 #include "await_task.h"
+#include "file_contents.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,6 @@
 #include <QUrl>
 
 namespace {
-QStringList logLines(const AppLog &log)
-{
-    QFile file(log.path());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Stands in for the desktop's handler of a test-only URL scheme.
 class UrlReceiver : public QObject
 {
@@ -65,19 +54,19 @@ TEST_F(FileDialogServiceTest, SavesWithOneExtensionAndLogsTheName)
     EXPECT_EQ(saved, QStringLiteral("capture.midilog"));
     EXPECT_EQ(seenSuggestion, "Tonoscope 2025-01-01 10-00");
     EXPECT_EQ(seenFilter, "MIDILOG (*.midilog)");
-    EXPECT_EQ(readBytes(dir.filePath("capture.midilog")), QByteArray("{ \"x\": \"\xc3\xbc\" }"));
-    EXPECT_TRUE(logLines(log).last().endsWith("[file] saved capture.midilog"));
+    EXPECT_EQ(fileBytes(dir.filePath("capture.midilog")), QByteArray("{ \"x\": \"\xc3\xbc\" }"));
+    EXPECT_TRUE(fileLines(log.path()).last().endsWith("[file] saved capture.midilog"));
 
     answer = dir.filePath("dump.syx.txt");
     const QByteArray sysex("\xF0\x7E\x7F\x06\x01\xF7", 6);
     EXPECT_EQ(awaitTask(service.saveBytes(sysex, "syx", "Tonoscope SysEx")), QStringLiteral("dump.syx.txt.syx"));
-    EXPECT_EQ(readBytes(dir.filePath("dump.syx.txt.syx")), sysex);
+    EXPECT_EQ(fileBytes(dir.filePath("dump.syx.txt.syx")), sysex);
     EXPECT_EQ(seenFilter, "SYX (*.syx)");
 
     // Saving again replaces the file.
     answer = dir.filePath("capture.midilog");
     awaitTask(service.saveText(QStringLiteral("new"), "midilog", "x"));
-    EXPECT_EQ(readBytes(dir.filePath("capture.midilog")), QByteArray("new"));
+    EXPECT_EQ(fileBytes(dir.filePath("capture.midilog")), QByteArray("new"));
 }
 
 TEST_F(FileDialogServiceTest, CancelIsNotAFailureAndLogsNothing)
@@ -85,7 +74,7 @@ TEST_F(FileDialogServiceTest, CancelIsNotAFailureAndLogsNothing)
     answer.clear();
     EXPECT_EQ(awaitTask(service.saveText("x", "csv", "a")), std::nullopt);
     EXPECT_EQ(awaitTask(service.openText({"midilog"})), std::nullopt);
-    EXPECT_TRUE(logLines(log).isEmpty());
+    EXPECT_TRUE(fileLines(log.path()).isEmpty());
 }
 
 TEST_F(FileDialogServiceTest, OpensUtf8TextAndReportsUnreadableFiles)
@@ -100,7 +89,7 @@ TEST_F(FileDialogServiceTest, OpensUtf8TextAndReportsUnreadableFiles)
     EXPECT_EQ(opened->name, "in.midilog");
     EXPECT_EQ(opened->content, QStringLiteral("Grüße ♪"));
     EXPECT_EQ(seenFilter, "Tonoscope (*.midilog *.json)");
-    EXPECT_TRUE(logLines(log).last().endsWith("[file] opened in.midilog"));
+    EXPECT_TRUE(fileLines(log.path()).last().endsWith("[file] opened in.midilog"));
 
     QFile latin1(dir.filePath("latin1.midilog"));
     ASSERT_TRUE(latin1.open(QIODevice::WriteOnly));
@@ -127,7 +116,7 @@ TEST_F(FileDialogServiceTest, UnwritableTargetFailsAndLeavesNoTemporary)
         answer = blocker.fileName() + "/x.csv";
     }
     EXPECT_THROW(awaitTask(service.saveText("a,b", "csv", "x")), std::runtime_error);
-    EXPECT_FALSE(logLines(log).join('\n').contains("[file] saved"));
+    EXPECT_FALSE(fileLines(log.path()).join('\n').contains("[file] saved"));
 }
 
 TEST(UrlLauncherTest, OpensThroughTheDesktopOrFailsWithNoHandler)
@@ -152,7 +141,7 @@ TEST(UrlLauncherTest, OpensThroughTheDesktopOrFailsWithNoHandler)
     }
     EXPECT_THROW(awaitTask(launcher.openUrl("::not a url")), std::exception);
 
-    const QStringList lines = logLines(log);
+    const QStringList lines = fileLines(log.path());
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].endsWith("[url] openUrl tonoscope-test://help?x=1"));
     EXPECT_TRUE(lines[1].endsWith("[url] openUrl nohandler-scheme:abc FAILED: no handler for nohandler-scheme:abc"));
