@@ -133,7 +133,7 @@ QCoro::Task<> UiEngine::_runMainWindow()
     _fileDialogs = std::make_unique<RealFileDialogService>(*_log, _root);
     _root->setChild(_buildScreen([this](QWidget *parent) {
         return new Shell(Shell::Services{*_client, *_windowService, *_channel, *_preferences, _urlLauncher.get(), *_log,
-                                         _openSettingsAtStart},
+                                         _openSettingsAtStart, _fileDialogs.get()},
                          parent);
     }));
     emit rootWidgetReady(_root);

@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Runs a command against a private JACK server with the dummy driver, so tests
-# move real MIDI between processes without a sound card. The server has its own
-# name (exported as JACK_DEFAULT_SERVER) and is stopped when the command ends,
-# also when it fails or crashes.
+# move real MIDI between processes without a sound card. The server is named
+# after the command (exported as JACK_DEFAULT_SERVER) and is stopped when the
+# command ends, also when it fails or crashes.
 #   with_jack_server.sh COMMAND [ARGS...]
+#
+# The name is fixed per runner: JACK's registry holds eight servers and frees a
+# dead server's entry only when one of the same name starts again, so names
+# made from a PID or a random number fill it after a few unclean ends.
+# TONOSCOPE_JACK_SUFFIX keeps two checkouts that test at once apart.
 set -uo pipefail
 
 if ! command -v jackd >/dev/null; then
@@ -11,7 +16,7 @@ if ! command -v jackd >/dev/null; then
   exit 1
 fi
 
-server="tonoscope-test-$$-$RANDOM"
+server="tonoscope-$(basename "$1")${TONOSCOPE_JACK_SUFFIX:-}"
 log=$(mktemp -t "${server}.XXXXXX.log")
 # JACK keeps its sockets under this directory; a private one keeps runs apart.
 export JACK_DEFAULT_SERVER="$server"
@@ -20,7 +25,15 @@ export JACK_NO_AUDIO_RESERVATION=1
 # A client that dies mid-write must not take the server down with SIGPIPE
 # (a server killed that way stays in JACK's shared registry).
 trap '' PIPE
-jackd --no-realtime --name "$server" -d dummy -r 48000 -p 256 >"$log" 2>&1 &
+
+# A server of this name left over from a killed run would refuse the new one.
+pkill -KILL -f -- "jackd .*--name $server -d dummy" 2>/dev/null && sleep 0.5
+
+# Realtime where the user may (root, or an rtprio limit): without it a loaded
+# machine makes JACK skip cycles and drop MIDI.
+realtime=--no-realtime
+if [[ $(id -u) -eq 0 || $(ulimit -r) != 0 ]]; then realtime=-R; fi
+jackd "$realtime" --name "$server" -d dummy -r 48000 -p 256 >"$log" 2>&1 &
 jack_pid=$!
 
 stop_server() {

@@ -8,6 +8,7 @@
 #include "core/window_service.h"
 #include "features/shell/input_auto_connector.h"
 #include "features/shell/navigation_rail.h"
+#include "features/shell/panel_factories.h"
 #include "features/shell/panel_placeholder.h"
 #include "features/shell/port_change_notifier.h"
 #include "l10n/app_localizations.h"
@@ -91,6 +92,13 @@ QWidget *Shell::panelAt(int index) const
     return _stack->widget(index);
 }
 
+PanelContext Shell::panelContext()
+{
+    return PanelContext{_services.client,  _services.preferences, _services.windows,   _services.fileDialogs,
+                        _services.urlLauncher, _services.log,     _monitorActions,     *_portChanges,
+                        *_virtualSource,   *_autoConnector};
+}
+
 void Shell::_build(const AppPreferences &prefs)
 {
     const bool advanced = prefs.uiMode == UiMode::advanced;
@@ -113,12 +121,12 @@ void Shell::_build(const AppPreferences &prefs)
     // Devices and Monitor live as long as the shell; Sender and Routing come
     // and go with the advanced mode.
     if (_stack->count() == 0) {
-        _stack->addWidget(new PanelPlaceholder(QStringLiteral("panel-devices"), texts.navDevices(), _stack));
-        _stack->addWidget(new PanelPlaceholder(QStringLiteral("panel-monitor"), texts.navMonitor(), _stack));
+        _stack->addWidget(createDevicesPanel(panelContext(), _stack));
+        _stack->addWidget(createMonitorPanel(panelContext(), _stack));
     }
     if (advanced && _stack->count() == 2) {
-        _stack->addWidget(new PanelPlaceholder(QStringLiteral("panel-sender"), texts.navSender(), _stack));
-        _stack->addWidget(new PanelPlaceholder(QStringLiteral("panel-routing"), texts.navRouting(), _stack));
+        _stack->addWidget(createSenderPanel(panelContext(), _stack));
+        _stack->addWidget(createRoutingPanel(panelContext(), _stack));
     } else if (!advanced) {
         while (_stack->count() > 2) {
             QWidget *panel = _stack->widget(_stack->count() - 1);

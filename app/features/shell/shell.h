@@ -8,12 +8,14 @@
 #include "core/method_codec.h"
 #include "features/shell/monitor_actions.h"
 #include "features/shell/navigation_rail.h"
+#include "features/shell/panel_context.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
 class AppLog;
+class FileDialogService;
 class InputAutoConnector;
 class MethodChannel;
 class MIDIClient;
@@ -40,6 +42,7 @@ public:
         UrlLauncher *urlLauncher;
         AppLog &log;
         bool openSettingsAtStart = false;
+        FileDialogService *fileDialogs = nullptr;
     };
 
     explicit Shell(Services services, QWidget *parent = nullptr);
@@ -55,6 +58,8 @@ public:
     NavigationRail &rail() { return *_rail; }
     // The panel widget shown for a rail index of the current mode.
     QWidget *panelAt(int index) const;
+    // What the panels are built with.
+    PanelContext panelContext();
 
     // The window's shortcut handling; true when the event was taken.
     bool _onKey(QKeyEvent *event, int count);
