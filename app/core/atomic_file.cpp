@@ -25,22 +25,9 @@ QString temporaryPathFor(const QString &path)
                             .count();
     return path + QStringLiteral(".tmp.") + QString::number(micros);
 }
-
-void writeAll(int fd, const QByteArray &bytes, const QString &path)
-{
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            fail("cannot write", path, errno);
-        written += n;
-    }
-}
 } // namespace
 
-void writeFileAtomically(const QString &path, const QByteArray &bytes)
+AtomicFileWriter::AtomicFileWriter(const QString &path) : _path(path), _temporary(temporaryPathFor(path))
 {
     const QString directory = QFileInfo(path).path();
     std::error_code error;
@@ -48,28 +35,70 @@ void writeFileAtomically(const QString &path, const QByteArray &bytes)
     if (error)
         throw std::runtime_error("cannot create directory " + directory.toStdString() + ": " + error.message());
 
-    const QString temporary = temporaryPathFor(path);
-    const QByteArray temporaryName = QFile::encodeName(temporary);
-    const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        fail("cannot create", temporary, errno);
-    try {
-        writeAll(fd, bytes, temporary);
-        if (::fsync(fd) != 0)
-            fail("cannot flush", temporary, errno);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temporaryName.constData());
-        throw;
+    _fd = ::open(QFile::encodeName(_temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (_fd < 0)
+        fail("cannot create", _temporary, errno);
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    discard();
+}
+
+void AtomicFileWriter::discard()
+{
+    if (_fd < 0)
+        return;
+    ::close(_fd);
+    _fd = -1;
+    ::unlink(QFile::encodeName(_temporary).constData());
+}
+
+void AtomicFileWriter::write(std::string_view bytes)
+{
+    if (_fd < 0)
+        throw std::logic_error("AtomicFileWriter::write after commit");
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(_fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int writeError = errno;
+            discard();
+            fail("cannot write", _temporary, writeError);
+        }
+        written += static_cast<std::size_t>(n);
     }
+}
+
+void AtomicFileWriter::commit()
+{
+    if (_fd < 0)
+        throw std::logic_error("AtomicFileWriter::commit twice");
+    const QByteArray temporaryName = QFile::encodeName(_temporary);
+    if (::fsync(_fd) != 0) {
+        const int flushError = errno;
+        discard();
+        fail("cannot flush", _temporary, flushError);
+    }
+    const int fd = _fd;
+    _fd = -1;
     if (::close(fd) != 0) {
         const int closeError = errno;
         ::unlink(temporaryName.constData());
-        fail("cannot write", temporary, closeError);
+        fail("cannot write", _temporary, closeError);
     }
-    if (::rename(temporaryName.constData(), QFile::encodeName(path).constData()) != 0) {
+    if (::rename(temporaryName.constData(), QFile::encodeName(_path).constData()) != 0) {
         const int renameError = errno;
         ::unlink(temporaryName.constData());
-        fail("cannot replace", path, renameError);
+        fail("cannot replace", _path, renameError);
     }
+}
+
+void writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    AtomicFileWriter writer(path);
+    writer.write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    writer.commit();
 }
