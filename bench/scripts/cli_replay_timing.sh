@@ -2,8 +2,9 @@
 # Replay timing: tonoscope-cli play sends a log of 10,000 messages with irregular
 # spacing into jack_midi_dump, whose frame stamps give each message's time as JACK
 # saw it. In the same run a bare python3-rtmidi player sends the same schedule as
-# the reference. Prints the mean, 99th percentile and highest deviation from the
-# log's spacing beside the JACK period, and the ratio to the reference.
+# the reference. Prints messages lost, the mean, 99th percentile and highest
+# deviation of each gap from the log's spacing beside the JACK period, the drift
+# from the log's time line, and the ratio to the reference.
 #   bench/scripts/cli_replay_timing.sh BUILD_DIR
 # TONOSCOPE_REPLAY_EVENTS (default 10000) shortens the run.
 set -euo pipefail
@@ -60,7 +61,7 @@ for at_us, hexbytes in schedule:
 time.sleep(0.5)
 '
 
-# Compares the frames jack_midi_dump printed with the schedule.
+# Compares the frames jack_midi_dump printed with the schedule (48 frames per ms).
 analyse() {
   /usr/bin/python3 - "$tmp/schedule.txt" "$tmp/$1.dump" "$1" <<'PY'
 import re, sys
@@ -74,13 +75,29 @@ def message(rest):
     return " ".join(tokens)
 got = [(int(m.group(1)), message(m.group(2))) for m in re.finditer(r"^\s*(\d+): (.*)$", open(sys.argv[2]).read(), re.M)]
 label = sys.argv[3]
-if len(got) != len(schedule):
+# Matched in order, so a lost message costs only itself.
+pairs, j = [], 0
+for frame, bytes_ in got:
+    k = j
+    while k < len(schedule) and schedule[k][1] != bytes_:
+        k += 1
+    if k == len(schedule):
+        continue
+    pairs.append((frame / 48.0, int(schedule[k][0]) / 1000.0))
+    j = k + 1
+lost = len(schedule) - len(pairs)
+if len(pairs) < 2:
     print("%-9s received %d of %d messages" % (label, len(got), len(schedule)))
-order_ok = all(g[1] == s[1] for g, s in zip(got, schedule))
-dev = sorted(abs((g[0] - got[0][0]) / 48.0 - int(s[0]) / 1000.0) for g, s in zip(got, schedule))
-print("%-9s messages=%d in_order=%s deviation_ms mean=%.3f p99=%.3f highest=%.3f" % (
-    label, len(got), "yes" if order_ok else "NO", sum(dev) / len(dev), dev[int(len(dev) * 0.99)], dev[-1]))
-open(sys.argv[2] + ".mean", "w").write("%f" % (sum(dev) / len(dev)))
+    sys.exit(0)
+# Spacing: each gap as JACK stamped it against the log's gap.
+gaps = sorted(abs((b[0] - a[0]) - (b[1] - a[1])) for a, b in zip(pairs, pairs[1:]))
+# Drift: each message against the log's time since the first; it also holds how far
+# the dummy driver's frame clock strays from the wall clock on a loaded machine.
+drift = [abs((p[0] - pairs[0][0]) - (p[1] - pairs[0][1])) for p in pairs]
+mean = sum(gaps) / len(gaps)
+print("%-9s messages=%d lost=%d spacing_deviation_ms mean=%.3f p99=%.3f highest=%.3f drift_ms mean=%.1f highest=%.1f" % (
+    label, len(pairs), lost, mean, gaps[int(len(gaps) * 0.99)], gaps[-1], sum(drift) / len(drift), max(drift)))
+open(sys.argv[2] + ".mean", "w").write("%f" % mean)
 PY
 }
 
@@ -92,11 +109,12 @@ run_player() {
   "$@"
   sleep 0.5
   kill "$dump"; wait "$dump" 2>/dev/null || true
+  grep -v '^ *[0-9]*: ' "$tmp/$label.dump" | grep -v '^$' | sed "s/^/$label (jack_midi_dump): /" | head -n 5 || true
   analyse "$label"
 }
 
 echo "JACK period: 256 frames at 48 kHz = 5.333 ms; ${events} messages over $(tail -n 1 "$tmp/schedule.txt" | cut -d' ' -f1 | awk '{ printf "%.1f", $1 / 1e6 }') s"
 run_player python /usr/bin/python3 -c "$reference" "$tmp/schedule.txt"
 run_player play "$cli" play "$tmp/take.midilog" jack:midi-monitor:input
-awk 'FNR == 1 { v[FILENAME] = $1 } END { for (f in v) if (f ~ /python/) r = v[f]; else p = v[f]; if (r > 0) printf "ratio   play/python mean deviation=%.2f\n", p / r }' \
+awk 'FNR == 1 { v[FILENAME] = $1 } END { for (f in v) if (f ~ /python/) r = v[f]; else p = v[f]; if (r > 0) printf "ratio   play/python mean spacing deviation=%.2f\n", p / r }' \
   "$tmp/python.dump.mean" "$tmp/play.dump.mean"

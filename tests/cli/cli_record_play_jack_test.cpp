@@ -143,6 +143,7 @@ TEST_F(CliJackTest, RecordSavesWhatAPeerPlaysForTheMonitor)
                         .match(QString::fromStdString(err))
                         .hasMatch())
             << err;
+        EXPECT_EQ(err.find('\r'), std::string::npos) << "no progress line when standard error is no terminal";
         std::vector<double> deviations;
         for (qsizetype i = 0; i < log.events.size(); ++i) {
             const LoggedEvent &logged = log.events[i];
@@ -170,6 +171,29 @@ TEST_F(CliJackTest, RecordSavesWhatAPeerPlaysForTheMonitor)
         EXPECT_LE(median(deviations), periodMs) << "times as the engine stamped them, not as they were fetched";
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("take.midilog")});
     }
+}
+
+TEST_F(CliJackTest, RecordShowsItsProgressOnATerminal)
+{
+    Peer sequencer("jack_midiseq", {"Seq", "4800", "0", "60", "2400"});
+    waitForPort("in", "jack:Seq:out");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("take.midilog"));
+    // util-linux's script gives the command a pseudo-terminal.
+    QProcess terminal;
+    terminal.start(QStringLiteral("script"), {"-qec",
+                                              QStringLiteral("%1 record %2 --seconds 1.5 jack:Seq:out")
+                                                  .arg(QStringLiteral(TONOSCOPE_CLI_PATH), path),
+                                              "/dev/null"});
+    ASSERT_TRUE(terminal.waitForFinished(15000)) << "script (util-linux) did not run";
+    EXPECT_EQ(terminal.exitCode(), 0);
+    const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\rrecording: \\d+ events, 0 dropped, [0-9.]+ s"))
+                    .match(shown)
+                    .hasMatch())
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\r\x1b[K") + path + QStringLiteral(": "))) << "the progress line is cleared";
+    EXPECT_GT(MidiLog::fromJsonString(fileBytes(path).toStdString()).events.size(), 0);
 }
 
 TEST_F(CliJackTest, PlaySendsALogWithItsSpacingAndSysexWhole)
