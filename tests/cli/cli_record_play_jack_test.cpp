@@ -179,13 +179,13 @@ TEST_F(CliJackTest, RecordShowsItsProgressOnATerminal)
     waitForPort("in", "jack:Seq:out");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("take.midilog"));
-    // util-linux's script gives the command a pseudo-terminal.
+    // script (Debian package bsdutils) gives the command a pseudo-terminal.
     QProcess terminal;
     terminal.start(QStringLiteral("script"), {"-qec",
                                               QStringLiteral("%1 record %2 --seconds 1.5 jack:Seq:out")
                                                   .arg(QStringLiteral(TONOSCOPE_CLI_PATH), path),
                                               "/dev/null"});
-    ASSERT_TRUE(terminal.waitForFinished(15000)) << "script (util-linux) did not run";
+    ASSERT_TRUE(terminal.waitForFinished(15000)) << "script (Debian package bsdutils) did not run";
     EXPECT_EQ(terminal.exitCode(), 0);
     const QString shown = QString::fromUtf8(terminal.readAllStandardOutput());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("\\rrecording: \\d+ events, 0 dropped, [0-9.]+ s"))
