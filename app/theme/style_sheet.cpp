@@ -19,6 +19,9 @@ public:
         return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
     }
     QString px(double logical) const { return QString::number(_theme.px(logical)) + QStringLiteral("px"); }
+    // A style sheet's min-height counts the contents only: the height that
+    // makes a widget `logical` high overall with a 1-pixel border.
+    QString contentPx(double logical) const { return QString::number(_theme.px(logical) - 2) + QStringLiteral("px"); }
     QString font(double size, int weight) const
     {
         return QStringLiteral("font-size: %1pt; font-weight: %2;")
@@ -54,7 +57,8 @@ void addTextStyles(SheetWriter &w, const AppTheme &theme)
 void addButtons(SheetWriter &w, const Palette &p)
 {
     const auto c = &SheetWriter::color;
-    // Every button: corner radius 6, label 13 medium. Outlined is the default look.
+    // Every button: corner radius 6, label 13 medium. Outlined is the default
+    // look, 32 high at every scale.
     w.add(QStringLiteral("QPushButton { color: {text}; background: transparent; border: 1px solid {outline};"
                          " border-radius: {r}; padding: 0 {padH}; min-height: {minH}; {font} }"
                          "QPushButton:hover { background: {hover}; }"
@@ -62,7 +66,7 @@ void addButtons(SheetWriter &w, const Palette &p)
                          "QPushButton:disabled { color: {muted}; border-color: {border}; }"
                          "QPushButton:focus { outline: none; }"),
           {{"text", c(p.text)}, {"outline", c(p.borderStrong)}, {"r", w.px(6)}, {"padH", w.px(12)},
-           {"minH", w.px(32)}, {"font", w.font(13, fontWeightMedium)}, {"hover", c(p.surfaceHover)},
+           {"minH", w.contentPx(32)}, {"font", w.font(13, fontWeightMedium)}, {"hover", c(p.surfaceHover)},
            {"pressed", c(p.surfaceStrong)}, {"muted", c(p.textMuted)}, {"border", c(p.border)}});
     w.add(QStringLiteral("QPushButton[buttonStyle=\"filled\"], QPushButton:default { color: {on}; background: {accent};"
                          " border: 1px solid {accent}; }"
