@@ -208,7 +208,7 @@ class TonoscopeE2E(unittest.TestCase):
         shots = os.path.join(self.home, "shots")
         os.makedirs(shots)
         env = dict(os.environ, HOME=self.home, TONOSCOPE_MIDI_BACKEND="builtin", TONOSCOPE_SCREENSHOT_DIR=shots,
-                   TONOSCOPE_SCREENSHOT_SETTLE_MS="3000", LANG="C.UTF-8")
+                   TONOSCOPE_SCREENSHOT_SETTLE_MS="5000", LANG="C.UTF-8")
         for key in ("XDG_CONFIG_HOME", "XDG_STATE_HOME", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
             env.pop(key, None)
         proc = subprocess.Popen(["xvfb-run", "-a", PROGRAM, "--window-size=700x500", "--open-keyboard"], env=env,
