@@ -27,6 +27,7 @@
 class AppLog;
 class FormGroup;
 class HeaderAction;
+class IconView;
 class InputAutoConnector;
 class MIDIClient;
 class PanelBody;
@@ -145,6 +146,8 @@ private:
     std::optional<bool> _headerLoopback; // loopback support the header was made for
     ThemedLabel *_summary = nullptr;
     HeaderAction *_createAction = nullptr;
+    QWidget *_accessRow = nullptr; // warning icon and hint
+    IconView *_accessIcon = nullptr;
     ThemedLabel *_accessHint = nullptr;
     ThemedLabel *_errorLabel = nullptr;
     PanelBody *_body = nullptr;

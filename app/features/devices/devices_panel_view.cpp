@@ -13,12 +13,16 @@
 #include "theme/form_group.h"
 #include "theme/form_row.h"
 #include "theme/header_action.h"
+#include "theme/icon_view.h"
 #include "theme/panel_body.h"
 #include "theme/panel_header.h"
 #include "theme/themed_label.h"
 #include "theme/toggle_switch.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr double headerPaddingH = 16;
@@ -72,9 +76,18 @@ void _DevicesPanelState::_build()
     _top = new QWidget(_screen);
     _top->setObjectName(QStringLiteral("devices-top"));
     auto *topLayout = new QVBoxLayout(_top);
-    _accessHint = notice(QStringLiteral("midi-access-hint"), TextTone::secondary, _top);
+    _accessRow = new QWidget(_top);
+    _accessRow->setObjectName(QStringLiteral("midi-access"));
+    auto *accessLayout = new QHBoxLayout(_accessRow);
+    accessLayout->setContentsMargins(0, 0, 0, 0);
+    _accessIcon = new IconView(Icon::warning, 16, TextTone::secondary, _accessRow);
+    _accessHint = notice(QStringLiteral("midi-access-hint"), TextTone::secondary, _accessRow);
+    _accessHint->show();
+    accessLayout->addWidget(_accessIcon, 0, Qt::AlignTop);
+    accessLayout->addWidget(_accessHint, 1);
+    _accessRow->hide();
     _errorLabel = notice(QStringLiteral("devices-error"), TextTone::primary, _top);
-    topLayout->addWidget(_accessHint);
+    topLayout->addWidget(_accessRow);
     topLayout->addWidget(_errorLabel);
     layout->addWidget(_top);
 
@@ -154,7 +167,7 @@ void _DevicesPanelState::_rebuild()
         _accessHint->setText(texts.devicesAccessNoSystem());
         break;
     }
-    _accessHint->setVisible(_access != LinuxMidiAccess::ok);
+    _accessRow->setVisible(_access != LinuxMidiAccess::ok);
     _errorLabel->setText(_errorText.value_or(QString()));
     _errorLabel->setVisible(_errorText.has_value());
 
@@ -172,6 +185,8 @@ void _DevicesPanelState::_restyle()
                                        0);
     _top->layout()->setSpacing(theme.px(noticeGap));
     _errorLabel->setColorOverride(theme.palette().error);
+    _accessIcon->setColorOverride(theme.palette().warning);
+    _accessRow->layout()->setSpacing(theme.px(8));
 }
 
 void _DevicesPanelState::_rebuildHeader()
@@ -265,7 +280,11 @@ PortTile *_DevicesPanelState::_portTile(const PortInfo &port, bool input)
     if (input && _loopbackInputs.contains(id))
         onDelete = [this, id] { _detach(_deleteLoopback(id)); };
     const QSet<PortId> &connected = input ? _connectedInputs : _connectedOutputs;
-    auto *tile = new PortTile(port, connected.contains(id), tileTexts, std::move(onToggle), std::move(onDelete));
+    // Rows of a list that has delete buttons keep their room, so the pills line up.
+    const bool reserve = input && std::any_of(_inputs.begin(), _inputs.end(), [this](const PortInfo &p) {
+        return _loopbackInputs.contains(p.id);
+    });
+    auto *tile = new PortTile(port, connected.contains(id), tileTexts, std::move(onToggle), std::move(onDelete), reserve);
     tile->setObjectName(input ? QStringLiteral("input-port") : QStringLiteral("output-port"));
     return tile;
 }

@@ -25,9 +25,10 @@ public:
         QString connected, off, virtualTag, connect, disconnect, deleteLoopback;
     };
 
-    // Without onDelete the row has no delete button.
+    // Without onDelete the row has no delete button; with reserveDeleteSlot it
+    // keeps the button's room empty, so pills line up with rows that have one.
     PortTile(const PortInfo &port, bool connected, const Texts &texts, std::function<void()> onToggle,
-             std::function<void()> onDelete, QWidget *parent = nullptr);
+             std::function<void()> onDelete, bool reserveDeleteSlot = false, QWidget *parent = nullptr);
 
     const PortInfo &port() const { return _port; }
     bool isConnected() const { return _connected; }
@@ -51,6 +52,7 @@ private:
     IconView *_link;
     ThemedLabel *_name;
     ThemedLabel *_virtualTag = nullptr;
+    QWidget *_pillSlot;
     StatusPill *_pill;
     IconButton *_delete = nullptr;
 };

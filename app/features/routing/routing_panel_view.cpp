@@ -77,6 +77,7 @@ void _RoutingPanelState::_build()
     _screen = new QWidget(_pages);
     _pages->addWidget(_screen);
     auto *layout = new QVBoxLayout(_screen);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     _header = new PanelHeader(texts.navRouting(), texts.routingSubtitle(), _screen);
     _header->setObjectName(QStringLiteral("routing-header"));
