@@ -4,6 +4,7 @@
 #include "midi_backend.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,8 +21,13 @@ struct OutputState {
 
     // Control thread only: why the output is open.
     bool userConnected = false;
+    bool sentTo = false; // opened by a send without a connect first
     int routeRefs = 0;
     bool engineOwned = false; // a published source or a loopback's sending side
+
+    // Control thread only: while the port is gone, handle is null; a reopen that failed
+    // is tried again after this time.
+    std::chrono::steady_clock::time_point retryAfter{};
 };
 
 struct InputState {
@@ -50,6 +56,8 @@ struct InputState {
 
     // Control thread only.
     int routeRefs = 0;
+    // While the port is gone, handle is null; a reopen that failed is tried again after this.
+    std::chrono::steady_clock::time_point retryAfter{};
 };
 
 } // namespace tonoscope::engine
