@@ -40,7 +40,7 @@ std::string connectionsOf(const std::string &jackName)
     return first == std::string::npos ? std::string() : out.substr(first + 1);
 }
 
-void controlServer(const char *what)
+void controlServer(const std::string &what)
 {
     const char *control = std::getenv("TONOSCOPE_JACK_CONTROL");
     ASSERT_NE(control, nullptr) << "TONOSCOPE_JACK_CONTROL is not set: run through tests/support/with_jack_server.sh";
@@ -152,7 +152,10 @@ INSTANTIATE_TEST_SUITE_P(Sides, RememberedGonePort,
                                                       FunctionId::DisconnectOutput}),
                          [](const auto &p) { return std::string(p.param.name); });
 
-TEST_F(JackEngine, TheServerStopsAndStartsAgainUnderTheEngineAndRecordingGoesOn)
+// Stopped in order (TERM) and crashed (KILL).
+class ServerRestart : public JackEngine, public testing::WithParamInterface<const char *> {};
+
+TEST_P(ServerRestart, TheServerStopsAndStartsAgainUnderTheEngineAndRecordingGoesOn)
 {
     const Reply published = callWithPort(FunctionId::PublishSource, "Tonoscope");
     expectOk(published);
@@ -164,7 +167,7 @@ TEST_F(JackEngine, TheServerStopsAndStartsAgainUnderTheEngineAndRecordingGoesOn)
     expectOk(callWithPort(FunctionId::ConnectInput, id));
     ASSERT_GE(waitForEvents(newestSeq(), 4).size(), 4u);
 
-    controlServer("--stop");
+    controlServer(std::string("--stop ") + GetParam());
     EXPECT_TRUE(waitForPort(true, id, false)) << "ports of a stopped server stay listed";
     EXPECT_TRUE(listOutputs().empty());
     for (const Reply &refused : {callWithPort(FunctionId::ConnectInput, id), send(source, {0x90, 0x40, 0x7f}),
@@ -183,6 +186,10 @@ TEST_F(JackEngine, TheServerStopsAndStartsAgainUnderTheEngineAndRecordingGoesOn)
     EXPECT_TRUE(allFrom(after, id));
     EXPECT_TRUE(waitForPort(false, source)) << "the published source was not made again";
     EXPECT_TRUE(waitForPort(true, source));
+    expectOk(send(source, {0x90, 0x40, 0x7f}));
     expectOk(callWithPort(FunctionId::DisconnectInput, id));
     expectOk(callWithPort(FunctionId::UnpublishSource, source));
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, ServerRestart, testing::Values("TERM", "KILL"),
+                         [](const auto &p) { return std::string(p.param); });

@@ -6,9 +6,9 @@
 #   with_jack_server.sh COMMAND [ARGS...]
 #
 # A test that needs the server to go away and come back under the same name calls
-#   "$TONOSCOPE_JACK_CONTROL" --stop      and then      "$TONOSCOPE_JACK_CONTROL" --start
-# (both return once the server is gone or answers); the server running at the end
-# is the one stopped.
+#   "$TONOSCOPE_JACK_CONTROL" --stop [SIGNAL]   and then   "$TONOSCOPE_JACK_CONTROL" --start
+# (both return once the server is gone or answers; SIGNAL is TERM unless given, KILL
+# plays a crash); the server running at the end is the one stopped.
 #
 # The name is fixed per runner: JACK's registry holds eight servers and frees a
 # dead server's entry only when one of the same name starts again, so names
@@ -50,7 +50,7 @@ stop_server() {
   local pid
   pid=$(cat "$pid_file" 2>/dev/null)
   [[ -n $pid ]] || return 0
-  kill -TERM "$pid" 2>/dev/null
+  kill "-${1:-TERM}" "$pid" 2>/dev/null
   for _ in $(seq 50); do alive "$pid" || break; sleep 0.1; done
   kill -KILL "$pid" 2>/dev/null
   : >"$pid_file"
@@ -60,7 +60,7 @@ if [[ ${1:-} == --stop || ${1:-} == --start ]]; then
   server=${JACK_DEFAULT_SERVER:?not run under with_jack_server.sh}
   pid_file=${TONOSCOPE_JACK_PID_FILE:?not run under with_jack_server.sh}
   log=${TONOSCOPE_JACK_LOG:?not run under with_jack_server.sh}
-  if [[ $1 == --stop ]]; then stop_server; else start_server; fi
+  if [[ $1 == --stop ]]; then stop_server "${2:-TERM}"; else start_server; fi
   exit
 fi
 
