@@ -17,8 +17,9 @@ namespace {
 constexpr auto sweepInterval = std::chrono::seconds(1);
 // How often a lost MIDI system is looked for again.
 constexpr auto attachInterval = std::chrono::seconds(1);
-// A port that is listed again but refused to open is tried again after this.
+// A port that is listed again but was slow to refuse opening is tried again after this.
 constexpr auto retryInterval = std::chrono::seconds(3);
+constexpr auto slowRefusal = std::chrono::milliseconds(200);
 
 std::set<std::string> idsOf(const std::vector<BackendPort> &ports)
 {
@@ -41,6 +42,31 @@ std::string systemTitle(const std::string &backend)
     if (backend == "alsa")
         return "ALSA sequencer";
     return backend + " MIDI system";
+}
+
+// Opens a remembered port that is listed again. justClosed: its handle was closed in this
+// sweep because the system dropped its link while the port still showed (a peer that
+// restarts, or one caught leaving).
+template <typename State, typename Open>
+void reopen(const std::string &side, const std::string &id, State &state, bool justClosed, Open &&open)
+{
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        open();
+        state.retryAfter = {};
+        state.reopenRefused = false;
+        say(side + " '" + id + "' is back and open again");
+    } catch (const EngineError &e) {
+        const auto now = std::chrono::steady_clock::now();
+        if (justClosed)
+            say(side + " '" + id + "' is gone; it opens again when it returns");
+        else if (!state.reopenRefused)
+            say(side + " '" + id + "' is back but does not open yet: " + e.what());
+        state.reopenRefused = !justClosed;
+        // A refusal that took its time (JACK retrying a connection) is not repeated at once;
+        // a port caught leaving is tried again at the next look.
+        state.retryAfter = now - started > slowRefusal ? now + retryInterval : decltype(now){};
+    }
 }
 
 } // namespace
@@ -90,23 +116,14 @@ void Engine::sweep()
         const bool listed = inputs.contains(id);
         if (input->handle && listed && input->handle->attached())
             continue;
-        if (input->handle) {
-            // Delivery stops before this returns; the recorder drains what is left.
-            input->handle.reset();
-            if (!listed)
-                say("input '" + id + "' is gone; it opens again when it returns");
-        }
-        if (!listed || now < input->retryAfter)
-            continue;
-        try {
-            input->handle = _backend->openInput(id, input->ring, _recorder);
-            input->retryAfter = {};
-            say("input '" + id + "' is back and open again");
-        } catch (const EngineError &e) {
-            if (input->retryAfter == Clock::time_point{})
-                say("input '" + id + "' is back but does not open yet: " + e.what());
-            input->retryAfter = now + retryInterval;
-        }
+        const bool wasOpen = input->handle != nullptr;
+        // Delivery stops before this returns; the recorder drains what is left.
+        input->handle.reset();
+        if (wasOpen && !listed)
+            say("input '" + id + "' is gone; it opens again when it returns");
+        if (listed && now >= input->retryAfter)
+            reopen("input", id, *input, wasOpen,
+                   [&] { input->handle = _backend->openInput(id, input->ring, _recorder); });
     }
 
     for (const auto &[id, output] : _outputs) {
@@ -118,25 +135,17 @@ void Engine::sweep()
                 continue;
             old = std::move(output->handle);
         }
-        if (old && !listed)
-            say("output '" + id + "' is gone; it opens again when it returns");
+        const bool wasOpen = old != nullptr;
         old.reset();
-        if (!listed || now < output->retryAfter)
-            continue;
-        try {
-            // Opened outside the send lock: JACK may take a while to accept the connection.
-            auto handle = _backend->openOutput(id);
-            {
+        if (wasOpen && !listed)
+            say("output '" + id + "' is gone; it opens again when it returns");
+        if (listed && now >= output->retryAfter)
+            reopen("output", id, *output, wasOpen, [&] {
+                // Opened outside the send lock: JACK may take a while to accept the connection.
+                auto handle = _backend->openOutput(id);
                 std::lock_guard lock(output->sendMutex);
                 output->handle = std::move(handle);
-            }
-            output->retryAfter = {};
-            say("output '" + id + "' is back and open again");
-        } catch (const EngineError &e) {
-            if (output->retryAfter == Clock::time_point{})
-                say("output '" + id + "' is back but does not open yet: " + e.what());
-            output->retryAfter = now + retryInterval;
-        }
+            });
     }
 }
 

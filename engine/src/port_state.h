@@ -25,9 +25,10 @@ struct OutputState {
     int routeRefs = 0;
     bool engineOwned = false; // a published source or a loopback's sending side
 
-    // Control thread only: while the port is gone, handle is null; a reopen that failed
-    // is tried again after this time.
+    // Control thread only: while the port is gone, handle is null; a reopen that was
+    // refused is tried again after retryAfter, and said once.
     std::chrono::steady_clock::time_point retryAfter{};
+    bool reopenRefused = false;
 };
 
 struct InputState {
@@ -56,8 +57,10 @@ struct InputState {
 
     // Control thread only.
     int routeRefs = 0;
-    // While the port is gone, handle is null; a reopen that failed is tried again after this.
+    // While the port is gone, handle is null; a reopen that was refused is tried again
+    // after retryAfter, and said once.
     std::chrono::steady_clock::time_point retryAfter{};
+    bool reopenRefused = false;
 };
 
 } // namespace tonoscope::engine

@@ -54,10 +54,16 @@ std::string errorOf(const Reply &reply)
 
 } // namespace
 
-TEST_F(JackEngine, AConnectedPeerThatRestartsIsRecordedAgainWithoutAnotherCall)
+// The peer comes back after the engine saw it leave, or at once, perhaps before the engine
+// looked (then only the broken connection tells).
+class PeerRestart : public JackEngine, public testing::WithParamInterface<bool> {};
+
+TEST_P(PeerRestart, AConnectedPeerThatRestartsIsRecordedAgainWithoutAnotherCall)
 {
-    const std::string id = "jack:seqBack:out";
-    auto seq = std::make_unique<PeerProcess>(seqArgs("seqBack", "61"));
+    const bool seenGone = GetParam();
+    const std::string name = seenGone ? "seqBack" : "seqQuick";
+    const std::string id = "jack:" + name + ":out";
+    auto seq = std::make_unique<PeerProcess>(seqArgs(name, "61"));
     ASSERT_TRUE(waitForPort(true, id));
     expectOk(callWithPort(FunctionId::ConnectInput, id));
     const auto before = waitForEvents(newestSeq(), 4);
@@ -65,8 +71,10 @@ TEST_F(JackEngine, AConnectedPeerThatRestartsIsRecordedAgainWithoutAnotherCall)
     EXPECT_TRUE(allFrom(before, id));
 
     seq.reset();
-    ASSERT_TRUE(waitForPort(true, id, false)) << "a killed peer stays listed";
-    seq = std::make_unique<PeerProcess>(seqArgs("seqBack", "61"));
+    if (seenGone) {
+        ASSERT_TRUE(waitForPort(true, id, false)) << "a killed peer stays listed";
+    }
+    seq = std::make_unique<PeerProcess>(seqArgs(name, "61"));
     ASSERT_TRUE(waitForPort(true, id));
     const auto after = waitForEvents(newestSeq(), 4, 10s);
     ASSERT_GE(after.size(), 4u) << "the returning peer was not connected again";
@@ -74,6 +82,9 @@ TEST_F(JackEngine, AConnectedPeerThatRestartsIsRecordedAgainWithoutAnotherCall)
     EXPECT_EQ(after.front().note, 61);
     expectOk(callWithPort(FunctionId::DisconnectInput, id));
 }
+
+INSTANTIATE_TEST_SUITE_P(Timing, PeerRestart, testing::Values(true, false),
+                         [](const auto &p) { return std::string(p.param ? "AfterLeaving" : "AtOnce"); });
 
 TEST_F(JackEngine, ARouteForwardsAgainAfterItsReceivingPeerRestarts)
 {
