@@ -11,7 +11,7 @@
 
 namespace {
 constexpr double paddingH = 14;
-constexpr double paddingV = 6;
+constexpr double paddingV = 4;
 constexpr double gap = 10;
 constexpr double iconSize = 18;
 } // namespace
