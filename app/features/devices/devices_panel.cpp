@@ -42,7 +42,7 @@ DevicesPanel::DevicesPanel(DevicesPanelServices services, QWidget *parent)
 }
 
 _DevicesPanelState::_DevicesPanelState(DevicesPanelServices services, QWidget *parent)
-    : QWidget(parent), _services(std::move(services)), _alive(this)
+    : QWidget(parent), _services(std::move(services))
 {
     _build();
     connect(&_services.portChanges, &PortChangeNotifier::changed, this, [this] { _detach(_load()); });

@@ -125,7 +125,6 @@ private:
     void _onAutoConnected(const QList<PortId> &ids);
 
     DevicesPanelServices _services;
-    QPointer<_DevicesPanelState> _alive;
 
     QList<PortInfo> _inputs;
     QList<PortInfo> _outputs;
