@@ -52,6 +52,8 @@ enum class Icon : char32_t {
     openExternal = 0xe89e,
     help = 0xe8fd,
     broadcast = 0xe1e2,
+    addLink = 0xe178,     // create a loopback pair
+    route = 0xeacd,       // one route between two ports
 };
 
 inline constexpr Icon allIcons[] = {
@@ -61,6 +63,7 @@ inline constexpr Icon allIcons[] = {
     Icon::disconnected, Icon::info, Icon::error, Icon::warning, Icon::success, Icon::check, Icon::copy,
     Icon::exportFile, Icon::filter, Icon::tune, Icon::expand, Icon::collapse, Icon::pin, Icon::settings,
     Icon::inbox, Icon::note, Icon::panic, Icon::mail, Icon::openExternal, Icon::help, Icon::broadcast,
+    Icon::addLink, Icon::route,
 };
 
 class Icons {

@@ -1,7 +1,9 @@
 #include "control_thread.h"
 
 #include "engine.h"
+#include "engine_error.h"
 #include "operations.h"
+#include "rtmidi_backend.h"
 
 #include <tonoscope/wire/reply.h>
 
@@ -74,18 +76,28 @@ private:
         std::unique_ptr<Engine> engine;
         std::string startError;
         try {
-            auto backend = makeBackend();
-            std::fprintf(stderr, "tonoscope engine: MIDI backend %s\n", backend->name().c_str());
-            engine = std::make_unique<Engine>(std::move(backend));
+            engine = startEngine();
         } catch (const std::exception &e) {
             startError = e.what();
             std::fprintf(stderr, "tonoscope engine: no MIDI backend: %s\n", e.what());
         }
+        auto nextUpkeep = std::chrono::steady_clock::now();
         for (;;) {
+            // Between calls, and at least every upkeepInterval even under a steady stream of
+            // calls, the engine looks after ports that left, returned or lost their system.
+            if (std::chrono::steady_clock::now() >= nextUpkeep) {
+                if (engine)
+                    runUpkeep(*engine);
+                nextUpkeep = std::chrono::steady_clock::now() + upkeepInterval;
+            }
             Call call;
             {
                 std::unique_lock lock(_mutex);
-                _ready.wait(lock, [this] { return !_calls.empty() || (_shutDownRequested && !_engineClosed); });
+                const bool woken = _ready.wait_until(lock, nextUpkeep, [this] {
+                    return !_calls.empty() || (_shutDownRequested && !_engineClosed);
+                });
+                if (!woken)
+                    continue;
                 if (_shutDownRequested && !_engineClosed) {
                     lock.unlock();
                     engine.reset();
@@ -109,6 +121,38 @@ private:
             call.buffer.reset();
             if (const ReplyHook hook = replyHook.load())
                 hook(call.port, reply.data(), static_cast<std::int32_t>(reply.size()));
+        }
+    }
+
+    static std::unique_ptr<Engine> startEngine()
+    {
+        std::unique_ptr<MidiBackend> backend;
+        try {
+            backend = makeBackend();
+        } catch (const EngineError &e) {
+            // JACK asked for by name may simply not run yet (started after Tonoscope);
+            // the engine then waits for it like for a server that stopped.
+            if (requestedBackend() != "jack")
+                throw;
+            std::fprintf(stderr, "tonoscope engine: MIDI backend jack, waiting for a JACK server (%s)\n", e.what());
+            return std::make_unique<Engine>("jack", [] { return reattachRtMidiBackend("jack"); });
+        }
+        const std::string name = backend->name();
+        std::fprintf(stderr, "tonoscope engine: MIDI backend %s\n", name.c_str());
+        BackendFactory reattach;
+        if (name != "builtin")
+            reattach = [name] { return reattachRtMidiBackend(name); };
+        return std::make_unique<Engine>(std::move(backend), std::move(reattach));
+    }
+
+    static constexpr auto upkeepInterval = std::chrono::milliseconds(100);
+
+    static void runUpkeep(Engine &engine)
+    {
+        try {
+            engine.upkeep();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "tonoscope engine: port upkeep failed: %s\n", e.what());
         }
     }
 
