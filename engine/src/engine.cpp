@@ -105,8 +105,8 @@ void Engine::releaseInput(const std::string &id)
     const auto it = _inputs.find(id);
     if (it == _inputs.end() || it->second->recorded || it->second->routeRefs > 0)
         return;
-    // A port that is gone has no handle left to close; forgetting it is all there is to do.
     // Delivery stops before the handle's destructor returns; the recorder drains what is left.
+    // A port that is gone only has its parked handle, closed here as it is forgotten.
     it->second->handle.reset();
     it->second->parked.reset();
     _inputs.erase(it);
