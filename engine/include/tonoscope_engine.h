@@ -23,7 +23,8 @@
  *   handles of remembered ports that went away, opens them again when a port of the same
  *   id returns, and when the JACK server stops it closes every port and attaches to a new
  *   server once one answers. Calls keep their order and answer meanwhile (with a text
- *   while no server runs). JACK's notification thread only bumps atomics for this.
+ *   while no server runs). JACK's notification thread only sets atomics for this (and,
+ *   once the server is gone, quiets JACK's own complaints about the dead clients).
  * - tonoscope_engine_set_reply_hook is process-wide; set it before the first
  *   dispatch. A dispatch without a hook is run, and its reply is discarded.
  *

@@ -21,8 +21,10 @@ Engine::Engine(std::string backendName, BackendFactory reattach)
 Engine::~Engine()
 {
     _recorder.setInputs({});
-    for (auto &[id, input] : _inputs)
+    for (auto &[id, input] : _inputs) {
         input->handle.reset();
+        input->parked.reset();
+    }
 }
 
 std::string Engine::ownName(const std::string &id) const
@@ -84,8 +86,11 @@ bool Engine::outputExists(const std::string &id)
 std::shared_ptr<InputState> Engine::retainInput(const std::string &id)
 {
     if (const auto it = _inputs.find(id); it != _inputs.end()) {
-        if (!it->second->handle)
-            it->second->handle = backend().openInput(id, it->second->ring, _recorder);
+        InputState &input = *it->second;
+        if (!input.handle) {
+            MidiBackend &system = backend();
+            input.handle = revive(std::move(input.parked), [&] { return system.openInput(id, input.ring, _recorder); });
+        }
         return it->second;
     }
     auto input = std::make_shared<InputState>(id);
@@ -100,9 +105,10 @@ void Engine::releaseInput(const std::string &id)
     const auto it = _inputs.find(id);
     if (it == _inputs.end() || it->second->recorded || it->second->routeRefs > 0)
         return;
-    // A port that is gone has no handle left to close; forgetting it is all there is to do.
     // Delivery stops before the handle's destructor returns; the recorder drains what is left.
+    // A port that is gone only has its parked handle, closed here as it is forgotten.
     it->second->handle.reset();
+    it->second->parked.reset();
     _inputs.erase(it);
     publishInputs();
 }
@@ -117,7 +123,8 @@ std::shared_ptr<OutputState> Engine::retainOutput(const std::string &id)
         }
         if (gone) {
             // Opened outside the send lock: JACK may take a while to accept the connection.
-            auto handle = backend().openOutput(id);
+            MidiBackend &system = backend();
+            auto handle = revive(std::move(it->second->parked), [&] { return system.openOutput(id); });
             std::lock_guard lock(it->second->sendMutex);
             it->second->handle = std::move(handle);
         }
@@ -140,6 +147,7 @@ void Engine::releaseOutput(const std::string &id)
         std::lock_guard lock(it->second->sendMutex);
         it->second->handle.reset();
     }
+    it->second->parked.reset();
     _outputs.erase(it);
 }
 

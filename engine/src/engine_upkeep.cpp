@@ -44,9 +44,8 @@ std::string systemTitle(const std::string &backend)
     return backend + " MIDI system";
 }
 
-// Opens a remembered port that is listed again. justClosed: its handle was closed in this
-// sweep because the system dropped its link while the port still showed (a peer that
-// restarts, or one caught leaving).
+// Links or opens a remembered port that is listed again. justClosed: its handle lost its
+// link while the port still showed (a peer that restarted at once, or one caught leaving).
 template <typename State, typename Open>
 void reopen(const std::string &side, const std::string &id, State &state, bool justClosed, Open &&open)
 {
@@ -103,9 +102,10 @@ void Engine::upkeep()
     sweep();
 }
 
-// Closes the handles whose port left (or whose link the system dropped) and opens the
-// remembered ports that are listed again. Routes hold the same port states, so they
-// forward again as soon as both ends are open.
+// Parks the handles whose port left and links or opens again the remembered ports that
+// are listed again (also those whose link the system dropped while they still showed: a
+// peer that restarted at once). Routes hold the same port states, so they forward again
+// as soon as both ends are open.
 void Engine::sweep()
 {
     const auto now = Clock::now();
@@ -116,14 +116,20 @@ void Engine::sweep()
         const bool listed = inputs.contains(id);
         if (input->handle && listed && input->handle->attached())
             continue;
+        if (!listed) {
+            if (input->handle) {
+                input->parked = std::move(input->handle);
+                say("input '" + id + "' is gone; it opens again when it returns");
+            }
+            continue;
+        }
+        if (now < input->retryAfter)
+            continue;
         const bool wasOpen = input->handle != nullptr;
-        // Delivery stops before this returns; the recorder drains what is left.
-        input->handle.reset();
-        if (wasOpen && !listed)
-            say("input '" + id + "' is gone; it opens again when it returns");
-        if (listed && now >= input->retryAfter)
-            reopen("input", id, *input, wasOpen,
-                   [&] { input->handle = _backend->openInput(id, input->ring, _recorder); });
+        auto old = wasOpen ? std::move(input->handle) : std::move(input->parked);
+        reopen("input", id, *input, wasOpen, [&] {
+            input->handle = revive(std::move(old), [&] { return _backend->openInput(id, input->ring, _recorder); });
+        });
     }
 
     for (const auto &[id, output] : _outputs) {
@@ -135,17 +141,26 @@ void Engine::sweep()
                 continue;
             old = std::move(output->handle);
         }
+        if (!listed) {
+            if (old) {
+                output->parked = std::move(old);
+                say("output '" + id + "' is gone; it opens again when it returns");
+            }
+            continue;
+        }
+        if (now < output->retryAfter) {
+            output->parked = std::move(old);
+            continue;
+        }
         const bool wasOpen = old != nullptr;
-        old.reset();
-        if (wasOpen && !listed)
-            say("output '" + id + "' is gone; it opens again when it returns");
-        if (listed && now >= output->retryAfter)
-            reopen("output", id, *output, wasOpen, [&] {
-                // Opened outside the send lock: JACK may take a while to accept the connection.
-                auto handle = _backend->openOutput(id);
-                std::lock_guard lock(output->sendMutex);
-                output->handle = std::move(handle);
-            });
+        if (!old)
+            old = std::move(output->parked);
+        reopen("output", id, *output, wasOpen, [&] {
+            // Outside the send lock: JACK may take a while to accept the connection.
+            auto handle = revive(std::move(old), [&] { return _backend->openOutput(id); });
+            std::lock_guard lock(output->sendMutex);
+            output->handle = std::move(handle);
+        });
     }
 }
 
@@ -153,14 +168,17 @@ void Engine::detachLostBackend()
 {
     say("the " + systemTitle(_backendName) + " stopped; its ports are closed until it is back");
     // Every handle belongs to the dead system: all close before the backend does.
-    for (const auto &[id, input] : _inputs)
+    for (const auto &[id, input] : _inputs) {
         input->handle.reset();
+        input->parked.reset();
+    }
     const auto closeOutput = [](OutputState &output) {
         std::unique_ptr<BackendOutput> old;
         {
             std::lock_guard lock(output.sendMutex);
             old = std::move(output.handle);
         }
+        output.parked.reset();
     };
     for (const auto &[id, output] : _outputs)
         closeOutput(*output);

@@ -29,8 +29,11 @@ class BackendInput {
 public:
     virtual ~BackendInput() = default;
     // False once the system dropped this handle's link to its port (the port went away,
-    // even when a port of the same name is back); the engine then opens it anew.
+    // even when a port of the same name is back).
     virtual bool attached() const { return true; }
+    // Links the handle again to its port, back under the same id. False when this handle
+    // cannot (the engine then opens a new one); throws EngineError when the system refuses.
+    virtual bool relink() { return false; }
 };
 
 class BackendOutput {
@@ -40,8 +43,9 @@ public:
     virtual void send(std::span<const std::uint8_t> bytes) = 0;
     // The longest single message this output carries whole.
     virtual std::size_t maxMessageSize() const = 0;
-    // As BackendInput::attached.
+    // As BackendInput::attached and BackendInput::relink.
     virtual bool attached() const { return true; }
+    virtual bool relink() { return false; }
 };
 
 template <typename Handle>

@@ -11,13 +11,26 @@
 
 namespace tonoscope::engine {
 
+// The handle of a port that is back under its id: the old one linked again where the
+// system allows, else a new one from open().
+template <typename Handle, typename Open>
+std::unique_ptr<Handle> revive(std::unique_ptr<Handle> old, Open &&open)
+{
+    if (old && old->relink())
+        return old;
+    old.reset();
+    return open();
+}
+
 struct OutputState {
     explicit OutputState(std::string portId) : id(std::move(portId)) {}
 
     const std::string id;
     // Serialises every send to this output: control-thread sends and route forwarding.
     std::mutex sendMutex;
-    std::unique_ptr<BackendOutput> handle; // guarded by sendMutex once shared
+    std::unique_ptr<BackendOutput> handle; // guarded by sendMutex once shared; null while gone
+    // Control thread only: the handle of a port that went away, kept to be linked again.
+    std::unique_ptr<BackendOutput> parked;
 
     // Control thread only: why the output is open.
     bool userConnected = false;
@@ -44,7 +57,9 @@ struct InputState {
     // Shared by every event recorded from this input instead of a copy each.
     const std::shared_ptr<const std::string> sharedId;
     SpscRing ring;
-    std::unique_ptr<BackendInput> handle; // control thread only
+    std::unique_ptr<BackendInput> handle; // control thread only; null while the port is gone
+    // Control thread only: the handle of a port that went away, kept to be linked again.
+    std::unique_ptr<BackendInput> parked;
 
     // Whether arriving messages become events (user connected it), or are only forwarded.
     std::atomic<bool> recorded{false};

@@ -83,8 +83,19 @@ struct LinkCheck {
     std::string source;
     std::string destination;
     bool attached() const { return !session || session->connected(source, destination); }
+    // The handle's own client and port stay; only the connection is made again. A new
+    // client would have to be activated under a server busy with the peer's return, and
+    // JACK may then leave it inactive without a word.
+    bool relink() const
+    {
+        if (!session)
+            return false;
+        session->ensureConnected(source, destination);
+        return true;
+    }
 #else
     bool attached() const { return true; }
+    bool relink() const { return false; }
 #endif
 };
 
@@ -123,6 +134,7 @@ public:
     RtMidiIn &midi() { return *_midi; }
     void setLink(LinkCheck link) { _link = std::move(link); }
     bool attached() const override { return _link.attached(); }
+    bool relink() override { return _link.relink(); }
 
 private:
     std::unique_ptr<RtMidiIn> _midi;
@@ -163,6 +175,7 @@ public:
     std::size_t maxMessageSize() const override { return _maxMessage; }
     void setLink(LinkCheck link) { _link = std::move(link); }
     bool attached() const override { return _link.attached(); }
+    bool relink() override { return _link.relink(); }
 
 private:
     LinkCheck _link;

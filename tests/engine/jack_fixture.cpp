@@ -58,6 +58,13 @@ std::vector<std::string> seqArgs(const std::string &name, const std::string &not
     return {"jack_midiseq", name, "4800", "0", note, "1200"};
 }
 
+std::string jackGraph()
+{
+    PeerProcess lsp({"jack_lsp", "-c"});
+    lsp.wait(5000);
+    return lsp.output();
+}
+
 std::string errorOf(const Reply &reply)
 {
     return reply.action == 1 ? reply.errorText() : "(no error, action " + std::to_string(reply.action) + ")";

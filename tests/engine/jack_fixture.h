@@ -34,6 +34,9 @@ void controlJackServer(const std::string &what);
 // A jack_midiseq peer: a 0.1 s loop with one note a quarter of that long.
 std::vector<std::string> seqArgs(const std::string &name, const std::string &note);
 
+// Every JACK port and its connections as `jack_lsp -c` prints them, for failure messages.
+std::string jackGraph();
+
 // The reply's error text, or a text saying there was none (for messages of failed checks).
 std::string errorOf(const Reply &reply);
 

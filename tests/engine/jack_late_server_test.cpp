@@ -10,13 +10,13 @@ using namespace std::chrono_literals;
 
 TEST_F(JackEngine, AnEngineStartedBeforeTheServerWaitsAndAttachesWhenOneStarts)
 {
-    controlJackServer("--stop");
+    ASSERT_NO_FATAL_FAILURE(controlJackServer("--stop"));
     const std::string id = "jack:seqLate:out";
     const std::string refused = errorOf(callWithPort(FunctionId::ConnectInput, id));
     EXPECT_NE(refused.find("no JACK server runs"), std::string::npos) << refused;
     EXPECT_TRUE(listInputs().empty());
 
-    controlJackServer("--start");
+    ASSERT_NO_FATAL_FAILURE(controlJackServer("--start"));
     PeerProcess seq(seqArgs("seqLate", "66"));
     ASSERT_TRUE(waitForPort(true, id, true, 15s)) << "the engine did not attach to the server that started";
     expectOk(callWithPort(FunctionId::ConnectInput, id));

@@ -59,7 +59,7 @@ TEST_P(PeerRestart, AConnectedPeerThatRestartsIsRecordedAgainWithoutAnotherCall)
     seq = std::make_unique<PeerProcess>(seqArgs(name, "61"));
     ASSERT_TRUE(waitForPort(true, id));
     const auto after = waitForEvents(newestSeq(), 4, 10s);
-    ASSERT_GE(after.size(), 4u) << "the returning peer was not connected again";
+    ASSERT_GE(after.size(), 4u) << "the returning peer was not connected again\n" << jackGraph();
     EXPECT_TRUE(allFrom(after, id));
     EXPECT_EQ(after.front().note, 61);
     expectOk(callWithPort(FunctionId::DisconnectInput, id));
@@ -160,7 +160,7 @@ TEST_P(ServerRestart, TheServerStopsAndStartsAgainUnderTheEngineAndRecordingGoes
     expectOk(callWithPort(FunctionId::ConnectInput, id));
     ASSERT_GE(waitForEvents(newestSeq(), 4).size(), 4u);
 
-    controlJackServer(std::string("--stop ") + GetParam());
+    ASSERT_NO_FATAL_FAILURE(controlJackServer(std::string("--stop ") + GetParam()));
     EXPECT_TRUE(waitForPort(true, id, false)) << "ports of a stopped server stay listed";
     EXPECT_TRUE(listOutputs().empty());
     for (const Reply &refused : {callWithPort(FunctionId::ConnectInput, id), send(source, {0x90, 0x40, 0x7f}),
@@ -171,7 +171,7 @@ TEST_P(ServerRestart, TheServerStopsAndStartsAgainUnderTheEngineAndRecordingGoes
     // The old peer lost its server too; it is replaced by one of the same name.
     seq.reset();
 
-    controlJackServer("--start");
+    ASSERT_NO_FATAL_FAILURE(controlJackServer("--start"));
     seq = std::make_unique<PeerProcess>(seqArgs("seqSrv", "65"));
     EXPECT_TRUE(waitForPort(true, id, true, 15s)) << "the engine did not attach to the new server";
     const auto after = waitForEvents(newestSeq(), 4, 15s);

@@ -35,9 +35,12 @@ alive() {
   [[ -r /proc/$1/stat ]] && [[ $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) != Z ]]
 }
 
-start_server() {
+launch_server() {
   jackd "$realtime" --name "$server" -d dummy -r 48000 -p 256 >>"$log" 2>&1 </dev/null &
   echo $! >"$pid_file"
+}
+
+await_server() {
   # jack_wait -w returns once the server answers; give it a few seconds.
   if ! jack_wait --server "$server" --wait --timeout 10 >/dev/null 2>&1; then
     echo "with_jack_server.sh: JACK dummy server '$server' did not start:" >&2
@@ -60,7 +63,16 @@ if [[ ${1:-} == --stop || ${1:-} == --start ]]; then
   server=${JACK_DEFAULT_SERVER:?not run under with_jack_server.sh}
   pid_file=${TONOSCOPE_JACK_PID_FILE:?not run under with_jack_server.sh}
   log=${TONOSCOPE_JACK_LOG:?not run under with_jack_server.sh}
-  if [[ $1 == --stop ]]; then stop_server "${2:-TERM}"; else start_server; fi
+  if [[ $1 == --stop ]]; then
+    stop_server "${2:-TERM}"
+  else
+    # The first script launches the server, so that it stays its child: a server it
+    # reaps at once may be followed by one of the same name, while a dead server left
+    # unreaped still counts as running for JACK.
+    kill -USR1 "${TONOSCOPE_JACK_MAIN_PID:?not run under with_jack_server.sh}"
+    for _ in $(seq 50); do [[ -s $pid_file ]] && break; sleep 0.1; done
+    await_server
+  fi
   exit
 fi
 
@@ -71,11 +83,13 @@ pid_file=$(mktemp -t "${server}.XXXXXX.pid")
 export JACK_DEFAULT_SERVER="$server"
 export JACK_NO_AUDIO_RESERVATION=1
 export TONOSCOPE_JACK_CONTROL="$(realpath "$0")" TONOSCOPE_JACK_PID_FILE="$pid_file" TONOSCOPE_JACK_LOG="$log"
+export TONOSCOPE_JACK_MAIN_PID=$$
 
 # A server of this name left over from a killed run would refuse the new one.
 pkill -KILL -f -- "jackd .*--name $server -d dummy" 2>/dev/null && sleep 0.5
 
 finish() {
+  [[ -n ${command_pid:-} ]] && kill -TERM "$command_pid" 2>/dev/null
   stop_server
   wait 2>/dev/null
   rm -f "$log" "$pid_file"
@@ -83,6 +97,16 @@ finish() {
 trap finish EXIT
 trap 'exit 130' INT TERM
 
-start_server || exit 1
+launch_server
+await_server || exit 1
+trap launch_server USR1
 
-"$@"
+# In the background, so a restart asked for meanwhile runs at once: wait returns early
+# for the trap and is called again while the command runs.
+"$@" &
+command_pid=$!
+while kill -0 "$command_pid" 2>/dev/null; do wait "$command_pid"; done
+wait "$command_pid"
+status=$?
+command_pid=
+exit "$status"
