@@ -31,7 +31,7 @@ QString hexDump(std::span<const std::uint8_t> bytes)
         text += QString(hexWidth - (text.size() - hexStart), u' ');
         text += QLatin1String("  ");
         for (const std::uint8_t byte : line)
-            text += (byte >= 32 && byte <= 126) ? QChar(byte) : QChar(u'.');
+            text += (byte >= 32 && byte <= 126) ? QChar(char16_t(byte)) : QChar(u'.');
     }
     return text;
 }

@@ -11,6 +11,7 @@
 #include "theme/themed_label.h"
 
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -114,7 +115,7 @@ void MonitorDetailPane::refresh()
     parts.append(route);
     if (event->channel)
         parts.append(texts.monitorChannelTooltip(*event->channel + 1));
-    parts.append(u'#' + QString::number(event->seq));
+    parts.append(QStringLiteral("#") + QString::number(event->seq));
     _meta->setText(parts.join(textSeparator));
 
     _copy->setText(texts.monitorCopy());

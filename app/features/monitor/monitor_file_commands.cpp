@@ -15,7 +15,7 @@ QString suggestedSysexName(const RecordedEvent &event)
 {
     QString maker = sysexManufacturer(event.raw).value_or(QStringLiteral("SysEx"));
     maker.replace(u' ', u'_');
-    return maker + u'-' + QString::number(event.seq) + QStringLiteral(".syx");
+    return maker + QStringLiteral("-") + QString::number(event.seq) + QStringLiteral(".syx");
 }
 
 QCoro::Task<> _MonitorPanelState::_save(bool csv)

@@ -15,6 +15,7 @@
 #include "features/monitor/monitor_columns.h"
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -27,6 +28,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <span>
 
 class FileDialogService;
 class MIDIClient;

@@ -6,6 +6,8 @@
 #include "theme/event_dot.h"
 
 #include <QFontMetrics>
+
+#include <algorithm>
 #include <QPainter>
 
 MonitorRowDelegate::MonitorRowDelegate(_MonitorPanelState &state, QObject *parent)
@@ -24,7 +26,6 @@ void MonitorRowDelegate::restyle()
     _mono = theme.font(12 * s);
     _mono.setFamily(QStringLiteral("monospace"));
     _mono.setStyleHint(QFont::Monospace);
-    _mono.setFeature(QFont::Tag("tnum"), 1);
     const int lineHeight = std::max({QFontMetrics(_normal).height(), QFontMetrics(_type).height(),
                                      QFontMetrics(_mono).height()});
     _rowHeight = lineHeight + 2 * theme.px(prefs.compact ? 1 : 3);

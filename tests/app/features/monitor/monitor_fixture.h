@@ -50,6 +50,7 @@ protected:
     std::unique_ptr<VirtualSourceController> virtualSource;
     InputAutoConnector autoConnector{client, {}};
     MonitorActions actions;
+    std::unique_ptr<QWidget> root; // a window root for the panel, when a test needs one
     std::unique_ptr<MonitorPanel> panel;
     std::vector<PortId> loopbacks;
     struct Loop {
@@ -89,13 +90,16 @@ protected:
     }
 
     // A shown panel whose cursor has passed everything earlier tests recorded.
-    void startPanel(int width = 1000, int height = 700)
+    // `root` (a window root with its language) holds the panel when given.
+    void startPanel(int width = 1000, int height = 700, QWidget *root = nullptr)
     {
         PanelContext context{client, *preferences, windows, &dialogs, nullptr, log, actions, portChanges,
                              *virtualSource, autoConnector};
-        panel = std::make_unique<MonitorPanel>(context, nullptr, false);
+        panel = std::make_unique<MonitorPanel>(context, root, false);
         panel->resize(width, height);
-        panel->show();
+        if (root)
+            root->resize(width, height);
+        (root ? root : panel.get())->show();
         awaitTask(state()._loadPortNames());
         do
             poll();

@@ -64,5 +64,4 @@ TEST_F(MonitorJackTest, SequencerNotesBecomeRowsWithThePeersPortName)
     }
     EXPECT_TRUE(details.contains("Note On C4")) << details.values().join(", ").toStdString();
     EXPECT_TRUE(details.contains("Note On E4")) << details.values().join(", ").toStdString();
-    EXPECT_TRUE(details.contains("Note Off C4") || details.contains("Note On C4")) << "note ends arrive as well";
 }
