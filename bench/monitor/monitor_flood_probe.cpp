@@ -167,7 +167,7 @@ int main(int argc, char **argv)
     panel.show();
 
     long entered = 0;
-    Figures lagMs, applyMs, repaintMs, repaintFullMs;
+    Figures lagMs, cycleMs, applyMs, repaintMs, repaintFullMs;
     QObject::connect(&panel.state(), &_MonitorPanelState::cycleApplied, &panel, [&](int received) {
         const long sent = flood.sent.load(std::memory_order_acquire);
         const jack_time_t now = jack_get_time();
@@ -179,6 +179,7 @@ int main(int argc, char **argv)
                 lagMs.add(double(now - flood.sentAt[std::size_t(index)]) / 1000.0);
             }
         }
+        cycleMs.add(double(panel.state().lastCycleTiming().cycleNs) / 1e6);
         applyMs.add(double(panel.state().lastCycleTiming().applyNs) / 1e6);
         QElapsedTimer paint;
         paint.start();
@@ -202,11 +203,12 @@ int main(int argc, char **argv)
 
     const EngineStats stats = waitForTask(client.stats(), std::chrono::seconds(10));
     std::printf("limits=%d/%-4d rate=%-6.0f sent=%-7ld entered=%-7ld share=%6.2f%% dropped=%lld "
-                "lag ms p50=%.0f p95=%.0f max=%.0f | apply ms mean=%.2f max=%.2f | repaint ms mean=%.2f "
-                "at 5000 rows mean=%.2f max=%.2f\n",
+                "lag ms p50=%.0f p95=%.0f max=%.0f | cycle ms mean=%.1f max=%.1f | UI update ms mean=%.2f "
+                "max=%.2f | repaint ms mean=%.2f, at 5000 rows mean=%.2f max=%.2f\n",
                 limits.batch, limits.perCycle, rate, flood.count, entered,
                 100.0 * double(entered) / double(flood.count), static_cast<long long>(stats.dropped),
-                lagMs.quantile(0.5), lagMs.quantile(0.95), lagMs.quantile(1.0), applyMs.mean(),
+                lagMs.quantile(0.5), lagMs.quantile(0.95), lagMs.quantile(1.0), cycleMs.mean(), cycleMs.quantile(1.0),
+                applyMs.mean(),
                 applyMs.quantile(1.0), repaintMs.mean(), repaintFullMs.mean(), repaintFullMs.quantile(1.0));
     std::fflush(stdout);
     jack_client_close(flood.client);

@@ -61,8 +61,10 @@ QCoro::Task<> _MonitorPanelState::_open()
     if (_fileDialogs == nullptr)
         co_return;
     const QPointer<_MonitorPanelState> alive(this);
+    QStringList extensions;
+    extensions.append(QStringLiteral("midilog"));
     try {
-        const std::optional<OpenedFile> file = co_await _fileDialogs->openText(QStringList{QStringLiteral("midilog")});
+        const std::optional<OpenedFile> file = co_await _fileDialogs->openText(extensions);
         if (!file || !alive)
             co_return;
         const MidiLog log = MidiLog::fromJsonString(file->content.toStdString());

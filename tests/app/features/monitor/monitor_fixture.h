@@ -6,6 +6,7 @@
 #include "bridge/engine_binding.h"
 #include "bridge/engine_client.h"
 #include "core/app_log.h"
+#include "core/engine_errors.h"
 #include "core/method_channel.h"
 #include "core/preferences_controller.h"
 #include "core/preferences_store.h"
@@ -27,6 +28,13 @@
 #include <QThread>
 
 #include <memory>
+#include <ostream>
+
+// Failures print texts as text.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 class MonitorTest : public testing::Test
 {

@@ -90,12 +90,14 @@ TEST_F(MonitorTest, ControllerValuesComeFromThreeByteControlChanges)
     send({0xB0, 74, 5});
     awaitRecorded(2);
     poll();
-    send({0xB0, 7});
     send({0xB5, 7, 12});
+    send({0xC0, 7});
     awaitRecorded(2);
     poll();
     const std::map<int, int> expected{{7, 12}, {74, 5}};
-    EXPECT_EQ(state().controllerValues(), expected) << "a two-byte control change changes nothing";
+    EXPECT_EQ(state().controllerValues(), expected) << "any channel, the last value wins";
+    // The engine refuses a two-byte control change, so none can reach the panel.
+    EXPECT_THROW(send({0xB0, 7}), EngineError);
 }
 
 TEST_F(MonitorTest, FrozenTableStandsStillWhileNotesAndStatisticsMove)
@@ -151,9 +153,14 @@ TEST_F(MonitorTest, RouteTargetsNameEnabledRoutesInRouteOrder)
     awaitRecorded(1);
     poll();
     EXPECT_EQ(mine->destination, "Synth A, Synth B");
-    const RecordedEvent &latest = state().buffer().front();
-    EXPECT_EQ(latest.source, loop.input.value);
-    EXPECT_EQ(latest.destination, "Synth B");
+    // The newest rows are the routed copies coming back in; find the sent one.
+    const RecordedEvent *latest = nullptr;
+    for (const RecordedEvent &event : state().buffer())
+        if (!latest && event.source == loop.input.value)
+            latest = &event;
+    ASSERT_NE(latest, mine);
+    EXPECT_EQ(latest->raw, (std::vector<std::uint8_t>{0x80, 60, 0}));
+    EXPECT_EQ(latest->destination, "Synth B");
     for (const RouteInfo &route : awaitTask(client.listRoutes()))
         awaitTask(client.removeRoute(route.id));
 }

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -155,6 +156,7 @@ TEST_F(MonitorTableTest, CopiesLinesAndHexWithAndWithoutChannel)
     }
 
     // The copy command copies the selected row; without a selection nothing.
+    state().setSelectedSeq(std::nullopt);
     clickRow(1);
     QApplication::clipboard()->setText("untouched");
     actions.run("copy");
@@ -212,7 +214,8 @@ TEST_F(MonitorTableTest, DetailPaneShowsTheEventAndSavesSysex)
     EXPECT_EQ(state().selectedSeq(), seq) << "the pane stays";
 
     // A failing write says why and keeps the selection.
-    savePath = home.file("missing-dir/dump");
+    QDir(home.path()).mkdir("blocked.syx");
+    savePath = home.file("blocked");
     QTest::mouseClick(detail.saveSysexButton(), Qt::LeftButton);
     for (int i = 0; i < 100 && panel->statusText().startsWith("Saved"); ++i)
         QTest::qWait(10);
