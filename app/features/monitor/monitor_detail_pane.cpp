@@ -35,6 +35,8 @@ MonitorDetailPane::MonitorDetailPane(_MonitorPanelState &state, QWidget *parent)
     _dump->setObjectName(QStringLiteral("detail-hex"));
     _title->setElided(true);
     _meta->setElided(true);
+    // The title keeps its width as long as it can; the meta line takes what is left.
+    _title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     for (QPushButton *button : {_copy, _saveSysex}) {
         button->setProperty("buttonStyle", QStringLiteral("text"));
         button->setCursor(Qt::PointingHandCursor);
@@ -89,7 +91,8 @@ void MonitorDetailPane::restyle()
     dumpPalette.setColor(QPalette::Base, Qt::transparent);
     dumpPalette.setColor(QPalette::Text, palette.textMuted);
     _dump->setPalette(dumpPalette);
-    _dump->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0; }"));
+    _dump->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0; color: %1; }")
+                             .arg(palette.textMuted.name()));
     _dump->document()->setDocumentMargin(0);
     refresh();
 }

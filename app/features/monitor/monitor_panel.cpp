@@ -4,6 +4,7 @@
 #include "core/midi_display.h"
 #include "core/preferences_controller.h"
 #include "features/monitor/monitor_detail_pane.h"
+#include "features/monitor/monitor_divider.h"
 #include "features/monitor/monitor_empty_hint.h"
 #include "features/monitor/monitor_event_model.h"
 #include "features/monitor/monitor_header_row.h"
@@ -24,12 +25,9 @@
 #include <QVBoxLayout>
 
 namespace {
-QFrame *divider(QWidget *parent)
+QWidget *divider(QWidget *parent)
 {
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    return line;
+    return new MonitorDivider(parent);
 }
 
 // A column of the top area that the next controls fill; hidden while empty.
