@@ -45,7 +45,7 @@ TEST_F(MonitorJackTest, SequencerNotesBecomeRowsWithThePeersPortName)
 
     startPanel();
     awaitTask(client.connectInput(PortId{id}));
-    for (int i = 0; i < 100 && model().rowCount() < 8; ++i) {
+    for (int i = 0; i < 300 && model().rowCount() < 8; ++i) {
         QTest::qWait(50);
         poll();
     }

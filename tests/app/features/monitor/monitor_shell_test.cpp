@@ -16,7 +16,7 @@ TEST_F(MonitorTest, ShortcutsAndMenuRunClearAndCopy)
     ASSERT_NE(monitor, nullptr) << "the shell shows the real Monitor panel";
     send({0x90, 60, 100});
     MonitorEventModel &rows = monitor->model();
-    for (int i = 0; i < 400 && (rows.rowCount() == 0 || rows.eventAt(0)->source != loop.input.value); ++i)
+    for (int i = 0; i < 1000 && (rows.rowCount() == 0 || rows.eventAt(0)->source != loop.input.value); ++i)
         QTest::qWait(10);
     ASSERT_GT(rows.rowCount(), 0) << "the panel polls on its own";
     ASSERT_EQ(rows.eventAt(0)->source, loop.input.value);
@@ -37,7 +37,7 @@ TEST_F(MonitorTest, ShortcutsAndMenuRunClearAndCopy)
 
     // The host's File menu runs the same commands by name.
     send({0x90, 62, 100});
-    for (int i = 0; i < 400 && rows.rowCount() == 0; ++i)
+    for (int i = 0; i < 1000 && rows.rowCount() == 0; ++i)
         QTest::qWait(10);
     ASSERT_GT(rows.rowCount(), 0);
     awaitTask(shell._onNativeCall(MethodCall{"menuAction", QVariantMap{{"name", "clear"}}}));

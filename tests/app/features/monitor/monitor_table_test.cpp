@@ -282,3 +282,52 @@ TEST_F(MonitorTableTest, TopAreaTakesAtMostSixtyPercent)
     EXPECT_LT(panel->topArea().height(), 480);
     EXPECT_GE(panel->topArea().height(), panel->headerRow().height());
 }
+
+TEST_F(MonitorTableTest, SavedLogOpensAsAFileAndBackToLiveRestoresTheLiveRows)
+{
+    startPanel();
+    actions.run("saveLog");
+    EXPECT_EQ(panel->statusText(), "No events to save");
+
+    receive({{0x90, 60, 100}, {0xB0, 7, 90}});
+    savePath = home.file("session");
+    actions.run("saveLog");
+    for (int i = 0; i < 100 && !panel->statusText().startsWith("Saved"); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(panel->statusText(), "Saved: session.midilog");
+    actions.run("saveCsv");
+    for (int i = 0; i < 100 && panel->statusText() != "Saved: session.csv"; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(fileText(home.file("session.csv")).count("Monitor Test"), 2) << "sources saved as names";
+
+    receive({{0x91, 64, 80}});
+    openPath = home.file("session.midilog");
+    actions.run("openLog");
+    for (int i = 0; i < 100 && !state().viewedFileName(); ++i)
+        QTest::qWait(10);
+    ASSERT_EQ(state().viewedFileName(), "session.midilog");
+    EXPECT_TRUE(state().frozen());
+    ASSERT_EQ(model().rowCount(), 2);
+    EXPECT_EQ(model().text(*model().eventAt(0), MonitorEventModel::kind), "Control Change");
+    EXPECT_FALSE(state()._time(model().eventAt(0)->seq).isEmpty()) << "times come from the file";
+    EXPECT_EQ(panel->statusText(), "File: session.midilog · 2 events");
+
+    // A broken file leaves the mode and the rows as they are.
+    QFile broken(home.file("broken.midilog"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("{\"not\": \"a log\"}");
+    broken.close();
+    openPath = broken.fileName();
+    actions.run("openLog");
+    for (int i = 0; i < 100 && !state().statusMessage(); ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(state().statusMessage().value_or("").startsWith("Could not open the file ("));
+    EXPECT_EQ(state().viewedFileName(), "session.midilog");
+    EXPECT_EQ(model().rowCount(), 2);
+
+    state()._closeFile();
+    EXPECT_FALSE(state().frozen());
+    EXPECT_FALSE(state().viewedFileName().has_value());
+    ASSERT_EQ(model().rowCount(), 3);
+    EXPECT_EQ(model().eventAt(0)->raw, (std::vector<std::uint8_t>{0x91, 64, 80}));
+}
