@@ -1,5 +1,6 @@
-// The panel with rows of every kind, rendered in both themes and in English
-// and German into the build folder (monitor-<theme>-<lang>.png) for review.
+// The panel with rows of every kind, rendered in both themes, in English
+// and German, and narrow with large compact rows, into the build folder
+// (screens/monitor-*.png) for review.
 // Every header label must fit its column at the default widths.
 #include "features/monitor/monitor_header_row.h"
 #include "features/monitor/monitor_table_view.h"
@@ -19,38 +20,51 @@ TEST_F(MonitorTest, EveryKindRendersInBothThemesAndLanguages)
     };
     const QString folder = QStringLiteral(TONOSCOPE_SCREENS_DIR);
     QDir().mkpath(folder);
-    for (const char *language : {"en", "de"}) {
-        for (bool dark : {false, true}) {
-            (dark ? AppTheme::dark() : AppTheme::light()).apply();
-            root = std::make_unique<QWidget>();
-            setL10nScope(root.get(), QString::fromLatin1(language));
-            MonitorPrefs prefs;
-            prefs.showHex = true;
-            awaitTask(preferences->setMonitor(prefs));
-            startPanel(1100, 640, root.get());
-            for (const QList<int> &bytes : messages)
-                send(bytes);
-            awaitRecorded(int(messages.size()));
-            poll();
-            ASSERT_EQ(model().rowCount(), messages.size());
-            panel->table().viewport()->update();
-            // Select the SysEx row so the detail pane shows too.
-            state().setSelectedSeq(model().eventAt(1)->seq);
-            QCoreApplication::processEvents();
+    struct Screen {
+        const char *language;
+        bool dark;
+        int width;
+        double fontSize;
+        bool compact;
+        const char *name;
+    };
+    const Screen screens[] = {
+        {"en", false, 1100, 1.0, false, "light-en"}, {"en", true, 1100, 1.0, false, "dark-en"},
+        {"de", false, 1100, 1.0, false, "light-de"}, {"de", true, 1100, 1.0, false, "dark-de"},
+        {"de", true, 620, 2.0, true, "dark-de-narrow-large"},
+    };
+    for (const Screen &screen : screens) {
+        (screen.dark ? AppTheme::dark() : AppTheme::light()).apply();
+        root = std::make_unique<QWidget>();
+        setL10nScope(root.get(), QString::fromLatin1(screen.language));
+        MonitorPrefs prefs;
+        prefs.showHex = true;
+        prefs.fontSize = screen.fontSize;
+        prefs.compact = screen.compact;
+        awaitTask(preferences->setMonitor(prefs));
+        startPanel(screen.width, 640, root.get());
+        for (const QList<int> &bytes : messages)
+            send(bytes);
+        awaitRecorded(int(messages.size()));
+        poll();
+        ASSERT_EQ(model().rowCount(), messages.size());
+        panel->table().viewport()->update();
+        // Select the SysEx row so the detail pane shows too.
+        state().setSelectedSeq(model().eventAt(1)->seq);
+        QCoreApplication::processEvents();
 
-            for (int column : {MonitorEventModel::time, MonitorEventModel::kind, MonitorEventModel::source,
-                               MonitorEventModel::dest, MonitorEventModel::details, MonitorEventModel::hex}) {
-                auto *label = qobject_cast<ThemedLabel *>(panel->headerRow().cellWidget(column));
-                ASSERT_NE(label, nullptr);
-                EXPECT_TRUE(label->isVisible()) << language << " column " << column;
-                EXPECT_EQ(label->displayedText(), label->text()) << language << " header cut: " << column;
+        for (int column = 0; column < MonitorEventModel::columnCount_; ++column) {
+            auto *label = qobject_cast<ThemedLabel *>(panel->headerRow().cellWidget(column));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->isVisible(), !panel->table().isColumnHidden(column)) << screen.name << " " << column;
+            if (label->isVisible()) {
+                EXPECT_EQ(label->displayedText(), label->text()) << screen.name << " header cut: " << column;
             }
-            const QString file = folder + QStringLiteral("/monitor-%1-%2.png")
-                                              .arg(dark ? "dark" : "light", QString::fromLatin1(language));
-            EXPECT_TRUE(root->grab().save(file)) << file.toStdString();
-            panel.reset();
-            root.reset();
         }
+        const QString file = folder + QStringLiteral("/monitor-%1.png").arg(QString::fromLatin1(screen.name));
+        EXPECT_TRUE(root->grab().save(file)) << file.toStdString();
+        panel.reset();
+        root.reset();
     }
     AppTheme::light().apply();
 }
