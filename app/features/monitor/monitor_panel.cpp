@@ -22,6 +22,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -115,6 +116,8 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     });
     connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &MonitorPanel::_restyle);
     _table->viewport()->installEventFilter(this);
+    // Controls that come and go in the top area (filters, live views) resize it.
+    topContent->installEventFilter(this);
 
     _installActions(context.monitorActions);
     _retranslate();
@@ -277,5 +280,7 @@ bool MonitorPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _table->viewport() && event->type() == QEvent::Resize)
         _relayout();
+    else if (watched == _top->widget() && event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, &MonitorPanel::_fitTopArea);
     return QWidget::eventFilter(watched, event);
 }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 const std::vector<std::uint8_t> rolandSysex{0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7};
@@ -279,8 +280,18 @@ TEST_F(MonitorTableTest, TopAreaTakesAtMostSixtyPercent)
     EXPECT_LE(panel->topArea().height(), 90);
     panel->resize(900, 800);
     QCoreApplication::processEvents();
-    EXPECT_LT(panel->topArea().height(), 480);
-    EXPECT_GE(panel->topArea().height(), panel->headerRow().height());
+    const int fitted = panel->topArea().height();
+    EXPECT_LT(fitted, 480);
+    EXPECT_GE(fitted, panel->headerRow().height());
+
+    // A control put into a slot of the top area makes it grow.
+    auto *filterBar = new QWidget;
+    filterBar->setFixedHeight(40);
+    panel->filterBarSlot().addWidget(filterBar);
+    panel->filterBarSlot().parentWidget()->show();
+    for (int i = 0; i < 50 && panel->topArea().height() == fitted; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(panel->topArea().height(), fitted + 40);
 }
 
 TEST_F(MonitorTableTest, SavedLogOpensAsAFileAndBackToLiveRestoresTheLiveRows)
