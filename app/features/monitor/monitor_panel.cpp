@@ -10,6 +10,7 @@
 #include "features/monitor/monitor_header_row.h"
 #include "features/monitor/monitor_table_view.h"
 #include "features/shell/monitor_actions.h"
+#include "features/shell/port_change_notifier.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 #include "theme/panel_header.h"
@@ -115,6 +116,10 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
         _state->setPrefs(prefs.monitor);
     });
     connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &MonitorPanel::_restyle);
+    // Ports may have come or been renamed while the application was in the background.
+    connect(&context.portChanges, &PortChangeNotifier::changed, this, [this] {
+        runDetached(_state->_loadPortNames(), [this](const QString &e) { _context.log.error("uncaught", e); });
+    });
     _table->viewport()->installEventFilter(this);
     // Controls that come and go in the top area (filters, live views) resize it.
     topContent->installEventFilter(this);
