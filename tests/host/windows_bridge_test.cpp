@@ -14,12 +14,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -140,12 +142,25 @@ TEST_F(HostTest, FileMenuSendsMonitorActionsAndSettingsOpensPreferences)
 {
     const QStringList expected{"openLog", "saveLog", "saveCsv", "clear"};
     QStringList shortcuts;
+    // The commands reach the UI engine over the window channel; Open then shows
+    // the real open dialog (saving an empty list shows none): cancel it once it is up.
+    bool openDialogShown = false;
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            openDialogShown = true;
+            dialog->reject();
+        }
+    });
+    canceller.start(20);
     for (const QString &name : expected) {
         auto *action = window->findChild<QAction *>("menu-" + name);
         ASSERT_NE(action, nullptr) << name.toStdString();
         shortcuts.append(action->shortcut().toString());
         action->trigger();
     }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return openDialogShown; }, 5000));
+    canceller.stop();
     EXPECT_EQ(shortcuts, (QStringList{"Ctrl+O", "Ctrl+S", "Ctrl+Shift+S", "Ctrl+K"}));
     auto *settings = window->findChild<QAction *>("menu-settings");
     ASSERT_NE(settings, nullptr);

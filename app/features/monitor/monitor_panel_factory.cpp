@@ -1,9 +1,8 @@
+#include "features/monitor/monitor_panel.h"
 #include "features/shell/panel_context.h"
 #include "features/shell/panel_factories.h"
-#include "features/shell/panel_placeholder.h"
-#include "l10n/app_localizations.h"
 
-QWidget *createMonitorPanel(const PanelContext &, QWidget *parent)
+QWidget *createMonitorPanel(const PanelContext &context, QWidget *parent)
 {
-    return new PanelPlaceholder(QStringLiteral("panel-monitor"), l10n(parent).navMonitor(), parent);
+    return new MonitorPanel(context, parent);
 }

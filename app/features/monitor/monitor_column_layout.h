@@ -1,0 +1,24 @@
+#pragma once
+// Where each column of the event table sits in a row of a given width: the
+// header row and the table place their cells from the same layout, so they
+// always line up. Sizes are logical pixels.
+#include "features/monitor/monitor_columns.h"
+#include "features/monitor/monitor_event_model.h"
+
+#include <array>
+
+struct MonitorColumnLayout {
+    struct Cell {
+        bool visible = false;
+        double x = 0;            // where the column's section starts
+        double sectionWidth = 0; // the whole section: margins and gaps included
+        double contentX = 0;     // where the content starts, from the section's left edge
+        double contentWidth = 0;
+    };
+    std::array<Cell, MonitorEventModel::columnCount_> cells;
+
+    // Lays out the visible columns of `visible` in display order across `width`.
+    static MonitorColumnLayout compute(double width, const ColumnSet &visible, const ColumnWidths &widths,
+                                       double fontSize);
+    const Cell &operator[](int column) const { return cells[std::size_t(column)]; }
+};

@@ -1,0 +1,159 @@
+#include "features/monitor/monitor_detail_pane.h"
+
+#include "core/midi_display.h"
+#include "features/monitor/hex_dump.h"
+#include "features/monitor/monitor_panel_state.h"
+#include "l10n/app_localizations.h"
+#include "theme/app_theme.h"
+#include "theme/event_colors.h"
+#include "theme/event_dot.h"
+#include "theme/icons.h"
+#include "theme/themed_label.h"
+
+#include <QHBoxLayout>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+MonitorDetailPane::MonitorDetailPane(_MonitorPanelState &state, QWidget *parent)
+    : QWidget(parent), _state(state), _dot(new EventDot(QColor(), this)),
+      _title(new ThemedLabel(QString(), TextLook{.size = 13, .weight = fontWeightSemibold}, this)),
+      _meta(new ThemedLabel(QString(), TextLook{.size = 12, .tone = TextTone::muted}, this)),
+      _copy(new QPushButton(this)), _saveSysex(new QPushButton(this)), _close(new QToolButton(this)),
+      _dump(new QPlainTextEdit(this))
+{
+    setObjectName(QStringLiteral("monitor-detail"));
+    _title->setObjectName(QStringLiteral("detail-title"));
+    _meta->setObjectName(QStringLiteral("detail-meta"));
+    _copy->setObjectName(QStringLiteral("detail-copy"));
+    _saveSysex->setObjectName(QStringLiteral("detail-save-sysex"));
+    _close->setObjectName(QStringLiteral("detail-close"));
+    _dump->setObjectName(QStringLiteral("detail-hex"));
+    _title->setElided(true);
+    _meta->setElided(true);
+    // The title keeps its width as long as it can; the meta line takes what is left.
+    _title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    for (QPushButton *button : {_copy, _saveSysex}) {
+        button->setProperty("buttonStyle", QStringLiteral("text"));
+        button->setCursor(Qt::PointingHandCursor);
+    }
+    _close->setProperty("iconButton", true);
+    _close->setAutoRaise(true);
+    _dump->setReadOnly(true);
+    _dump->setLineWrapMode(QPlainTextEdit::NoWrap);
+    _dump->setFrameShape(QFrame::NoFrame);
+    _dump->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    _dump->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(_dot);
+    row->addWidget(_title, 0);
+    row->addWidget(_meta, 1);
+    row->addWidget(_copy);
+    row->addWidget(_saveSysex);
+    row->addWidget(_close);
+    auto *column = new QVBoxLayout(this);
+    column->addLayout(row);
+    column->addWidget(_dump);
+
+    connect(_copy, &QPushButton::clicked, this, &MonitorDetailPane::copyRequested);
+    connect(_saveSysex, &QPushButton::clicked, this, &MonitorDetailPane::saveSysexRequested);
+    connect(_close, &QToolButton::clicked, this, [this] { _state.setSelectedSeq(std::nullopt); });
+    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &MonitorDetailPane::restyle);
+    restyle();
+    refresh();
+}
+
+void MonitorDetailPane::restyle()
+{
+    const AppTheme &theme = AppTheme::current();
+    const Palette &palette = theme.palette();
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    column->setContentsMargins(theme.px(16), theme.px(8), theme.px(8), theme.px(10));
+    column->setSpacing(theme.px(4));
+    static_cast<QHBoxLayout *>(column->itemAt(0)->layout())->setSpacing(theme.px(8));
+    _copy->setIcon(Icons::icon(Icon::copy, palette.textSecondary));
+    _saveSysex->setIcon(Icons::icon(Icon::save, palette.textSecondary));
+    _close->setIcon(Icons::icon(Icon::close, palette.textSecondary));
+    const int icon = theme.px(16);
+    for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{_copy, _saveSysex, _close})
+        button->setIconSize(QSize(icon, icon));
+    QFont mono = theme.font(12);
+    mono.setFamily(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    _dump->setFont(mono);
+    QPalette dumpPalette = _dump->palette();
+    dumpPalette.setColor(QPalette::Base, Qt::transparent);
+    dumpPalette.setColor(QPalette::Text, palette.textMuted);
+    _dump->setPalette(dumpPalette);
+    _dump->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0; color: %1; }")
+                             .arg(palette.textMuted.name()));
+    _dump->document()->setDocumentMargin(0);
+    refresh();
+}
+
+void MonitorDetailPane::refresh()
+{
+    const RecordedEvent *event = _state._selectedEvent();
+    if (event == nullptr) {
+        hide();
+        return;
+    }
+    const AppLocalizations &texts = l10n(this);
+    _dot->setColor(EventColors::of(event->kind));
+    _title->setText(eventLabel(event->kind, event->raw) + QStringLiteral("  ") + _state.describe(*event));
+
+    QStringList parts;
+    const QString time = _state._time(event->seq);
+    if (!time.isEmpty())
+        parts.append(time);
+    QString route = _state._resolveName(event->source);
+    if (!event->destination.isEmpty())
+        route += QStringLiteral(" \u2192 ") + event->destination;
+    parts.append(route);
+    if (event->channel)
+        parts.append(texts.monitorChannelTooltip(*event->channel + 1));
+    parts.append(QStringLiteral("#") + QString::number(event->seq));
+    _meta->setText(parts.join(textSeparator));
+
+    _copy->setText(texts.monitorCopy());
+    _saveSysex->setText(texts.monitorSaveSysex());
+    _saveSysex->setVisible(event->kind == QLatin1String("sysex"));
+    _close->setToolTip(texts.monitorCloseDetail());
+
+    const QString dumpText = hexDump(event->raw);
+    if (_dump->toPlainText() != dumpText)
+        _dump->setPlainText(dumpText);
+    const AppTheme &theme = AppTheme::current();
+    const int lines = std::max<int>(1, int(dumpText.count(u'\n')) + 1);
+    const int wanted = lines * QFontMetrics(_dump->font()).lineSpacing() + 2 * _dump->frameWidth() + theme.px(4) +
+                       (_dump->horizontalScrollBar()->isVisible() ? _dump->horizontalScrollBar()->height() : 0);
+    _dump->setFixedHeight(std::min(wanted, theme.px(maxDumpHeight)));
+    show();
+}
+
+QString MonitorDetailPane::title() const
+{
+    return _title->text();
+}
+
+QString MonitorDetailPane::meta() const
+{
+    return _meta->text();
+}
+
+QString MonitorDetailPane::dump() const
+{
+    return _dump->toPlainText();
+}
+
+void MonitorDetailPane::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppTheme::current().palette().surfaceHover);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The pane below the table for the selected event: dot, title and meta line,
+// Copy, Save SysEx… (System Exclusive only) and close, and a selectable hex
+// dump of every byte in an area at most 120 pixels high.
+#include <QWidget>
+
+class EventDot;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+class ThemedLabel;
+class _MonitorPanelState;
+
+class MonitorDetailPane : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr double maxDumpHeight = 120;
+
+    explicit MonitorDetailPane(_MonitorPanelState &state, QWidget *parent = nullptr);
+
+    // Shows the state's selected event; hidden when there is none.
+    void refresh();
+
+    QString title() const;
+    QString meta() const;
+    QString dump() const;
+    QPushButton *saveSysexButton() const { return _saveSysex; }
+
+signals:
+    void copyRequested();
+    void saveSysexRequested();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void restyle();
+
+    _MonitorPanelState &_state;
+    EventDot *_dot;
+    ThemedLabel *_title, *_meta;
+    QPushButton *_copy, *_saveSysex;
+    QToolButton *_close;
+    QPlainTextEdit *_dump;
+};

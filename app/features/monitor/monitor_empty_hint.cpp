@@ -1,0 +1,34 @@
+#include "features/monitor/monitor_empty_hint.h"
+
+#include "theme/app_theme.h"
+#include "theme/icon_view.h"
+#include "theme/themed_label.h"
+
+#include <QVBoxLayout>
+
+MonitorEmptyHint::MonitorEmptyHint(QWidget *parent)
+    : QWidget(parent), _label(new ThemedLabel(QString(), TextLook{.size = 13, .tone = TextTone::muted}, this))
+{
+    setObjectName(QStringLiteral("monitor-empty"));
+    auto *icon = new IconView(Icon::eventList, 32, TextTone::muted, this);
+    _label->setAlignment(Qt::AlignCenter);
+    _label->setWordWrap(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->addStretch(1);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addWidget(_label, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    auto restyle = [layout] { layout->setSpacing(AppTheme::current().px(12)); };
+    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, restyle);
+    restyle();
+}
+
+void MonitorEmptyHint::setText(const QString &text)
+{
+    _label->setText(text);
+}
+
+QString MonitorEmptyHint::text() const
+{
+    return _label->text();
+}

@@ -1,0 +1,107 @@
+#include "features/monitor/monitor_event_model.h"
+
+#include "core/midi_display.h"
+#include "l10n/app_localizations.h"
+
+MonitorEventModel::MonitorEventModel(_MonitorPanelState &state, QObject *parent)
+    : QAbstractTableModel(parent), _state(state)
+{
+    connect(&state, &_MonitorPanelState::eventsPrepended, this, &MonitorEventModel::_prepend);
+    connect(&state, &_MonitorPanelState::tailAboutToBeTrimmed, this, &MonitorEventModel::_trimTail);
+    connect(&state, &_MonitorPanelState::bufferReset, this, &MonitorEventModel::reload);
+    reload();
+}
+
+int MonitorEventModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(_rows.size());
+}
+
+int MonitorEventModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : columnCount_;
+}
+
+const RecordedEvent *MonitorEventModel::eventAt(int row) const
+{
+    return row >= 0 && std::size_t(row) < _rows.size() ? _rows[std::size_t(row)] : nullptr;
+}
+
+int MonitorEventModel::rowOf(std::int64_t seq) const
+{
+    for (std::size_t row = 0; row < _rows.size(); ++row) {
+        if (_rows[row]->seq == seq)
+            return int(row);
+    }
+    return -1;
+}
+
+QString MonitorEventModel::text(const RecordedEvent &event, int column) const
+{
+    switch (column) {
+    case time: return _state._time(event.seq);
+    case seq: return QString::number(event.seq);
+    case channel: return event.channel ? QString::number(*event.channel + 1) : QString();
+    case kind: return eventLabel(event.kind, event.raw);
+    case source: return _state._resolveName(event.source);
+    case dest: return event.destination.isEmpty() ? missingValue.toString() : event.destination;
+    case details: return _state.describe(event);
+    case hex: return hexText(event.raw);
+    default: return {};
+    }
+}
+
+QVariant MonitorEventModel::data(const QModelIndex &index, int role) const
+{
+    const RecordedEvent *event = eventAt(index.row());
+    if (event == nullptr)
+        return {};
+    if (role == Qt::DisplayRole)
+        return text(*event, index.column());
+    if (role == Qt::ToolTipRole && index.column() == channel && event->channel)
+        return l10n(this).monitorChannelTooltip(*event->channel + 1);
+    return {};
+}
+
+void MonitorEventModel::reload()
+{
+    beginResetModel();
+    _rows.clear();
+    for (const RecordedEvent *event : _state._filteredEvents())
+        _rows.push_back(event);
+    endResetModel();
+}
+
+void MonitorEventModel::_prepend(int count)
+{
+    const std::deque<RecordedEvent> &buffer = _state.buffer();
+    QList<const RecordedEvent *> shown;
+    for (int i = count - 1; i >= 0; --i) {
+        if (_state.passesFilters(buffer[std::size_t(i)]))
+            shown.append(&buffer[std::size_t(i)]);
+    }
+    if (shown.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), 0, int(shown.size()) - 1);
+    // Oldest new event first, so the newest ends up in row 0.
+    for (const RecordedEvent *event : shown)
+        _rows.push_front(event);
+    endInsertRows();
+}
+
+void MonitorEventModel::_trimTail(int count)
+{
+    // The rows are the buffer's passing events in buffer order, so the rows of
+    // the trimmed events are a suffix of the rows.
+    const std::deque<RecordedEvent> &buffer = _state.buffer();
+    std::size_t rowsLeft = _rows.size();
+    for (std::size_t i = buffer.size(); i > buffer.size() - std::size_t(count) && rowsLeft > 0; --i) {
+        if (_rows[rowsLeft - 1] == &buffer[i - 1])
+            --rowsLeft;
+    }
+    if (rowsLeft == _rows.size())
+        return;
+    beginRemoveRows(QModelIndex(), int(rowsLeft), int(_rows.size()) - 1);
+    _rows.erase(_rows.begin() + std::ptrdiff_t(rowsLeft), _rows.end());
+    endRemoveRows();
+}

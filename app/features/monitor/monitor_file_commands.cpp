@@ -1,0 +1,93 @@
+// Saving the buffer, opening a log file and saving one SysEx message: the
+// file commands of the Monitor panel's state.
+#include "features/monitor/monitor_panel_state.h"
+
+#include "core/app_version.h"
+#include "core/engine_errors.h"
+#include "core/midi_display.h"
+#include "l10n/app_localizations.h"
+#include "platform/file_dialog_service.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+QString suggestedSysexName(const RecordedEvent &event)
+{
+    QString maker = sysexManufacturer(event.raw).value_or(QStringLiteral("SysEx"));
+    maker.replace(u' ', u'_');
+    return maker + QStringLiteral("-") + QString::number(event.seq) + QStringLiteral(".syx");
+}
+
+QCoro::Task<> _MonitorPanelState::_save(bool csv)
+{
+    if (_buffer.empty()) {
+        setStatusMessage(l10n(this).monitorNothingToSave());
+        co_return;
+    }
+    if (_fileDialogs == nullptr)
+        co_return;
+    MidiLog log;
+    log.savedAt = LogDateTime::now();
+    log.appVersion = QString::fromLatin1(appVersion);
+    log.events.reserve(qsizetype(_buffer.size()));
+    for (const RecordedEvent &event : _buffer) {
+        LoggedEvent logged;
+        logged.event = event;
+        logged.event.source = _resolveName(event.source);
+        const auto time = _arrivalTimes.constFind(event.seq);
+        if (time != _arrivalTimes.cend())
+            logged.time = *time;
+        log.events.append(std::move(logged));
+    }
+    const QString extension = csv ? QStringLiteral("csv") : QStringLiteral("midilog");
+    const QString suggested = QStringLiteral("Tonoscope ") +
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm")) + u'.' +
+                              extension;
+    const QPointer<_MonitorPanelState> alive(this);
+    try {
+        const std::string text = csv ? log.toCsv() : log.toJsonString();
+        const std::optional<QString> saved =
+            co_await _fileDialogs->saveText(QString::fromStdString(text), extension, suggested);
+        if (alive && saved)
+            setStatusMessage(l10n(this).monitorSaved(*saved));
+    } catch (const std::exception &error) {
+        if (alive)
+            setStatusMessage(l10n(this).monitorSaveFailed(errorText(error)));
+    }
+}
+
+QCoro::Task<> _MonitorPanelState::_open()
+{
+    if (_fileDialogs == nullptr)
+        co_return;
+    const QPointer<_MonitorPanelState> alive(this);
+    QStringList extensions;
+    extensions.append(QStringLiteral("midilog"));
+    try {
+        const std::optional<OpenedFile> file = co_await _fileDialogs->openText(extensions);
+        if (!file || !alive)
+            co_return;
+        const MidiLog log = MidiLog::fromJsonString(file->content.toStdString());
+        _viewFile(file->name, log);
+    } catch (const std::exception &error) {
+        if (alive)
+            setStatusMessage(l10n(this).monitorOpenFailed(errorText(error)));
+    }
+}
+
+QCoro::Task<> _MonitorPanelState::_saveSysex(RecordedEvent event)
+{
+    if (_fileDialogs == nullptr)
+        co_return;
+    const QPointer<_MonitorPanelState> alive(this);
+    try {
+        const QByteArray bytes(reinterpret_cast<const char *>(event.raw.data()), qsizetype(event.raw.size()));
+        const std::optional<QString> saved =
+            co_await _fileDialogs->saveBytes(bytes, QStringLiteral("syx"), suggestedSysexName(event));
+        if (alive && saved)
+            setStatusMessage(l10n(this).monitorSaved(*saved));
+    } catch (const std::exception &error) {
+        if (alive)
+            setStatusMessage(l10n(this).monitorSaveFailed(errorText(error)));
+    }
+}

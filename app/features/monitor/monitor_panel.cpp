@@ -1,0 +1,291 @@
+#include "features/monitor/monitor_panel.h"
+
+#include "core/app_log.h"
+#include "core/midi_display.h"
+#include "core/preferences_controller.h"
+#include "features/monitor/monitor_detail_pane.h"
+#include "features/monitor/monitor_divider.h"
+#include "features/monitor/monitor_empty_hint.h"
+#include "features/monitor/monitor_event_model.h"
+#include "features/monitor/monitor_header_row.h"
+#include "features/monitor/monitor_table_view.h"
+#include "features/shell/monitor_actions.h"
+#include "features/shell/port_change_notifier.h"
+#include "l10n/app_localizations.h"
+#include "theme/app_theme.h"
+#include "theme/panel_header.h"
+#include "theme/themed_label.h"
+
+#include <QClipboard>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QWidget *divider(QWidget *parent)
+{
+    return new MonitorDivider(parent);
+}
+
+// A column of the top area that the next controls fill; hidden while empty.
+QVBoxLayout *slotIn(QVBoxLayout *column, const QString &key, QWidget *parent)
+{
+    auto *slot = new QWidget(parent);
+    slot->setObjectName(key);
+    auto *layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    slot->hide();
+    column->addWidget(slot);
+    return layout;
+}
+} // namespace
+
+MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool startPolling)
+    : QWidget(parent), _context(context),
+      _state(new _MonitorPanelState(
+          context.client, context.fileDialogs, context.preferences.prefs().monitor,
+          [log = &context.log](const QString &error) { log->error(QStringLiteral("uncaught"), error); }, this)),
+      _model(new MonitorEventModel(*_state, this)), _top(new QScrollArea(this)),
+      _toolbar(new PanelHeader(QString())), _status(new ThemedLabel(QString(), TextLook{.size = 12})),
+      _headerRow(new MonitorHeaderRow), _body(new QStackedWidget(this)),
+      _table(new MonitorTableView(*_state, *_model, _body)), _emptyHint(new MonitorEmptyHint(_body)),
+      _detailDivider(divider(this)), _detail(new MonitorDetailPane(*_state, this))
+{
+    setObjectName(QStringLiteral("panel-monitor"));
+    _status->setObjectName(QStringLiteral("monitor-status"));
+    _status->setElided(true);
+    _toolbar->setObjectName(QStringLiteral("monitor-toolbar"));
+    _toolbar->setSummary(_status);
+
+    auto *topContent = new QWidget;
+    auto *topColumn = new QVBoxLayout(topContent);
+    topColumn->setContentsMargins(0, 0, 0, 0);
+    topColumn->setSpacing(0);
+    auto *toolbarBox = new QWidget(topContent);
+    auto *toolbarLayout = new QVBoxLayout(toolbarBox);
+    toolbarLayout->addWidget(_toolbar);
+    topColumn->addWidget(toolbarBox);
+    topColumn->addWidget(divider(topContent));
+    _filterBarSlot = slotIn(topColumn, QStringLiteral("monitor-filter-bar-slot"), topContent);
+    _liveSectionSlot = slotIn(topColumn, QStringLiteral("monitor-live-slot"), topContent);
+    topColumn->addWidget(_headerRow);
+    topColumn->addWidget(divider(topContent));
+    _top->setObjectName(QStringLiteral("monitor-top"));
+    _top->setWidget(topContent);
+    _top->setWidgetResizable(true);
+    _top->setFrameShape(QFrame::NoFrame);
+    _top->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    _body->addWidget(_table);
+    _body->addWidget(_emptyHint);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_top);
+    layout->addWidget(_body, 1);
+    layout->addWidget(_detailDivider);
+    layout->addWidget(_detail);
+
+    connect(_state, &_MonitorPanelState::changed, this, &MonitorPanel::_redraw);
+    connect(_state, &_MonitorPanelState::selectionChanged, this, &MonitorPanel::_redraw);
+    connect(_state, &_MonitorPanelState::columnsChanged, this, &MonitorPanel::_relayout);
+    connect(_state, &_MonitorPanelState::prefsChanged, this, &MonitorPanel::_restyle);
+    connect(_model, &QAbstractItemModel::modelReset, this, &MonitorPanel::_redraw);
+    connect(_headerRow, &MonitorHeaderRow::columnDragged, _state, &_MonitorPanelState::resizeColumn);
+    connect(_table, &MonitorTableView::rowMenuRequested, this, [this](int row, const QPoint &pos) {
+        if (const RecordedEvent *event = _model->eventAt(row))
+            _showRowMenu(*event, pos);
+    });
+    connect(_detail, &MonitorDetailPane::copyRequested, this, [this] {
+        if (const RecordedEvent *event = _state->_selectedEvent())
+            _copy(_state->_eventLine(*event));
+    });
+    connect(_detail, &MonitorDetailPane::saveSysexRequested, this, [this] {
+        if (const RecordedEvent *event = _state->_selectedEvent())
+            runDetached(_state->_saveSysex(*event), [this](const QString &e) { _context.log.error("uncaught", e); });
+    });
+    connect(&context.preferences, &PreferencesController::prefsChanged, this, [this](const AppPreferences &prefs) {
+        _retranslate();
+        _state->setPrefs(prefs.monitor);
+    });
+    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &MonitorPanel::_restyle);
+    // Ports may have come or been renamed while the application was in the background.
+    connect(&context.portChanges, &PortChangeNotifier::changed, this, [this] {
+        runDetached(_state->_loadPortNames(), [this](const QString &e) { _context.log.error("uncaught", e); });
+    });
+    _table->viewport()->installEventFilter(this);
+    // Controls that come and go in the top area (filters, live views) resize it.
+    topContent->installEventFilter(this);
+
+    _installActions(context.monitorActions);
+    _retranslate();
+    _restyle();
+    if (startPolling)
+        _state->start();
+}
+
+QWidget &MonitorPanel::topArea() const
+{
+    return *_top;
+}
+
+void MonitorPanel::_installActions(MonitorActions &actions)
+{
+    // The shell may run a command after this panel is gone; each checks first.
+    const QPointer<MonitorPanel> panel(this);
+    auto detached = [panel](QCoro::Task<> (_MonitorPanelState::*command)(bool), bool csv) {
+        return [panel, command, csv] {
+            if (panel)
+                runDetached((panel->_state->*command)(csv),
+                            [panel](const QString &e) { if (panel) panel->_context.log.error("uncaught", e); });
+        };
+    };
+    actions.saveLog = detached(&_MonitorPanelState::_save, false);
+    actions.saveCsv = detached(&_MonitorPanelState::_save, true);
+    actions.openLog = [panel] {
+        if (panel)
+            runDetached(panel->_state->_open(),
+                        [panel](const QString &e) { if (panel) panel->_context.log.error("uncaught", e); });
+    };
+    actions.clear = [panel] {
+        if (panel)
+            panel->_state->_clearAll();
+    };
+    actions.find = [panel] {
+        if (panel && panel->_searchField)
+            panel->_searchField->setFocus(Qt::ShortcutFocusReason);
+    };
+    actions.copy = [panel] {
+        if (panel)
+            panel->copySelected();
+    };
+}
+
+void MonitorPanel::copySelected()
+{
+    if (const RecordedEvent *event = _state->_selectedEvent())
+        _copy(_state->_eventLine(*event));
+}
+
+void MonitorPanel::_copy(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    _state->setStatusMessage(l10n(this).monitorCopied());
+}
+
+QMenu *MonitorPanel::_showRowMenu(const RecordedEvent &event, const QPoint &globalPos)
+{
+    _state->setSelectedSeq(event.seq);
+    const AppLocalizations &texts = l10n(this);
+    auto *menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("monitor-row-menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString line = _state->_eventLine(event);
+    const QString hex = hexText(event.raw);
+    menu->addAction(texts.monitorCopy(), this, [this, line] { _copy(line); })->setObjectName("menu-copy");
+    menu->addAction(texts.monitorCopyHex(), this, [this, hex] { _copy(hex); })->setObjectName("menu-copy-hex");
+    if (event.kind == QLatin1String("sysex")) {
+        menu->addAction(texts.monitorSaveSysex(), this, [this, event] {
+                runDetached(_state->_saveSysex(event), [this](const QString &e) { _context.log.error("uncaught", e); });
+            })->setObjectName("menu-save-sysex");
+    }
+    menu->popup(globalPos);
+    return menu;
+}
+
+QString MonitorPanel::statusText() const
+{
+    const AppLocalizations &texts = l10n(this);
+    if (_state->viewedFileName())
+        return texts.monitorViewingFile(*_state->viewedFileName(), qint64(_state->buffer().size()));
+    if (_state->statusMessage())
+        return *_state->statusMessage();
+    if (!_state->statistics())
+        return texts.monitorWaiting();
+    const EngineStats &stats = *_state->statistics();
+    QString text = texts.monitorStats(stats.received, stats.dropped, stats.notes);
+    if (const std::optional<double> bpm = _state->_bpm())
+        text += QStringLiteral(" \u00b7 \u2669 ") + QString::number(*bpm, 'f', 1) + QStringLiteral(" BPM");
+    return text;
+}
+
+void MonitorPanel::_redraw()
+{
+    const std::size_t total = _state->buffer().size();
+    const bool empty = _model->rowCount() == 0;
+    if (empty) {
+        const AppLocalizations &texts = l10n(this);
+        _emptyHint->setText(total > 0 ? texts.monitorNoEventsFiltered(qint64(total)) : texts.monitorNoEvents());
+    }
+    _body->setCurrentWidget(empty ? static_cast<QWidget *>(_emptyHint) : _table);
+    const bool message = _state->viewedFileName() || _state->statusMessage();
+    _status->setText(statusText());
+    _status->setLook(TextLook{.size = 12,
+                              .weight = message ? fontWeightSemibold : fontWeightRegular,
+                              .tone = message ? TextTone::primary : TextTone::secondary});
+    _status->setColorOverride(message ? std::optional<QColor>(AppTheme::current().palette().accent) : std::nullopt);
+    _detail->refresh();
+    _detailDivider->setVisible(_detail->isVisibleTo(this));
+}
+
+void MonitorPanel::_relayout()
+{
+    const double width = AppTheme::current().logical(_table->viewport()->width());
+    _state->layoutFor(width);
+    const MonitorColumnLayout layout =
+        MonitorColumnLayout::compute(width, _state->visibleColumns(), _state->columnWidths(), _state->prefs().fontSize);
+    _headerRow->applyLayout(layout);
+    _table->applyLayout(layout);
+}
+
+void MonitorPanel::_restyle()
+{
+    const AppTheme &theme = AppTheme::current();
+    auto *toolbarLayout = static_cast<QVBoxLayout *>(_toolbar->parentWidget()->layout());
+    toolbarLayout->setContentsMargins(theme.px(16), theme.px(8), theme.px(12), theme.px(8));
+    QPalette palette = _top->palette();
+    palette.setColor(QPalette::Window, theme.palette().surface);
+    _top->widget()->setAutoFillBackground(true);
+    _top->widget()->setPalette(palette);
+    _table->restyle();
+    _relayout();
+    _redraw();
+    _fitTopArea();
+}
+
+void MonitorPanel::_retranslate()
+{
+    const AppLocalizations &texts = l10n(this);
+    _toolbar->setTitle(texts.navMonitor());
+    _toolbar->setSubtitle(texts.monitorSubtitle());
+    _headerRow->retranslate();
+    _redraw();
+}
+
+void MonitorPanel::_fitTopArea()
+{
+    const int content = _top->widget()->sizeHint().height();
+    _top->setFixedHeight(std::min(content, int(height() * topAreaMaxShare)));
+}
+
+void MonitorPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _fitTopArea();
+}
+
+bool MonitorPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _table->viewport() && event->type() == QEvent::Resize)
+        _relayout();
+    else if (watched == _top->widget() && event->type() == QEvent::LayoutRequest)
+        QTimer::singleShot(0, this, &MonitorPanel::_fitTopArea);
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The Monitor panel: every incoming MIDI message live in a table. From top to
+// bottom: a top area (at most 60% of the panel's height) with the toolbar, the
+// filter bar slot, the live section slot and the column header; the rows, or
+// a hint when there are none; and the detail pane of the selected event.
+//
+// The panel lives as long as the shell; its state (`_MonitorPanelState`) polls
+// the engine also while another panel is shown. Preference changes re-render
+// it and reset nothing.
+#include "features/monitor/monitor_panel_state.h"
+#include "features/shell/panel_context.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class MonitorDetailPane;
+class MonitorEmptyHint;
+class MonitorEventModel;
+class MonitorHeaderRow;
+class MonitorTableView;
+class PanelHeader;
+class QMenu;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+class ThemedLabel;
+
+class MonitorPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr double topAreaMaxShare = 0.6;
+
+    // `startPolling` false leaves the timer off (tests drive `_poll` themselves).
+    MonitorPanel(const PanelContext &context, QWidget *parent = nullptr, bool startPolling = true);
+
+    _MonitorPanelState &state() const { return *_state; }
+    MonitorTableView &table() const { return *_table; }
+    MonitorEventModel &model() const { return *_model; }
+    MonitorHeaderRow &headerRow() const { return *_headerRow; }
+    MonitorDetailPane &detailPane() const { return *_detail; }
+    QWidget &topArea() const;
+    // Slots the filter and live-view controls fill: empty and hidden until then.
+    QVBoxLayout &filterBarSlot() const { return *_filterBarSlot; }
+    QVBoxLayout &liveSectionSlot() const { return *_liveSectionSlot; }
+    // The field the "find" command focuses, once there is one.
+    void setSearchField(QWidget *field) { _searchField = field; }
+
+    void copySelected();
+    void _copy(const QString &text);
+    // The row's menu at a global position: Copy, Copy hex and, for SysEx, Save SysEx….
+    QMenu *_showRowMenu(const RecordedEvent &event, const QPoint &globalPos);
+    // The status line the toolbar shows.
+    QString statusText() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void _installActions(MonitorActions &actions);
+    void _relayout();
+    void _restyle();
+    void _retranslate();
+    void _redraw();
+    void _fitTopArea();
+
+    const PanelContext _context;
+    _MonitorPanelState *_state;
+    MonitorEventModel *_model;
+    QScrollArea *_top;
+    PanelHeader *_toolbar;
+    ThemedLabel *_status;
+    QVBoxLayout *_filterBarSlot, *_liveSectionSlot;
+    MonitorHeaderRow *_headerRow;
+    QStackedWidget *_body;
+    MonitorTableView *_table;
+    MonitorEmptyHint *_emptyHint;
+    QWidget *_detailDivider;
+    MonitorDetailPane *_detail;
+    QPointer<QWidget> _searchField;
+};

@@ -1,0 +1,203 @@
+// The polling cycle and the port-name caches of the Monitor panel's state.
+#include "features/monitor/monitor_panel_state.h"
+
+#include "core/midi_client.h"
+#include "l10n/app_localizations.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+// For each source with enabled routes: the destinations' names in route order.
+QHash<QString, QString> routeTargetsOf(const QList<RouteInfo> &routes, const QHash<QString, QString> &names)
+{
+    QHash<QString, QString> targets;
+    for (const RouteInfo &route : routes) {
+        if (!route.enabled)
+            continue;
+        const QString name = names.value(route.to.value, route.to.value);
+        auto found = targets.find(route.from.value);
+        if (found == targets.end())
+            targets.insert(route.from.value, name);
+        else
+            *found += QStringLiteral(", ") + name;
+    }
+    return targets;
+}
+
+bool targetsDiffer(const QHash<QString, QString> &next, const QHash<QString, QString> &current)
+{
+    if (next.size() != current.size())
+        return true;
+    for (auto it = next.cbegin(); it != next.cend(); ++it) {
+        const auto found = current.constFind(it.key());
+        if (found == current.cend() || *found != it.value())
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+QCoro::Task<> _MonitorPanelState::_poll()
+{
+    if (_polling)
+        co_return;
+    _polling = true;
+    _cycleClock.start();
+    const QPointer<_MonitorPanelState> alive(this);
+    try {
+        const QList<RouteInfo> routes = co_await _client.listRoutes();
+        if (!alive)
+            co_return;
+        QHash<QString, QString> targets = routeTargetsOf(routes, _portNames);
+        const bool routesChanged = targetsDiffer(targets, _routeTargets);
+
+        // Drain: ask again while the answers come back full, so a busy port
+        // cannot leave the cursor ever further behind.
+        QList<RecordedEvent> received;
+        std::int64_t since = _sequenceCursor;
+        const PollLimits limits = _limits;
+        for (;;) {
+            const int ask = std::min(limits.batch, limits.perCycle - int(received.size()));
+            QList<RecordedEvent> batch = co_await _client.lastEvents(since, ask);
+            if (!alive)
+                co_return;
+            const bool full = batch.size() >= ask;
+            if (!batch.isEmpty())
+                since = batch.last().seq;
+            received.append(std::move(batch));
+            if (!full || received.size() >= limits.perCycle)
+                break;
+        }
+
+        QSet<QString> ids;
+        for (const RecordedEvent &event : received) {
+            ids.insert(event.source);
+            ids.insert(event.destination);
+        }
+        runDetached(_maybeReloadPortNames(std::move(ids)), _onError);
+
+        EngineStats stats = co_await _client.stats();
+        if (!alive)
+            co_return;
+        QList<ActiveNote> notes = co_await _client.activeNotes();
+        if (!alive)
+            co_return;
+        _apply(routesChanged, std::move(targets), received, std::move(stats), std::move(notes));
+    } catch (...) {
+        // The panel keeps its last data; the next tick tries again.
+    }
+    if (alive)
+        _polling = false;
+}
+
+void _MonitorPanelState::_apply(bool routesChanged, QHash<QString, QString> routeTargets,
+                                const QList<RecordedEvent> &received, EngineStats stats, QList<ActiveNote> notes)
+{
+    QElapsedTimer applyClock;
+    applyClock.start();
+    if (routesChanged)
+        _routeTargets = std::move(routeTargets);
+    if (!received.isEmpty()) {
+        _sequenceCursor = received.last().seq;
+        for (const RecordedEvent &event : received) {
+            if (!event.raw.empty() && event.raw[0] == 0xF8) {
+                _lastClockTime = QDateTime::currentDateTime();
+                if (event.deltaMs > 0) {
+                    _clockIntervals.append(event.deltaMs);
+                    if (_clockIntervals.size() > clockIntervalCap)
+                        _clockIntervals.removeFirst();
+                }
+            }
+            if (event.kind == QLatin1String("control_change") && event.raw.size() >= 3)
+                _controllerValues[event.raw[1]] = event.raw[2];
+        }
+        if (!_frozen)
+            _insertLive(received);
+    }
+    _activeNotes = std::move(notes);
+    _statistics = std::move(stats);
+    emit changed();
+    _lastCycleTiming = CycleTiming{_cycleClock.nsecsElapsed(), applyClock.nsecsElapsed()};
+    emit cycleApplied(int(received.size()));
+}
+
+void _MonitorPanelState::_insertLive(const QList<RecordedEvent> &received)
+{
+    // Only the newest events that the cap keeps are inserted at all.
+    const qsizetype first = std::max<qsizetype>(0, received.size() - bufferCap);
+    const LogDateTime now = LogDateTime::now();
+    for (qsizetype i = first; i < received.size(); ++i) {
+        RecordedEvent copy = received[i];
+        if (!copy.destination.isEmpty())
+            copy.destination = _resolveName(copy.destination);
+        else
+            copy.destination = _routeTargets.value(copy.source);
+        _arrivalTimes.insert(copy.seq, now);
+        _buffer.push_front(std::move(copy));
+    }
+    emit eventsPrepended(int(received.size() - first));
+    if (_buffer.size() > std::size_t(bufferCap)) {
+        const int excess = int(_buffer.size()) - bufferCap;
+        emit tailAboutToBeTrimmed(excess);
+        for (int i = 0; i < excess; ++i) {
+            _arrivalTimes.remove(_buffer.back().seq);
+            _buffer.pop_back();
+        }
+    }
+}
+
+QCoro::Task<> _MonitorPanelState::_loadPortNames()
+{
+    const QPointer<_MonitorPanelState> alive(this);
+    try {
+        const QList<PortInfo> inputs = co_await _client.listInputs();
+        if (!alive)
+            co_return;
+        const QList<PortInfo> outputs = co_await _client.listOutputs();
+        if (!alive)
+            co_return;
+        for (const PortInfo &port : inputs)
+            _portNames.insert(port.id.value, port.name);
+        for (const PortInfo &port : outputs)
+            _portNames.insert(port.id.value, port.name);
+        emit changed();
+    } catch (...) {
+        // Identifiers without a name are shown as they are.
+    }
+}
+
+QCoro::Task<> _MonitorPanelState::_maybeReloadPortNames(QSet<QString> ids)
+{
+    QSet<QString> missing;
+    for (const QString &id : ids) {
+        if (!id.isEmpty() && !_portNames.contains(id) && !_lookedUpIds.contains(id))
+            missing.insert(id);
+    }
+    if (missing.isEmpty())
+        co_return;
+    _lookedUpIds.unite(missing);
+    if (_loadingNames)
+        co_return;
+    _loadingNames = true;
+    const QPointer<_MonitorPanelState> alive(this);
+    co_await _loadPortNames();
+    if (!alive)
+        co_return;
+    for (auto it = _lookedUpIds.begin(); it != _lookedUpIds.end();) {
+        if (_portNames.contains(*it))
+            it = _lookedUpIds.erase(it);
+        else
+            ++it;
+    }
+    _loadingNames = false;
+}
+
+QCoro::Task<> _MonitorPanelState::_panic()
+{
+    const QPointer<_MonitorPanelState> alive(this);
+    const int sent = co_await _client.panic();
+    if (alive)
+        setStatusMessage(l10n(this).monitorPanicSent(sent));
+}

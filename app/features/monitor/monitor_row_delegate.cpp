@@ -1,0 +1,106 @@
+#include "features/monitor/monitor_row_delegate.h"
+
+#include "features/monitor/monitor_event_model.h"
+#include "theme/app_theme.h"
+#include "theme/event_colors.h"
+#include "theme/event_dot.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <QPainter>
+
+MonitorRowDelegate::MonitorRowDelegate(_MonitorPanelState &state, QObject *parent)
+    : QStyledItemDelegate(parent), _state(state)
+{
+    restyle();
+}
+
+void MonitorRowDelegate::restyle()
+{
+    const AppTheme &theme = AppTheme::current();
+    const MonitorPrefs &prefs = _state.prefs();
+    const double s = textScale(prefs.fontSize);
+    _normal = theme.font(13 * s);
+    _type = theme.font(13 * s, fontWeightSemibold);
+    _mono = theme.font(12 * s);
+    _mono.setFamily(QStringLiteral("monospace"));
+    _mono.setStyleHint(QFont::Monospace);
+    const int lineHeight = std::max({QFontMetrics(_normal).height(), QFontMetrics(_type).height(),
+                                     QFontMetrics(_mono).height()});
+    _rowHeight = lineHeight + 2 * theme.px(prefs.compact ? 1 : 3);
+}
+
+QSize MonitorRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    return QSize(AppTheme::current().px(_layout[index.column()].sectionWidth), _rowHeight);
+}
+
+void MonitorRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const auto *model = static_cast<const MonitorEventModel *>(index.model());
+    const RecordedEvent *event = model->eventAt(index.row());
+    if (event == nullptr)
+        return;
+    const AppTheme &theme = AppTheme::current();
+    const Palette &palette = theme.palette();
+    const MonitorPrefs &prefs = _state.prefs();
+    const int column = index.column();
+    const MonitorColumnLayout::Cell &cell = _layout[column];
+
+    painter->save();
+    if (_state.selectedSeq() == event->seq)
+        painter->fillRect(option.rect, withOpacity(palette.accent, 0.12));
+    QRect content = option.rect;
+    content.setLeft(option.rect.left() + theme.px(cell.contentX));
+    content.setWidth(std::max(0, std::min(theme.px(cell.contentWidth), option.rect.right() + 1 - content.left())));
+    painter->setClipRect(content);
+
+    auto drawText = [&](const QFont &font, const QColor &color, const QString &text, const QRect &rect) {
+        painter->setFont(font);
+        painter->setPen(color);
+        const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width());
+        painter->drawText(rect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+    };
+
+    switch (column) {
+    case MonitorEventModel::time:
+    case MonitorEventModel::seq:
+    case MonitorEventModel::hex:
+        drawText(_mono, palette.textSecondary, model->text(*event, column), content);
+        break;
+    case MonitorEventModel::channel:
+        if (event->channel) {
+            const int dot = theme.px(8);
+            const QRectF box(content.left(), content.center().y() - dot / 2.0 + 0.5, dot, dot);
+            EventDot::paint(*painter, box, EventColors::channel(*event->channel + 1), dot);
+            // Clipped, never elided: the number is the whole point of the cell.
+            painter->setFont(_normal);
+            painter->setPen(palette.text);
+            painter->drawText(content.adjusted(dot + theme.px(5), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                              model->text(*event, column));
+        }
+        break;
+    case MonitorEventModel::kind: {
+        const QColor color = EventColors::of(event->kind);
+        const int box = theme.px(8);
+        if (prefs.colorCode) {
+            EventDot::paint(*painter, QRectF(content.left(), content.center().y() - box / 2.0 + 0.5, box, box),
+                            color, theme.dp(7));
+        }
+        drawText(_type, prefs.colorCode ? color : palette.text, model->text(*event, column),
+                 content.adjusted(box + theme.px(6), 0, 0, 0));
+        break;
+    }
+    case MonitorEventModel::dest:
+        if (event->destination.isEmpty())
+            drawText(_normal, palette.textSecondary, model->text(*event, column), content);
+        else
+            drawText(_normal, palette.text, event->destination, content);
+        break;
+    default:
+        drawText(_normal, palette.text, model->text(*event, column), content);
+        break;
+    }
+    painter->restore();
+}

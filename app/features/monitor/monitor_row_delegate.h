@@ -1,0 +1,33 @@
+#pragma once
+// Paints the event table's cells: the row styles (normal, monospace, type),
+// the channel dot and number, the type dot and label in the event colour, the
+// muted "—" of an empty destination and the selected row's background. Fonts
+// and colours follow the monitor preferences and the theme.
+#include "core/preferences.h"
+#include "features/monitor/monitor_column_layout.h"
+
+#include <QFont>
+#include <QStyledItemDelegate>
+
+class _MonitorPanelState;
+
+class MonitorRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    MonitorRowDelegate(_MonitorPanelState &state, QObject *parent = nullptr);
+
+    // Fonts and paddings for the current theme and preferences.
+    void restyle();
+    void setLayout(const MonitorColumnLayout &layout) { _layout = layout; }
+    int rowHeight() const { return _rowHeight; }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    _MonitorPanelState &_state;
+    MonitorColumnLayout _layout;
+    QFont _normal, _mono, _type;
+    int _rowHeight = 20;
+};

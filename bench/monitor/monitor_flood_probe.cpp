@@ -1,0 +1,216 @@
+// Floods a monitored JACK input while the Monitor panel is shown and reports
+// what reached its table:
+//   monitor_flood_probe RATE SECONDS BATCH PER_CYCLE
+// A JACK client of this process sends Pitch Bends paced to the frame; each
+// carries its index (18 bits in channel and value) so a row's lag is measured
+// from the JACK cycle that sent it. The panel polls with the given limits
+// (50 50 is the one-request cycle of old). Prints one line of figures.
+#include "bridge/engine_binding.h"
+#include "bridge/engine_client.h"
+#include "core/app_log.h"
+#include "core/blocking_wait.h"
+#include "core/method_channel.h"
+#include "core/preferences_controller.h"
+#include "core/preferences_store.h"
+#include "core/virtual_source_controller.h"
+#include "core/window_service.h"
+#include "features/monitor/monitor_panel.h"
+#include "features/shell/input_auto_connector.h"
+#include "features/shell/monitor_actions.h"
+#include "features/shell/port_change_notifier.h"
+#include "theme/app_theme.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+namespace {
+constexpr long indexSpace = 1 << 18;
+
+struct Flood {
+    jack_client_t *client = nullptr;
+    jack_port_t *port = nullptr;
+    double framesPerMessage = 0;
+    double nextFrame = 0;
+    long count = 0;
+    std::vector<jack_time_t> sentAt; // µs on JACK's clock, per message index
+    std::atomic<bool> started{false};
+    std::atomic<long> sent{0};
+};
+
+int process(jack_nframes_t frames, void *arg)
+{
+    auto *f = static_cast<Flood *>(arg);
+    void *buffer = jack_port_get_buffer(f->port, frames);
+    jack_midi_clear_buffer(buffer);
+    long index = f->sent.load(std::memory_order_relaxed);
+    if (!f->started.load() || index >= f->count)
+        return 0;
+    const jack_time_t now = jack_get_time();
+    while (index < f->count && f->nextFrame < frames) {
+        const long code = index % indexSpace;
+        const jack_midi_data_t bend[3] = {jack_midi_data_t(0xE0 | (code >> 14)), jack_midi_data_t(code & 0x7F),
+                                          jack_midi_data_t((code >> 7) & 0x7F)};
+        if (jack_midi_event_write(buffer, jack_nframes_t(f->nextFrame), bend, 3) != 0)
+            break;
+        f->sentAt[std::size_t(index)] = now;
+        f->nextFrame += f->framesPerMessage;
+        ++index;
+    }
+    f->nextFrame = std::max(0.0, f->nextFrame - frames);
+    f->sent.store(index, std::memory_order_release);
+    return 0;
+}
+
+// The index of a received bend: the latest sent message with that code.
+long indexOf(const RecordedEvent &event, long sent)
+{
+    if (event.raw.size() < 3)
+        return -1;
+    const long code = ((event.raw[0] & 0x0F) << 14) | (event.raw[2] << 7) | event.raw[1];
+    if (sent <= code)
+        return -1;
+    return code + (sent - 1 - code) / indexSpace * indexSpace;
+}
+
+struct Figures {
+    std::vector<double> values;
+    void add(double v) { values.push_back(v); }
+    double quantile(double q)
+    {
+        if (values.empty())
+            return 0;
+        std::sort(values.begin(), values.end());
+        return values[std::min(values.size() - 1, std::size_t(q * double(values.size())))];
+    }
+    double mean() const
+    {
+        double sum = 0;
+        for (double v : values)
+            sum += v;
+        return values.empty() ? 0 : sum / double(values.size());
+    }
+};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: monitor_flood_probe RATE SECONDS BATCH PER_CYCLE\n");
+        return 2;
+    }
+    setenv("TONOSCOPE_MIDI_BACKEND", "jack", 1);
+    QApplication app(argc, argv);
+    const double rate = std::atof(argv[1]);
+    const double seconds = std::atof(argv[2]);
+    const _MonitorPanelState::PollLimits limits{std::atoi(argv[3]), std::atoi(argv[4])};
+
+    Flood flood;
+    flood.count = long(rate * seconds);
+    flood.sentAt.assign(std::size_t(flood.count), 0);
+    flood.client = jack_client_open("flood", JackNoStartServer, nullptr);
+    if (!flood.client) {
+        std::fprintf(stderr, "monitor_flood_probe: no JACK server\n");
+        return 1;
+    }
+    flood.port = jack_port_register(flood.client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    flood.framesPerMessage = jack_get_sample_rate(flood.client) / rate;
+    jack_set_process_callback(flood.client, process, &flood);
+    jack_activate(flood.client);
+
+    QTemporaryDir home;
+    AppLog log(home.path());
+    JsonFilePreferencesStore store(home.filePath("prefs.json"), log);
+    EngineBinding binding;
+    binding.bind();
+    EngineClient client(binding);
+    BinaryMessenger messenger;
+    MethodChannel channel(windowChannelName, messenger);
+    RealWindowService windows(channel, log);
+    PreferencesController preferences(AppPreferences(), store, log);
+    PortChangeNotifier portChanges;
+    VirtualSourceController virtualSource(client, preferences, log);
+    InputAutoConnector autoConnector(client, {});
+    MonitorActions actions;
+    AppTheme::light().apply();
+    PanelContext context{client, preferences, windows, nullptr, nullptr, log, actions, portChanges, virtualSource,
+                         autoConnector};
+
+    const PortId input{QStringLiteral("jack:flood:out")};
+    bool listed = false;
+    for (int i = 0; i < 500 && !listed; ++i) {
+        for (const PortInfo &port : waitForTask(client.listInputs(), std::chrono::seconds(10)))
+            listed = listed || port.id == input;
+        if (!listed)
+            QThread::msleep(20);
+    }
+    if (!listed) {
+        std::fprintf(stderr, "monitor_flood_probe: flood:out never appeared\n");
+        return 1;
+    }
+    waitForTask(client.connectInput(input), std::chrono::seconds(10));
+    QThread::msleep(300);
+
+    // The panel polls on its own timer, as in the program.
+    MonitorPanel panel(context, nullptr);
+    panel.state().setPollLimits(limits);
+    panel.resize(1200, 800);
+    panel.show();
+
+    long entered = 0;
+    Figures lagMs, cycleMs, applyMs, repaintMs, repaintFullMs;
+    QObject::connect(&panel.state(), &_MonitorPanelState::cycleApplied, &panel, [&](int received) {
+        const long sent = flood.sent.load(std::memory_order_acquire);
+        const jack_time_t now = jack_get_time();
+        const std::deque<RecordedEvent> &buffer = panel.state().buffer();
+        for (std::size_t i = 0; i < std::size_t(received) && i < buffer.size(); ++i) {
+            const long index = indexOf(buffer[i], sent);
+            if (index >= 0 && buffer[i].source == input.value) {
+                ++entered;
+                lagMs.add(double(now - flood.sentAt[std::size_t(index)]) / 1000.0);
+            }
+        }
+        cycleMs.add(double(panel.state().lastCycleTiming().cycleNs) / 1e6);
+        applyMs.add(double(panel.state().lastCycleTiming().applyNs) / 1e6);
+        QElapsedTimer paint;
+        paint.start();
+        panel.repaint();
+        const double ms = double(paint.nsecsElapsed()) / 1e6;
+        repaintMs.add(ms);
+        if (buffer.size() >= std::size_t(_MonitorPanelState::bufferCap))
+            repaintFullMs.add(ms);
+    });
+
+    flood.started = true;
+    QElapsedTimer wall;
+    wall.start();
+    // Run while sending, then one second more for the tail to drain.
+    while (flood.sent.load() < flood.count || wall.elapsed() < qint64(seconds * 1000))
+        app.processEvents(QEventLoop::AllEvents, 20);
+    QElapsedTimer tail;
+    tail.start();
+    while (tail.elapsed() < 1000)
+        app.processEvents(QEventLoop::AllEvents, 20);
+
+    const EngineStats stats = waitForTask(client.stats(), std::chrono::seconds(10));
+    std::printf("limits=%d/%-4d rate=%-6.0f sent=%-7ld entered=%-7ld share=%6.2f%% dropped=%lld "
+                "lag ms p50=%.0f p95=%.0f max=%.0f | cycle ms mean=%.1f max=%.1f | UI update ms mean=%.2f "
+                "max=%.2f | repaint ms mean=%.2f, at 5000 rows mean=%.2f max=%.2f\n",
+                limits.batch, limits.perCycle, rate, flood.count, entered,
+                100.0 * double(entered) / double(flood.count), static_cast<long long>(stats.dropped),
+                lagMs.quantile(0.5), lagMs.quantile(0.95), lagMs.quantile(1.0), cycleMs.mean(), cycleMs.quantile(1.0),
+                applyMs.mean(),
+                applyMs.quantile(1.0), repaintMs.mean(), repaintFullMs.mean(), repaintFullMs.quantile(1.0));
+    std::fflush(stdout);
+    jack_client_close(flood.client);
+    return 0;
+}
