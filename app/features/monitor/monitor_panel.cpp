@@ -1,10 +1,11 @@
 #include "features/monitor/monitor_panel.h"
 
 #include "core/app_log.h"
+#include "core/detached_task.h"
 #include "core/midi_display.h"
 #include "core/preferences_controller.h"
 #include "features/monitor/monitor_detail_pane.h"
-#include "features/monitor/monitor_divider.h"
+#include "theme/divider.h"
 #include "features/monitor/monitor_empty_hint.h"
 #include "features/monitor/monitor_event_model.h"
 #include "features/monitor/monitor_header_row.h"
@@ -29,7 +30,7 @@
 namespace {
 QWidget *divider(QWidget *parent)
 {
-    return new MonitorDivider(parent);
+    return new Divider(Qt::Horizontal, parent);
 }
 
 // A column of the top area that the next controls fill; hidden while empty.
@@ -50,7 +51,7 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     : QWidget(parent), _context(context),
       _state(new _MonitorPanelState(
           context.client, context.fileDialogs, context.preferences.prefs().monitor,
-          [log = &context.log](const QString &error) { log->error(QStringLiteral("uncaught"), error); }, this)),
+          uncaughtErrorLogger(context.log), this)),
       _model(new MonitorEventModel(*_state, this)), _top(new QScrollArea(this)),
       _toolbar(new PanelHeader(QString())), _status(new ThemedLabel(QString(), TextLook{.size = 12})),
       _headerRow(new MonitorHeaderRow), _body(new QStackedWidget(this)),
@@ -109,7 +110,7 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     });
     connect(_detail, &MonitorDetailPane::saveSysexRequested, this, [this] {
         if (const RecordedEvent *event = _state->_selectedEvent())
-            runDetached(_state->_saveSysex(*event), [this](const QString &e) { _context.log.error("uncaught", e); });
+            runDetached(_state->_saveSysex(*event), uncaughtErrorLogger(_context.log));
     });
     connect(&context.preferences, &PreferencesController::prefsChanged, this, [this](const AppPreferences &prefs) {
         _retranslate();
@@ -118,7 +119,7 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &MonitorPanel::_restyle);
     // Ports may have come or been renamed while the application was in the background.
     connect(&context.portChanges, &PortChangeNotifier::changed, this, [this] {
-        runDetached(_state->_loadPortNames(), [this](const QString &e) { _context.log.error("uncaught", e); });
+        runDetached(_state->_loadPortNames(), uncaughtErrorLogger(_context.log));
     });
     _table->viewport()->installEventFilter(this);
     // Controls that come and go in the top area (filters, live views) resize it.
@@ -144,7 +145,7 @@ void MonitorPanel::_installActions(MonitorActions &actions)
         return [panel, command, csv] {
             if (panel)
                 runDetached((panel->_state->*command)(csv),
-                            [panel](const QString &e) { if (panel) panel->_context.log.error("uncaught", e); });
+                            uncaughtErrorLogger(panel->_context.log));
         };
     };
     actions.saveLog = detached(&_MonitorPanelState::_save, false);
@@ -152,7 +153,7 @@ void MonitorPanel::_installActions(MonitorActions &actions)
     actions.openLog = [panel] {
         if (panel)
             runDetached(panel->_state->_open(),
-                        [panel](const QString &e) { if (panel) panel->_context.log.error("uncaught", e); });
+                        uncaughtErrorLogger(panel->_context.log));
     };
     actions.clear = [panel] {
         if (panel)
@@ -193,7 +194,7 @@ QMenu *MonitorPanel::_showRowMenu(const RecordedEvent &event, const QPoint &glob
     menu->addAction(texts.monitorCopyHex(), this, [this, hex] { _copy(hex); })->setObjectName("menu-copy-hex");
     if (event.kind == QLatin1String("sysex")) {
         menu->addAction(texts.monitorSaveSysex(), this, [this, event] {
-                runDetached(_state->_saveSysex(event), [this](const QString &e) { _context.log.error("uncaught", e); });
+                runDetached(_state->_saveSysex(event), uncaughtErrorLogger(_context.log));
             })->setObjectName("menu-save-sysex");
     }
     menu->popup(globalPos);
