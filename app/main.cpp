@@ -4,6 +4,7 @@
 #include "core/detached_task.h"
 #include "core/platform_paths.h"
 #include "core/preferences_store.h"
+#include "features/promo/promo_images.h"
 #include "l10n/app_language.h"
 #include "l10n/host_strings.h"
 
@@ -33,4 +34,9 @@ QString tonoscopeHostText(const QString &key)
         return appLanguage(store.load().language);
     }();
     return hostString(language, key);
+}
+
+QIcon tonoscopeAppIcon()
+{
+    return PromoImages::appIcon();
 }

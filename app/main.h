@@ -6,6 +6,8 @@
 // engine->messenger() and shows engine->rootWidget() once it is ready.
 #include "runtime/ui_engine.h"
 
+#include <QIcon>
+
 #include <memory>
 
 std::unique_ptr<UiEngine> startTonoscopeApp(const QStringList &args);
@@ -13,3 +15,6 @@ std::unique_ptr<UiEngine> startTonoscopeApp(const QStringList &args);
 // A host text ("menu.file", "titlebar.ontop.tooltip", …) in the language the
 // stored preferences choose; English for unknown languages.
 QString tonoscopeHostText(const QString &key);
+
+// Tonoscope's app icon, for the windows' frames and task-bar entries.
+QIcon tonoscopeAppIcon();

@@ -52,6 +52,14 @@ enum class Icon : char32_t {
     openExternal = 0xe89e,
     help = 0xe8fd,
     broadcast = 0xe1e2,
+    supportAgent = 0xf0e2, // ask for help
+    document = 0xe873,     // a report
+    globe = 0xe894,        // a website
+    privacy = 0xf0dc,
+    appStore = 0xea80,     // the Apple logo: an App Store link
+    themeSystem = 0xe1ab,  // automatic brightness
+    themeLight = 0xe518,   // sun
+    themeDark = 0xe51c,    // moon
 };
 
 inline constexpr Icon allIcons[] = {
@@ -61,6 +69,8 @@ inline constexpr Icon allIcons[] = {
     Icon::disconnected, Icon::info, Icon::error, Icon::warning, Icon::success, Icon::check, Icon::copy,
     Icon::exportFile, Icon::filter, Icon::tune, Icon::expand, Icon::collapse, Icon::pin, Icon::settings,
     Icon::inbox, Icon::note, Icon::panic, Icon::mail, Icon::openExternal, Icon::help, Icon::broadcast,
+    Icon::supportAgent, Icon::document, Icon::globe, Icon::privacy, Icon::appStore, Icon::themeSystem,
+    Icon::themeLight, Icon::themeDark,
 };
 
 class Icons {

@@ -31,7 +31,8 @@ public:
     int currentIndex() const;
     void setCompact(bool compact);
     bool isCompact() const { return _compact; }
-    // The promotion button's slot at the bottom of the rail.
+    // The promotion button's slot at the bottom of the rail; the rail takes it
+    // over and sets its "compact" property along with its own form.
     void setFooter(QWidget *footer);
 
 signals:
