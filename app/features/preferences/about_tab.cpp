@@ -120,10 +120,11 @@ AboutTab::AboutTab(UrlLauncher &launcher, QWidget *parent) : PanelBody(parent), 
     app->addRow(header(texts, website, privacy));
     addWidget(app);
 
-    auto *promo = new QWidget;
+    // Built inside the tab, so that the card finds the window's language.
+    auto *promo = new QWidget(column());
     auto *promoLayout = new QVBoxLayout(promo);
     promoLayout->setContentsMargins(0, AppTheme::current().px(12), 0, 0);
-    promoLayout->addWidget(new ChordnestPromoCard(launcher));
+    promoLayout->addWidget(new ChordnestPromoCard(launcher, promo));
     addWidget(promo);
 
     auto *licenses = new FormGroup(texts.aboutOpenSource());

@@ -9,10 +9,11 @@
 #include "l10n/app_localizations.h"
 #include "l10n/host_strings.h"
 #include "theme/app_theme.h"
+#include "theme/panel_body.h"
 
-#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -23,6 +24,32 @@
 
 namespace {
 const QString dialogKey = QStringLiteral("preferences-dialog");
+
+// Space before the first tab, so the tabs line up with the pages' content
+// instead of the window's edge; the tab widget sizes its corners by their hints.
+class TabInset : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override
+    {
+        const AppTheme &theme = AppTheme::current();
+        return {theme.px(PanelBody::defaultPadding) - theme.px(2), 1};
+    }
+};
+
+// The thin line between the pages and the OK button, in the theme's border colour.
+class Divider : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), AppTheme::current().palette().border);
+    }
+};
 } // namespace
 
 PreferencesDialog::PreferencesDialog(PreferencesController &controller, UrlLauncher &launcher, const AppLog &log,
@@ -35,12 +62,11 @@ PreferencesDialog::PreferencesDialog(PreferencesController &controller, UrlLaunc
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     _tabs->setDocumentMode(true);
+    _tabs->setCornerWidget(new TabInset(_tabs), Qt::TopLeftCorner);
     column->addWidget(_tabs, 1);
 
-    auto *divider = new QFrame(this);
+    auto *divider = new Divider(this);
     divider->setObjectName(QStringLiteral("prefs-divider"));
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFixedHeight(1);
     column->addWidget(divider);
     auto *footer = new QHBoxLayout;
     footer->addStretch(1);
@@ -121,6 +147,10 @@ void PreferencesDialog::_restyle()
     if (const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
         limit = limit.boundedTo(screen->availableGeometry().size());
     setMaximumSize(limit);
+    _tabs->cornerWidget(Qt::TopLeftCorner)->updateGeometry();
+    auto *divider = findChild<QWidget *>(QStringLiteral("prefs-divider"), Qt::FindDirectChildrenOnly);
+    divider->setFixedHeight(std::max(1, theme.px(1)));
+    divider->update();
     layout()->itemAt(2)->layout()->setContentsMargins(theme.px(16), theme.px(10), theme.px(16), theme.px(12));
     resize(limit);
 }

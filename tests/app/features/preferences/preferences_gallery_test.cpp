@@ -5,6 +5,7 @@
 #include "preferences_fixture.h"
 
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,12 +20,12 @@ TEST_F(PreferencesTest, GalleryOfEveryTab)
         ThemeModePref theme;
         QString language;
         QSize size;
-        QString generalTitle;
+        QString generalTitle, appStore;
     } looks[] = {
-        {"light", ThemeModePref::light, "en", {640, 620}, "General"},
-        {"dark", ThemeModePref::dark, "en", {640, 620}, "General"},
-        {"german", ThemeModePref::light, "de", {640, 620}, "Allgemein"},
-        {"german-narrow", ThemeModePref::dark, "de", {400, 620}, "Allgemein"},
+        {"light", ThemeModePref::light, "en", {640, 620}, "General", "View in App Store"},
+        {"dark", ThemeModePref::dark, "en", {640, 620}, "General", "View in App Store"},
+        {"german", ThemeModePref::light, "de", {640, 620}, "Allgemein", "Im App Store ansehen"},
+        {"german-narrow", ThemeModePref::dark, "de", {400, 620}, "Allgemein", "Im App Store ansehen"},
     };
     for (const auto &look : looks) {
         SCOPED_TRACE(look.name);
@@ -33,6 +34,9 @@ TEST_F(PreferencesTest, GalleryOfEveryTab)
         dialog->resize(look.size);
         settle();
         EXPECT_EQ(dialog->tabs()->tabText(0), look.generalTitle);
+        auto *appStore = dialog->findChild<QAbstractButton *>(QStringLiteral("chordnest-appstore"));
+        ASSERT_NE(appStore, nullptr);
+        EXPECT_EQ(appStore->text(), look.appStore) << "the card speaks the window's language";
         for (int i = 0; i < dialog->tabs()->count(); ++i) {
             dialog->tabs()->setCurrentIndex(i);
             settle();

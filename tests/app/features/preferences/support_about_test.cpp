@@ -62,20 +62,20 @@ TEST_F(SupportAboutTest, WithoutAMailProgramTheStatusShowsTheLaunchersFailure)
 {
     open("tab-support");
     EXPECT_EQ(text("support-status"), "") << "no status before an action";
+    // The failure names the recipient only, not the whole message.
     const QString address = "mailto:" + SupportConfig::standard().email;
     const struct {
         const char *button;
-        QString expectedStart;
+        QString expected;
     } cases[] = {
-        {"support-help", "Contact unavailable (no handler for " + address + "?subject=Tonoscope+%E2%80%94+Help&body="},
-        {"support-report",
-         "Report could not be sent (no handler for " + address + "?subject=Tonoscope+%E2%80%94+Support+Report&body="},
+        {"support-help", "Contact unavailable (no handler for " + address + ")"},
+        {"support-report", "Report could not be sent (no handler for " + address + ")"},
     };
     for (const auto &c : cases) {
         click(c.button);
-        EXPECT_TRUE(text("support-status").startsWith(c.expectedStart)) << text("support-status").toStdString();
-        EXPECT_TRUE(text("support-status").endsWith(')'));
+        EXPECT_EQ(text("support-status"), c.expected);
     }
+    EXPECT_FALSE(fileText(log.path()).contains("subject=")) << "the log keeps no copy of a message";
 }
 
 TEST_F(SupportAboutTest, ReportAndHelpReachTheMailProgram)
