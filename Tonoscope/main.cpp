@@ -47,6 +47,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral("2.0.0"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setQuitOnLastWindowClosed(true);
+    QApplication::setWindowIcon(tonoscopeAppIcon());
     // The engine is linked, not opened: the UI library finds its entry points
     // among the process's symbols. Referring to one keeps the linker from dropping it.
     (void)tonoscope_engine_interface_hash();

@@ -2,6 +2,7 @@
 
 #include "core/app_log.h"
 #include "core/detached_task.h"
+#include "features/promo/promo_images.h"
 #include "l10n/host_strings.h"
 
 #include <QTimer>
@@ -21,4 +22,9 @@ std::unique_ptr<UiEngine> startTonoscopeApp(const QStringList &args)
 QString tonoscopeHostText(const UiEngine &engine, const QString &key)
 {
     return hostString(engine.language(), key);
+}
+
+QIcon tonoscopeAppIcon()
+{
+    return PromoImages::appIcon();
 }

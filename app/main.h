@@ -6,6 +6,8 @@
 // engine->messenger() and shows engine->rootWidget() once it is ready.
 #include "runtime/ui_engine.h"
 
+#include <QIcon>
+
 #include <memory>
 
 std::unique_ptr<UiEngine> startTonoscopeApp(const QStringList &args);
@@ -14,3 +16,6 @@ std::unique_ptr<UiEngine> startTonoscopeApp(const QStringList &args);
 // window of `engine` shows (UiEngine::languageChanged tells when it changes);
 // English before the window's UI is built.
 QString tonoscopeHostText(const UiEngine &engine, const QString &key);
+
+// Tonoscope's app icon, for the windows' frames and task-bar entries.
+QIcon tonoscopeAppIcon();

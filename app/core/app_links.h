@@ -1,7 +1,8 @@
 #pragma once
-// The addresses the app opens: the maker's website and privacy policy, and the
+// The addresses the app opens: the maker's website and privacy policy, the
 // companion app Chordnest's store page and website (with their tracking
-// parameters), shared by the About tab, the promotion card and the Help menu.
+// parameters), shared by the About tab, the promotion card and the Help menu,
+// and the support mailbox that help requests and support reports go to.
 #include <QString>
 
 namespace appLinks {
@@ -12,4 +13,5 @@ inline const QString chordnestDomain = QStringLiteral("chordnest.app");
 inline const QString chordnestAppStore = QStringLiteral("https://apps.apple.com/app/chordnest?ct=tonoscope");
 inline const QString chordnestWebsite =
     QStringLiteral("https://chordnest.app/?utm_source=tonoscope&utm_medium=app&utm_campaign=crosspromo");
+inline const QString supportEmail = QStringLiteral("support@tonoscope.app");
 } // namespace appLinks

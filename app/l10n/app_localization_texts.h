@@ -10,6 +10,7 @@
 
 struct AppLocalizationTexts
 {
+    L10nText aboutBackendBuiltin; // the MIDI system of the tagline when only our own ports exist
     L10nText aboutLicense;
     L10nText aboutLinkFailed; // {error}
     L10nText aboutOpenSource;

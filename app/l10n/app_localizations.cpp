@@ -12,7 +12,8 @@
 
 namespace {
 // Every text member, so that tests and tools can walk a language's table.
-const std::array<AppTextKey, 218> kKeys{{
+const std::array<AppTextKey, 219> kKeys{{
+    {"aboutBackendBuiltin", &AppLocalizationTexts::aboutBackendBuiltin},
     {"aboutLicense", &AppLocalizationTexts::aboutLicense},
     {"aboutLinkFailed", &AppLocalizationTexts::aboutLinkFailed},
     {"aboutOpenSource", &AppLocalizationTexts::aboutOpenSource},

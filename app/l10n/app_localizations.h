@@ -40,6 +40,7 @@ public:
     const AppLocalizationTexts &texts() const { return *_texts; }
 
     // Integers are written in plain decimal without grouping.
+    QString aboutBackendBuiltin() const { return _text(_texts->aboutBackendBuiltin); }
     QString aboutLicense() const { return _text(_texts->aboutLicense); }
     QString aboutLinkFailed(const QString &error) const;
     QString aboutOpenSource() const { return _text(_texts->aboutOpenSource); }

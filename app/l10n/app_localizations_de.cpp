@@ -3,6 +3,7 @@
 // German. Terms: Port, Eingang/Ausgang, Route, Loopback, Monitor, Sender,
 // Klaviatur (the on-screen keyboard), Computertastatur, Ereignis, Protokoll (log).
 const AppLocalizationTexts appLocalizationTextsDe = {
+    .aboutBackendBuiltin = "interne Ports",
     .aboutLicense = "Lizenz",
     .aboutLinkFailed = "Link konnte nicht geöffnet werden ({error})",
     .aboutOpenSource = "Open-Source-Komponenten",

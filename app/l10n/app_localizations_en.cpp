@@ -2,6 +2,7 @@
 
 // The base language: every other language keeps its placeholders.
 const AppLocalizationTexts appLocalizationTextsEn = {
+    .aboutBackendBuiltin = "built-in ports",
     .aboutLicense = "License",
     .aboutLinkFailed = "Link could not be opened ({error})",
     .aboutOpenSource = "Open-source dependencies",

@@ -2,6 +2,7 @@
 
 // Spanish.
 const AppLocalizationTexts appLocalizationTextsEs = {
+    .aboutBackendBuiltin = "puertos internos",
     .aboutLicense = "Licencia",
     .aboutLinkFailed = "No se pudo abrir el enlace ({error})",
     .aboutOpenSource = "Dependencias de código abierto",

@@ -3,6 +3,7 @@
 // French. Non-breaking spaces follow French typography: \u00A0 before ":" and
 // \u202F (narrow) before ";" and inside « ».
 const AppLocalizationTexts appLocalizationTextsFr = {
+    .aboutBackendBuiltin = "ports internes",
     .aboutLicense = "Licence",
     .aboutLinkFailed = "Impossible d’ouvrir le lien ({error})",
     .aboutOpenSource = "Dépendances open source",

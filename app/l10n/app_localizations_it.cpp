@@ -2,6 +2,7 @@
 
 // Italian.
 const AppLocalizationTexts appLocalizationTextsIt = {
+    .aboutBackendBuiltin = "porte interne",
     .aboutLicense = "Licenza",
     .aboutLinkFailed = "Impossibile aprire il link ({error})",
     .aboutOpenSource = "Dipendenze open source",

@@ -4,6 +4,7 @@
 // 送信 (the Sender panel), 送信元 / 送信先 (source / target), パニック,
 // 一時停止 / 再開 (freeze / unfreeze), SysEx, 16進 (hex).
 const AppLocalizationTexts appLocalizationTextsJa = {
+    .aboutBackendBuiltin = "内蔵ポート",
     .aboutLicense = "ライセンス",
     .aboutLinkFailed = "リンクを開けませんでした（{error}）",
     .aboutOpenSource = "使用しているオープンソースソフトウェア",

@@ -2,6 +2,7 @@
 
 // Korean.
 const AppLocalizationTexts appLocalizationTextsKo = {
+    .aboutBackendBuiltin = "내장 포트",
     .aboutLicense = "라이선스",
     .aboutLinkFailed = "링크를 열 수 없습니다 ({error})",
     .aboutOpenSource = "오픈 소스 종속성",

@@ -3,6 +3,7 @@
 // Dutch. Terms: poort, ingang/uitgang, route, loopback, monitor, zender,
 // klavier (the on-screen keyboard), computertoetsenbord, gebeurtenis, log.
 const AppLocalizationTexts appLocalizationTextsNl = {
+    .aboutBackendBuiltin = "interne poorten",
     .aboutLicense = "Licentie",
     .aboutLinkFailed = "Link kan niet worden geopend ({error})",
     .aboutOpenSource = "Opensourcecomponenten",

@@ -2,6 +2,7 @@
 
 // Brazilian Portuguese.
 const AppLocalizationTexts appLocalizationTextsPt = {
+    .aboutBackendBuiltin = "portas internas",
     .aboutLicense = "Licença",
     .aboutLinkFailed = "Não foi possível abrir o link ({error})",
     .aboutOpenSource = "Dependências de código aberto",

@@ -2,6 +2,7 @@
 
 // Swedish.
 const AppLocalizationTexts appLocalizationTextsSv = {
+    .aboutBackendBuiltin = "interna portar",
     .aboutLicense = "Licens",
     .aboutLinkFailed = "Länken kunde inte öppnas ({error})",
     .aboutOpenSource = "Beroenden med öppen källkod",

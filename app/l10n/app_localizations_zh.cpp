@@ -5,6 +5,7 @@
 // 暂停 / 继续 (freeze / unfreeze), SysEx, 十六进制 (hex). A space separates
 // Chinese from Latin words and numbers.
 const AppLocalizationTexts appLocalizationTextsZh = {
+    .aboutBackendBuiltin = "内置端口",
     .aboutLicense = "许可证",
     .aboutLinkFailed = "无法打开链接（{error}）",
     .aboutOpenSource = "开源依赖项",

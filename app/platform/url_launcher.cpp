@@ -6,6 +6,20 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+namespace {
+// A mail address carries its whole message in the query (a support report
+// holds the log's last lines): the log and error texts name only the
+// recipient, so a report never copies earlier reports into the log, nor
+// into the status line a failure shows.
+QString shown(const QString &url)
+{
+    if (!url.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
+        return url;
+    const qsizetype query = url.indexOf(QLatin1Char('?'));
+    return query < 0 ? url : url.left(query);
+}
+} // namespace
+
 RealUrlLauncher::RealUrlLauncher(AppLog &log) : _log(log) {}
 
 QCoro::Task<> RealUrlLauncher::openUrl(QString url)
@@ -14,13 +28,13 @@ QCoro::Task<> RealUrlLauncher::openUrl(QString url)
     try {
         const QUrl parsed(url, QUrl::StrictMode);
         if (!parsed.isValid() || parsed.scheme().isEmpty())
-            throw StateError(QStringLiteral("not a URL: ") + url);
+            throw StateError(QStringLiteral("not a URL: ") + shown(url));
         if (!QDesktopServices::openUrl(parsed))
-            throw StateError(QStringLiteral("no handler for ") + url);
+            throw StateError(QStringLiteral("no handler for ") + shown(url));
     } catch (const std::exception &error) {
-        _log.add(tag, QStringLiteral("openUrl ") + url + QStringLiteral(" FAILED: ") + QString::fromUtf8(error.what()));
+        _log.add(tag, QStringLiteral("openUrl ") + shown(url) + QStringLiteral(" FAILED: ") + QString::fromUtf8(error.what()));
         throw;
     }
-    _log.add(tag, QStringLiteral("openUrl ") + url);
+    _log.add(tag, QStringLiteral("openUrl ") + shown(url));
     co_return;
 }

@@ -6,7 +6,10 @@
 #include "l10n/qt_translations.h"
 #include "theme/app_theme.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 ThemedRoot::ThemedRoot(PreferencesController &preferences, QWidget *parent)
     : QWidget(parent), _layout(new QVBoxLayout(this)), _qtTranslations(std::make_unique<QtTranslations>())
@@ -35,14 +38,31 @@ void ThemedRoot::_apply(const AppPreferences &prefs)
         _language = language;
         setL10nScope(this, language);
         _qtTranslations->apply(language);
+        emit languageChanged(language);
     }
     // Applying restyles every widget of the application (over 100 ms for a full
     // window), so only a change of theme or scale does it, not every stored choice.
-    if (!_appliedTheme || _appliedTheme->first != prefs.themeMode || _appliedTheme->second != prefs.clampedScale()) {
-        _appliedTheme = std::make_pair(prefs.themeMode, prefs.clampedScale());
-        AppTheme::forMode(prefs.themeMode, prefs.clampedScale()).apply();
+    const ThemeChoice wanted(prefs.themeMode, prefs.clampedScale());
+    if (!_appliedTheme) {
+        _appliedTheme = wanted;
+        AppTheme::forMode(wanted.first, wanted.second).apply();
+    } else if (wanted != *_appliedTheme || _pendingTheme) {
+        if (!_pendingTheme)
+            QTimer::singleShot(0, this, &ThemedRoot::_applyPendingTheme);
+        _pendingTheme = wanted;
+        return;
     }
-    if (languageChanges)
-        emit languageChanged(language);
+    emit restyled();
+}
+
+void ThemedRoot::_applyPendingTheme()
+{
+    if (!_pendingTheme)
+        return;
+    const ThemeChoice wanted = *std::exchange(_pendingTheme, std::nullopt);
+    if (wanted != _appliedTheme) {
+        _appliedTheme = wanted;
+        AppTheme::forMode(wanted.first, wanted.second).apply();
+    }
     emit restyled();
 }

@@ -2,6 +2,12 @@
 // The root of a window's UI: applies the theme, the UI scale and the language
 // of the preferences, and again on every change, then holds the window's
 // screen. Both windows use it.
+//
+// A theme or scale change restyles the whole application, which takes a good
+// part of a frame. It is applied once the events at hand are handled, and only
+// the newest: dragging the UI-scale slider over several steps stores every
+// step but restyles once for the lot, so the drag never falls behind. The
+// language is applied at once, before the screens rebuild their texts.
 #include <QPointer>
 #include <QWidget>
 
@@ -29,6 +35,9 @@ public:
     QWidget *child() const { return _child; }
     QString language() const { return _language; }
 
+    // Whether a theme or scale change waits to be applied.
+    bool hasPendingTheme() const { return _pendingTheme.has_value(); }
+
 signals:
     // After the theme and language of a new record were applied.
     void restyled();
@@ -36,11 +45,15 @@ signals:
     void languageChanged(const QString &language);
 
 private:
+    using ThemeChoice = std::pair<ThemeModePref, double>;
+
     void _apply(const AppPreferences &prefs);
+    void _applyPendingTheme();
 
     QVBoxLayout *_layout;
     QPointer<QWidget> _child;
     QString _language;
-    std::optional<std::pair<ThemeModePref, double>> _appliedTheme;
+    std::optional<ThemeChoice> _appliedTheme;
+    std::optional<ThemeChoice> _pendingTheme;
     std::unique_ptr<QtTranslations> _qtTranslations;
 };

@@ -54,6 +54,14 @@ enum class Icon : char32_t {
     broadcast = 0xe1e2,
     addLink = 0xe178,     // create a loopback pair
     route = 0xeacd,       // one route between two ports
+    supportAgent = 0xf0e2, // ask for help
+    document = 0xe873,     // a report
+    globe = 0xe894,        // a website
+    privacy = 0xf0dc,
+    appStore = 0xea80,     // the Apple logo: an App Store link
+    themeSystem = 0xe1ab,  // automatic brightness
+    themeLight = 0xe518,   // sun
+    themeDark = 0xe51c,    // moon
 };
 
 inline constexpr Icon allIcons[] = {
@@ -64,6 +72,8 @@ inline constexpr Icon allIcons[] = {
     Icon::exportFile, Icon::filter, Icon::tune, Icon::expand, Icon::collapse, Icon::pin, Icon::settings,
     Icon::inbox, Icon::note, Icon::panic, Icon::mail, Icon::openExternal, Icon::help, Icon::broadcast,
     Icon::addLink, Icon::route,
+    Icon::supportAgent, Icon::document, Icon::globe, Icon::privacy, Icon::appStore, Icon::themeSystem,
+    Icon::themeLight, Icon::themeDark,
 };
 
 class Icons {

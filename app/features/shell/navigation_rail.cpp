@@ -68,6 +68,8 @@ void NavigationRail::setCompact(bool compact)
     if (_compact == compact)
         return;
     _compact = compact;
+    if (_footer)
+        _footer->setProperty("compact", compact);
     _restyle();
 }
 
@@ -81,8 +83,10 @@ void NavigationRail::setFooter(QWidget *footer)
 {
     delete _footer;
     _footer = footer;
-    if (_footer)
+    if (_footer) {
+        _footer->setProperty("compact", _compact);
         _layout->addWidget(_footer, 0, Qt::AlignHCenter);
+    }
 }
 
 void NavigationRail::_restyle()

@@ -35,7 +35,8 @@ public:
     // wide as the widest of them needs, so its width stays the same whatever
     // the language and whichever destination is selected.
     void setLabelSamples(const QStringList &labels);
-    // The promotion button's slot at the bottom of the rail.
+    // The promotion button's slot at the bottom of the rail; the rail takes it
+    // over and sets its "compact" property along with its own form.
     void setFooter(QWidget *footer);
 
 signals:

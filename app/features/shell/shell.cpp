@@ -6,6 +6,8 @@
 #include "core/preferences_controller.h"
 #include "core/virtual_source_controller.h"
 #include "core/window_service.h"
+#include "features/preferences/preferences_dialog.h"
+#include "features/promo/chordnest_rail_button.h"
 #include "features/shell/input_auto_connector.h"
 #include "features/shell/navigation_rail.h"
 #include "features/shell/panel_factories.h"
@@ -122,6 +124,9 @@ void Shell::_build(const AppPreferences &prefs)
     if (destinations != _destinations) {
         _destinations = destinations;
         _rail->setDestinations(destinations);
+        // Made anew with the destinations, so its texts follow the language.
+        if (_services.urlLauncher)
+            _rail->setFooter(new ChordnestRailButton(*_services.urlLauncher, _rail->isCompact(), _rail));
     }
 
     // Devices and Monitor live as long as the shell; Sender and Routing come
@@ -235,6 +240,10 @@ void Shell::_openPreferences()
 {
     _services.log.add(shellTag, QStringLiteral("open preferences"));
     emit preferencesRequested();
+    if (_services.urlLauncher) {
+        showPreferencesDialog(this, _services.preferences, *_services.urlLauncher, _services.log,
+                              [this](const QString &error) { _reportUncaught(error); });
+    }
 }
 
 QCoro::Task<> Shell::_applyInitialTopmost()
