@@ -83,7 +83,7 @@ KeyboardPanel::KeyboardPanel(MIDIClient &client, AppLog &log, QWidget *parent)
     _toolbar = _buildToolbar();
     layout->addWidget(_toolbar);
     _divider = new QFrame(_main);
-    _divider->setFrameShape(QFrame::HLine);
+    _divider->setFrameShape(QFrame::NoFrame);
     _divider->setObjectName(QStringLiteral("keyboard-divider"));
     layout->addWidget(_divider);
     _pianoArea->setObjectName(QStringLiteral("keyboard-piano-area"));

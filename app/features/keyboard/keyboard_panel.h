@@ -79,6 +79,8 @@ public:
     QString _octaveHint() const;
     void _showTargetDialog();
 
+    QSize minimumSizeHint() const override;
+
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

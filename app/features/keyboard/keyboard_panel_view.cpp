@@ -52,6 +52,14 @@ QHBoxLayout *row(QWidget *widget, double gap)
 
 } // namespace
 
+QSize KeyboardPanel::minimumSizeHint() const
+{
+    // The layout decides by the size it gets (compact, narrow toolbar), so the
+    // panel itself asks for little.
+    const AppTheme &theme = AppTheme::current();
+    return {theme.px(240), theme.px(100)};
+}
+
 QWidget *KeyboardPanel::_buildToolbar()
 {
     const AppLocalizations &texts = l10n(this);
@@ -225,7 +233,11 @@ void KeyboardPanel::_applyLayout()
     _velocityBox->setVisible(width >= velocityMinWidth);
     _velocityBox->setFixedWidth(theme.px(velocityWidth));
     _velocityText->setFixedWidth(theme.px(24));
-    _octaveRange->setMinimumWidth(_octaveRange->fontMetrics().horizontalAdvance(QStringLiteral("C#10–B#10")));
+    // As wide as the widest range ("C7–B8" at +3 octaves), so the buttons stay put.
+    _octaveRange->setFixedWidth(_octaveRange->fontMetrics().horizontalAdvance(QStringLiteral("C8–B8")) + theme.px(8));
+    _divider->setFixedHeight(std::max(1, theme.px(1)));
+    _divider->setStyleSheet(QStringLiteral("QFrame#keyboard-divider { background: %1; border: none; }")
+                                .arg(theme.palette().border.name(QColor::HexArgb)));
     const int padH = theme.px(toolbarPaddingH);
     const int padV = theme.px(toolbarPaddingV);
     _toolbar->layout()->setContentsMargins(padH, padV, padH, padV);

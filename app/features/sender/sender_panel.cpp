@@ -42,6 +42,7 @@ constexpr double valueSlotWidth = 52;
 constexpr double controlGap = 8;
 constexpr double rowPaddingH = 14;
 constexpr double rowPaddingV = 8;
+constexpr double headerTop = 10;
 
 QCoro::Task<> activateQuietly(WindowService &windows)
 {
@@ -223,7 +224,10 @@ void SenderPanel::_buildContent()
     _header = new PanelHeader(texts.navSender(), texts.senderSubtitle(), _content);
     _header->setObjectName(QStringLiteral("sender-header"));
     _header->setCompactWidth(compactWidth);
-    layout->addWidget(_header);
+    _headerBar = new QWidget(_content);
+    auto *headerLayout = new QVBoxLayout(_headerBar);
+    headerLayout->addWidget(_header);
+    layout->addWidget(_headerBar);
     auto *body = new PanelBody(_content);
     body->addWidget(_buildUntitledGroup());
     body->addWidget(_buildNoteGroup());
@@ -486,6 +490,9 @@ void SenderPanel::_restyle()
     }
     _sysexErrorText->setColorOverride(theme.palette().error);
     _sysexField->setStyleSheet(QStringLiteral("QLineEdit { font-family: \"DejaVu Sans Mono\", monospace; }"));
+    // The header lines up with the body's column.
+    _headerBar->layout()->setContentsMargins(theme.px(PanelBody::defaultPadding), theme.px(headerTop),
+                                             theme.px(PanelBody::defaultPadding), 0);
     for (QWidget *row : std::as_const(_paddedRows))
         row->layout()->setContentsMargins(theme.px(rowPaddingH), theme.px(rowPaddingV), theme.px(rowPaddingH),
                                           theme.px(rowPaddingV));

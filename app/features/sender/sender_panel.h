@@ -106,6 +106,7 @@ private:
 
     QStackedLayout *_pages;
     QWidget *_content = nullptr;
+    QWidget *_headerBar = nullptr;
     PanelHeader *_header = nullptr;
     QComboBox *_outputSelect = nullptr;
     ThemedLabel *_noOutputs = nullptr;
