@@ -18,6 +18,12 @@
  *   without waiting for the control thread.
  * - Sends to one output are serialised (control thread and route forwarding share a
  *   per-output lock); different outputs send independently.
+ * - Between calls (and at least every 100 ms under a steady stream of calls) the control
+ *   thread also looks after ports, never in the middle of an operation: it closes the
+ *   handles of remembered ports that went away, opens them again when a port of the same
+ *   id returns, and when the JACK server stops it closes every port and attaches to a new
+ *   server once one answers. Calls keep their order and answer meanwhile (with a text
+ *   while no server runs). JACK's notification thread only bumps atomics for this.
  * - tonoscope_engine_set_reply_hook is process-wide; set it before the first
  *   dispatch. A dispatch without a hook is run, and its reply is discarded.
  *

@@ -2,6 +2,7 @@
 
 #include "engine.h"
 #include "operations.h"
+#include "rtmidi_backend.h"
 
 #include <tonoscope/wire/reply.h>
 
@@ -75,17 +76,33 @@ private:
         std::string startError;
         try {
             auto backend = makeBackend();
-            std::fprintf(stderr, "tonoscope engine: MIDI backend %s\n", backend->name().c_str());
-            engine = std::make_unique<Engine>(std::move(backend));
+            const std::string name = backend->name();
+            std::fprintf(stderr, "tonoscope engine: MIDI backend %s\n", name.c_str());
+            BackendFactory reattach;
+            if (name != "builtin")
+                reattach = [name] { return reattachRtMidiBackend(name); };
+            engine = std::make_unique<Engine>(std::move(backend), std::move(reattach));
         } catch (const std::exception &e) {
             startError = e.what();
             std::fprintf(stderr, "tonoscope engine: no MIDI backend: %s\n", e.what());
         }
+        auto nextUpkeep = std::chrono::steady_clock::now();
         for (;;) {
+            // Between calls, and at least every upkeepInterval even under a steady stream of
+            // calls, the engine looks after ports that left, returned or lost their system.
+            if (std::chrono::steady_clock::now() >= nextUpkeep) {
+                if (engine)
+                    runUpkeep(*engine);
+                nextUpkeep = std::chrono::steady_clock::now() + upkeepInterval;
+            }
             Call call;
             {
                 std::unique_lock lock(_mutex);
-                _ready.wait(lock, [this] { return !_calls.empty() || (_shutDownRequested && !_engineClosed); });
+                const bool woken = _ready.wait_until(lock, nextUpkeep, [this] {
+                    return !_calls.empty() || (_shutDownRequested && !_engineClosed);
+                });
+                if (!woken)
+                    continue;
                 if (_shutDownRequested && !_engineClosed) {
                     lock.unlock();
                     engine.reset();
@@ -109,6 +126,17 @@ private:
             call.buffer.reset();
             if (const ReplyHook hook = replyHook.load())
                 hook(call.port, reply.data(), static_cast<std::int32_t>(reply.size()));
+        }
+    }
+
+    static constexpr auto upkeepInterval = std::chrono::milliseconds(100);
+
+    static void runUpkeep(Engine &engine)
+    {
+        try {
+            engine.upkeep();
+        } catch (const std::exception &e) {
+            std::fprintf(stderr, "tonoscope engine: port upkeep failed: %s\n", e.what());
         }
     }
 

@@ -7,8 +7,9 @@
 
 namespace tonoscope::engine {
 
-Engine::Engine(std::unique_ptr<MidiBackend> backend)
-    : _backend(std::move(backend)), _backendName(_backend->name()), _recorder(_history, _notes, _routes)
+Engine::Engine(std::unique_ptr<MidiBackend> backend, BackendFactory reattach)
+    : _backend(std::move(backend)), _reattach(std::move(reattach)), _backendName(_backend->name()),
+      _recorder(_history, _notes, _routes)
 {
 }
 
@@ -34,6 +35,8 @@ std::string Engine::ownName(const std::string &id) const
 std::vector<wire::PortInfoDto> Engine::listInputs()
 {
     std::vector<wire::PortInfoDto> list;
+    if (!_backend)
+        return list;
     for (const BackendPort &p : _backend->inputs()) {
         const std::string own = ownName(p.id);
         list.push_back({p.id, own.empty() ? p.name : own, !own.empty()});
@@ -44,6 +47,8 @@ std::vector<wire::PortInfoDto> Engine::listInputs()
 std::vector<wire::PortInfoDto> Engine::listOutputs()
 {
     std::vector<wire::PortInfoDto> list;
+    if (!_backend)
+        return list;
     for (const BackendPort &p : _backend->outputs()) {
         const std::string own = ownName(p.id);
         list.push_back({p.id, own.empty() ? p.name : own, !own.empty()});
@@ -56,24 +61,30 @@ std::vector<wire::PortInfoDto> Engine::listOutputs()
 
 bool Engine::inputExists(const std::string &id)
 {
-    const auto ports = _backend->inputs();
+    const auto ports = backend().inputs();
     return std::any_of(ports.begin(), ports.end(), [&](const BackendPort &p) { return p.id == id; });
 }
 
 bool Engine::outputExists(const std::string &id)
 {
+    MidiBackend &system = backend();
     if (_published.contains(id))
         return true;
-    const auto ports = _backend->outputs();
+    const auto ports = system.outputs();
     return std::any_of(ports.begin(), ports.end(), [&](const BackendPort &p) { return p.id == id; });
 }
 
+// An entry whose port went away is opened again here when a caller asks for it before
+// upkeep noticed the port's return.
 std::shared_ptr<InputState> Engine::retainInput(const std::string &id)
 {
-    if (const auto it = _inputs.find(id); it != _inputs.end())
+    if (const auto it = _inputs.find(id); it != _inputs.end()) {
+        if (!it->second->handle)
+            it->second->handle = backend().openInput(id, it->second->ring, _recorder);
         return it->second;
+    }
     auto input = std::make_shared<InputState>(id);
-    input->handle = _backend->openInput(id, input->ring, _recorder);
+    input->handle = backend().openInput(id, input->ring, _recorder);
     _inputs[id] = input;
     publishInputs();
     return input;
@@ -84,6 +95,7 @@ void Engine::releaseInput(const std::string &id)
     const auto it = _inputs.find(id);
     if (it == _inputs.end() || it->second->recorded || it->second->routeRefs > 0)
         return;
+    // A port that is gone has no handle left to close; forgetting it is all there is to do.
     // Delivery stops before the handle's destructor returns; the recorder drains what is left.
     it->second->handle.reset();
     _inputs.erase(it);
@@ -92,12 +104,24 @@ void Engine::releaseInput(const std::string &id)
 
 std::shared_ptr<OutputState> Engine::retainOutput(const std::string &id)
 {
-    if (const auto it = _outputs.find(id); it != _outputs.end())
+    if (const auto it = _outputs.find(id); it != _outputs.end()) {
+        bool gone = false;
+        {
+            std::lock_guard lock(it->second->sendMutex);
+            gone = !it->second->handle;
+        }
+        if (gone) {
+            // Opened outside the send lock: JACK may take a while to accept the connection.
+            auto handle = backend().openOutput(id);
+            std::lock_guard lock(it->second->sendMutex);
+            it->second->handle = std::move(handle);
+        }
         return it->second;
+    }
     if (const auto it = _published.find(id); it != _published.end())
         return it->second.output;
     auto output = std::make_shared<OutputState>(id);
-    output->handle = _backend->openOutput(id);
+    output->handle = backend().openOutput(id);
     _outputs[id] = output;
     return output;
 }
@@ -105,7 +129,7 @@ std::shared_ptr<OutputState> Engine::retainOutput(const std::string &id)
 void Engine::releaseOutput(const std::string &id)
 {
     const auto it = _outputs.find(id);
-    if (it == _outputs.end() || it->second->userConnected || it->second->routeRefs > 0)
+    if (it == _outputs.end() || it->second->userConnected || it->second->sentTo || it->second->routeRefs > 0)
         return;
     {
         std::lock_guard lock(it->second->sendMutex);
@@ -154,9 +178,10 @@ void Engine::disconnectOutput(const std::string &id)
         return;
     }
     const auto it = _outputs.find(id);
-    if (it == _outputs.end() || !it->second->userConnected)
+    if (it == _outputs.end() || !(it->second->userConnected || it->second->sentTo))
         throw EngineError("output port '" + id + "' is not connected");
     it->second->userConnected = false;
+    it->second->sentTo = false;
     releaseOutput(id);
 }
 
@@ -164,13 +189,30 @@ void Engine::send(const std::string &id, std::span<const std::uint8_t> bytes)
 {
     if (const std::string problem = sendabilityProblem(bytes); !problem.empty())
         throw EngineError("cannot send to '" + id + "': " + problem);
-    if (!_outputs.contains(id) && !_published.contains(id))
-        throw EngineError(outputExists(id) ? "output port '" + id + "' is not connected"
-                                           : "unknown output port '" + id + "'");
-    const auto output = retainOutput(id);
+    backend();
+    std::shared_ptr<OutputState> output;
+    if (const auto it = _outputs.find(id); it != _outputs.end()) {
+        output = it->second;
+        bool gone = false;
+        {
+            std::lock_guard lock(output->sendMutex);
+            gone = !output->handle;
+        }
+        // Back before upkeep noticed: open it now rather than refuse.
+        if (gone && outputExists(id))
+            retainOutput(id);
+    } else if (const auto pub = _published.find(id); pub != _published.end())
+        output = pub->second.output;
+    else if (outputExists(id)) {
+        // A listed output nobody connected opens on first use and stays open (and
+        // remembered) until it is disconnected.
+        output = retainOutput(id);
+        output->sentTo = true;
+    } else
+        throw EngineError("unknown output port '" + id + "'");
     std::lock_guard lock(output->sendMutex);
     if (!output->handle)
-        throw EngineError("output port '" + id + "' is closed");
+        throw EngineError("output port '" + id + "' is gone; it opens again when it returns");
     const std::size_t limit = output->handle->maxMessageSize();
     if (bytes.size() > limit)
         throw EngineError("message of " + std::to_string(bytes.size()) + " bytes is longer than the "
@@ -276,13 +318,13 @@ wire::LoopbackDto Engine::createLoopback(const std::string &name)
         throw EngineError("a loopback needs a name");
     auto receiver = std::make_shared<InputState>("");
     auto sender = std::make_shared<OutputState>("");
-    auto out = _backend->createVirtualOutput(name);
+    auto out = backend().createVirtualOutput(name);
     sender->handle = std::move(out.handle);
     sender->engineOwned = true;
     receiver->loopbackTarget = sender;
-    auto in = _backend->createVirtualInput(name, receiver->ring, _recorder);
+    auto in = backend().createVirtualInput(name, receiver->ring, _recorder);
     receiver->handle = std::move(in.handle);
-    _loopbacks[out.listedId] = {receiver, sender, in.listedId, name};
+    _loopbacks[out.listedId] = {receiver, sender, in.listedId, name, _nextSerial++};
     publishInputs();
     return {out.listedId, in.listedId};
 }
@@ -312,11 +354,11 @@ std::string Engine::publishSource(const std::string &name)
 {
     if (name.empty())
         throw EngineError("a published source needs a name");
-    auto out = _backend->createVirtualOutput(name);
+    auto out = backend().createVirtualOutput(name);
     auto state = std::make_shared<OutputState>(out.listedId);
     state->handle = std::move(out.handle);
     state->engineOwned = true;
-    _published[out.listedId] = {state, name};
+    _published[out.listedId] = {state, name, _nextSerial++};
     return out.listedId;
 }
 

@@ -2,6 +2,13 @@
 // The engine's one state: the backend, open ports, routes, virtual ports, history.
 // Every public function runs on the control thread (one operation at a time), which
 // is why the port tables here need no lock of their own.
+//
+// Connections are intents. Every input and output the caller connected (or sent to, or
+// routed through) keeps its entry while its port is gone; upkeep() closes the handle when
+// the port leaves and opens it again when a port of that id returns, so routes through it
+// forward again. When the MIDI system itself goes away (a JACK server that stops) every
+// handle and the backend are closed, calls answer with a text, and upkeep() attaches to a
+// new server and restores the engine's own ports and every remembered connection.
 #include "active_notes.h"
 #include "event_history.h"
 #include "midi_backend.h"
@@ -10,13 +17,15 @@
 
 #include <tonoscope/wire/records.h>
 
+#include <chrono>
 #include <map>
 
 namespace tonoscope::engine {
 
 class Engine {
 public:
-    explicit Engine(std::unique_ptr<MidiBackend> backend);
+    // reattach makes a new backend after the system was lost (empty: never reattach).
+    explicit Engine(std::unique_ptr<MidiBackend> backend, BackendFactory reattach = {});
     ~Engine();
 
     const std::string &backendName() const { return _backendName; }
@@ -46,18 +55,32 @@ public:
     std::string publishSource(const std::string &name);
     void unpublishSource(const std::string &id);
 
+    // Looks after ports between calls: closes what went away, reopens what came back,
+    // notices a lost MIDI system and attaches to a new one. Cheap when nothing changed.
+    void upkeep();
+
 private:
+    using Clock = std::chrono::steady_clock;
+
     struct Loopback {
         std::shared_ptr<InputState> receiver; // listed among outputs as secondId
         std::shared_ptr<OutputState> sender;  // listed among inputs as firstId
         std::string secondId;
         std::string name;
+        std::uint64_t serial = 0; // creation order, kept when the ports are made anew
     };
     struct Published {
         std::shared_ptr<OutputState> output;
         std::string name;
+        std::uint64_t serial = 0;
     };
 
+    // The backend, or the failure text while the MIDI system is away.
+    MidiBackend &backend() const;
+    void sweep();
+    void detachLostBackend();
+    void tryReattach();
+    void recreateOwnPorts();
     // The name a port of the engine's own was created with, or empty for other ports.
     std::string ownName(const std::string &id) const;
     bool inputExists(const std::string &id);
@@ -69,8 +92,13 @@ private:
     bool closesCycle(const std::string &from, const std::string &to) const;
     void publishInputs();
 
-    std::unique_ptr<MidiBackend> _backend;
+    std::unique_ptr<MidiBackend> _backend; // null while the MIDI system is away
+    BackendFactory _reattach;
     std::string _backendName;
+    std::uint64_t _seenChanges = 0;
+    Clock::time_point _nextSweep{};
+    Clock::time_point _nextAttach{};
+    std::uint64_t _nextSerial = 1;
     EventHistory _history;
     ActiveNotes _notes;
     RouteTable _routes;

@@ -10,12 +10,40 @@
 
 namespace tonoscope::engine {
 
+namespace {
+
+// JACK's notification thread: count, nothing else.
+void onPortRegistration(jack_port_id_t, int, void *arg)
+{
+    static_cast<std::atomic<std::uint64_t> *>(arg)->fetch_add(1, std::memory_order_acq_rel);
+}
+
+void onPortConnect(jack_port_id_t, jack_port_id_t, int, void *arg)
+{
+    static_cast<std::atomic<std::uint64_t> *>(arg)->fetch_add(1, std::memory_order_acq_rel);
+}
+
+void quiet(const char *) {}
+
+void onShutdown(jack_status_t, const char *, void *arg)
+{
+    static_cast<std::atomic<bool> *>(arg)->store(true, std::memory_order_release);
+    // Closing the dead clients makes JACK complain once per call; the engine says in one
+    // line what happened instead. The next probe for a server restores JACK's messages.
+    jack_set_error_function(&quiet);
+}
+
+} // namespace
+
 JackSession::JackSession()
 {
     jack_status_t status{};
     jack_client_t *client = jack_client_open("tonoscope-clock", JackNoStartServer, &status);
     if (!client)
         throw EngineError("no JACK server answers (status " + std::to_string(static_cast<int>(status)) + ")");
+    jack_set_port_registration_callback(client, &onPortRegistration, &_changes);
+    jack_set_port_connect_callback(client, &onPortConnect, &_changes);
+    jack_on_info_shutdown(client, &onShutdown, &_gone);
     if (jack_activate(client) != 0) {
         jack_client_close(client);
         throw EngineError("cannot activate a JACK client");
@@ -42,7 +70,7 @@ void JackSession::waitCycles(std::uint32_t since, std::uint32_t cycles) const
     // A server that stopped would never advance; give up after a second rather than hang.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
     while (cycleStart() - since < cycles * _periodFrames) {
-        if (std::chrono::steady_clock::now() > deadline)
+        if (serverGone() || std::chrono::steady_clock::now() > deadline)
             throw EngineError("the JACK server stopped processing; message not sent");
         std::this_thread::sleep_for(quarterPeriod);
     }
@@ -51,7 +79,7 @@ void JackSession::waitCycles(std::uint32_t since, std::uint32_t cycles) const
 void JackSession::ensureConnected(const std::string &source, const std::string &destination) const
 {
     auto *client = static_cast<jack_client_t *>(_client);
-    for (int attempt = 0; attempt < 200; ++attempt) {
+    for (int attempt = 0; attempt < 200 && !serverGone(); ++attempt) {
         const int rc = jack_connect(client, source.c_str(), destination.c_str());
         if (rc == 0 || rc == EEXIST)
             return;
@@ -60,10 +88,23 @@ void JackSession::ensureConnected(const std::string &source, const std::string &
     throw EngineError("JACK refused to connect '" + source + "' to '" + destination + "'");
 }
 
+bool JackSession::connected(const std::string &source, const std::string &destination) const
+{
+    if (serverGone())
+        return false;
+    auto *client = static_cast<jack_client_t *>(_client);
+    const jack_port_t *from = jack_port_by_name(client, source.c_str());
+    return from && jack_port_by_name(client, destination.c_str())
+           && jack_port_connected_to(from, destination.c_str()) != 0;
+}
+
 bool jackServerAnswersImpl()
 {
+    // While no server runs this is asked every second; JACK would print four lines each time.
+    jack_set_error_function(&quiet);
     jack_status_t status{};
     jack_client_t *client = jack_client_open("tonoscope-probe", JackNoStartServer, &status);
+    jack_set_error_function(nullptr);
     if (!client)
         return false;
     jack_client_close(client);

@@ -4,6 +4,7 @@
 // engine's own. All functions run on the control thread unless stated otherwise.
 #include "spsc_ring.h"
 
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -27,6 +28,9 @@ public:
 class BackendInput {
 public:
     virtual ~BackendInput() = default;
+    // False once the system dropped this handle's link to its port (the port went away,
+    // even when a port of the same name is back); the engine then opens it anew.
+    virtual bool attached() const { return true; }
 };
 
 class BackendOutput {
@@ -36,6 +40,8 @@ public:
     virtual void send(std::span<const std::uint8_t> bytes) = 0;
     // The longest single message this output carries whole.
     virtual std::size_t maxMessageSize() const = 0;
+    // As BackendInput::attached.
+    virtual bool attached() const { return true; }
 };
 
 template <typename Handle>
@@ -61,7 +67,20 @@ public:
                                                          IngestSignal &signal) = 0;
     // A port others receive from.
     virtual VirtualPort<BackendOutput> createVirtualOutput(const std::string &name) = 0;
+
+    // Advances whenever the system reports ports or connections that appeared or went
+    // away, so the engine knows when to look; stays 0 where the system does not tell.
+    // Any thread.
+    virtual std::uint64_t changeCount() const { return 0; }
+    // True once the MIDI system itself went away (a JACK server that stopped): every
+    // handle and the backend are dead and must be closed; another backend is needed.
+    // Any thread.
+    virtual bool lost() const { return false; }
 };
+
+// Makes a backend of the same kind anew after the old one was lost; nullptr while the
+// MIDI system is still away. Control thread.
+using BackendFactory = std::function<std::unique_ptr<MidiBackend>()>;
 
 std::int64_t steadyNowNs() noexcept;
 

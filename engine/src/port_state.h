@@ -4,6 +4,7 @@
 #include "midi_backend.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,8 +21,14 @@ struct OutputState {
 
     // Control thread only: why the output is open.
     bool userConnected = false;
+    bool sentTo = false; // opened by a send without a connect first
     int routeRefs = 0;
     bool engineOwned = false; // a published source or a loopback's sending side
+
+    // Control thread only: while the port is gone, handle is null; a reopen that was
+    // refused is tried again after retryAfter, and said once.
+    std::chrono::steady_clock::time_point retryAfter{};
+    bool reopenRefused = false;
 };
 
 struct InputState {
@@ -50,6 +57,10 @@ struct InputState {
 
     // Control thread only.
     int routeRefs = 0;
+    // While the port is gone, handle is null; a reopen that was refused is tried again
+    // after retryAfter, and said once.
+    std::chrono::steady_clock::time_point retryAfter{};
+    bool reopenRefused = false;
 };
 
 } // namespace tonoscope::engine

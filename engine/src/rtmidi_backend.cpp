@@ -75,6 +75,19 @@ std::optional<unsigned> indexOf(Midi &midi, const std::string &name)
     return std::nullopt;
 }
 
+// How a handle tells whether its link to the port still stands. JACK drops a connection
+// when either port goes away and does not restore it when a port of that name returns.
+struct LinkCheck {
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+    const JackSession *session = nullptr;
+    std::string source;
+    std::string destination;
+    bool attached() const { return !session || session->connected(source, destination); }
+#else
+    bool attached() const { return true; }
+#endif
+};
+
 struct CallbackTarget {
     SpscRing *ring;
     IngestSignal *signal;
@@ -108,10 +121,13 @@ public:
     }
 
     RtMidiIn &midi() { return *_midi; }
+    void setLink(LinkCheck link) { _link = std::move(link); }
+    bool attached() const override { return _link.attached(); }
 
 private:
     std::unique_ptr<RtMidiIn> _midi;
     CallbackTarget _target;
+    LinkCheck _link;
 };
 
 class RtOutput final : public BackendOutput {
@@ -145,8 +161,11 @@ public:
     }
 
     std::size_t maxMessageSize() const override { return _maxMessage; }
+    void setLink(LinkCheck link) { _link = std::move(link); }
+    bool attached() const override { return _link.attached(); }
 
 private:
+    LinkCheck _link;
 #if defined(TONOSCOPE_ENGINE_HAVE_JACK)
     // At most windowBudget bytes enter the ring in any two consecutive JACK cycles, so
     // whatever one drain of the ring finds fits the port buffer. A message larger than a
@@ -243,6 +262,7 @@ public:
             auto input = std::make_unique<RtInput>(std::move(midi), ring, signal);
             input->midi().openPort(*index, "in");
             checkConnected(systemName(id), client + ":in");
+            input->setLink(link(systemName(id), client + ":in"));
             return input;
         });
     }
@@ -258,6 +278,7 @@ public:
             midi->openPort(*index, "out");
             auto output = wrapOutput(std::move(midi));
             checkConnected(client + ":out", systemName(id));
+            output->setLink(link(client + ":out", systemName(id)));
             return output;
         });
     }
@@ -285,6 +306,24 @@ public:
         });
     }
 
+    std::uint64_t changeCount() const override
+    {
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+        if (_session)
+            return _session->changeCount();
+#endif
+        return 0;
+    }
+
+    bool lost() const override
+    {
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+        if (_session)
+            return _session->serverGone();
+#endif
+        return false;
+    }
+
 private:
     template <typename Midi>
     std::vector<BackendPort> listed(Midi &midi)
@@ -299,6 +338,15 @@ private:
     std::string nextLinkClient()
     {
         return std::string(linkClient) + "-" + std::to_string(::getpid()) + "-" + std::to_string(++_links);
+    }
+
+    LinkCheck link([[maybe_unused]] const std::string &source, [[maybe_unused]] const std::string &destination) const
+    {
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+        return {_session.get(), source, destination};
+#else
+        return {};
+#endif
     }
 
     void checkConnected([[maybe_unused]] const std::string &source, [[maybe_unused]] const std::string &destination)
@@ -327,7 +375,7 @@ private:
         throw EngineError("the MIDI system did not list the new port '" + name + "'");
     }
 
-    std::unique_ptr<BackendOutput> wrapOutput(std::unique_ptr<RtMidiOut> midi)
+    std::unique_ptr<RtOutput> wrapOutput(std::unique_ptr<RtMidiOut> midi)
     {
 #if defined(TONOSCOPE_ENGINE_HAVE_JACK)
         return std::make_unique<RtOutput>(std::move(midi), _info.maxMessage, _session.get());
@@ -351,6 +399,18 @@ private:
 std::unique_ptr<MidiBackend> makeRtMidiBackend(const std::string &api)
 {
     return std::make_unique<RtMidiBackend>(api);
+}
+
+std::unique_ptr<MidiBackend> reattachRtMidiBackend(const std::string &api)
+{
+    // Probed first: RtMidi warns on standard error for every client that finds no server.
+    if (api == "jack" && !jackServerAnswers())
+        return nullptr;
+    try {
+        return makeRtMidiBackend(api);
+    } catch (const EngineError &) {
+        return nullptr;
+    }
 }
 
 } // namespace tonoscope::engine

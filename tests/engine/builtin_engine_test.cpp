@@ -291,6 +291,26 @@ TEST_F(BuiltinEngine, PublishedSourceIsAnOutputOthersReceiveFrom)
     EXPECT_NE(callWithPort(FunctionId::UnpublishSource, id).errorText(), "");
 }
 
+TEST_F(BuiltinEngine, SendToAListedOutputNobodyConnectedOpensItOnFirstUse)
+{
+    const auto pair = createLoopback("Tonoscope");
+    _loopbacks.push_back(pair.firstId);
+    expectOk(callWithPort(FunctionId::ConnectInput, pair.firstId));
+    const std::uint64_t since = newestSeq();
+    expectOk(send(pair.secondId, {0x93, 60, 90}));
+    expectOk(send(pair.secondId, {0x83, 60, 0}));
+    const auto events = waitForEvents(since, 2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].raw, (Bytes{0x93, 60, 90}));
+    EXPECT_EQ(events[1].source, pair.firstId);
+    // The output a send opened is let go like a connected one, once.
+    expectOk(callWithPort(FunctionId::DisconnectOutput, pair.secondId));
+    EXPECT_NE(callWithPort(FunctionId::DisconnectOutput, pair.secondId).errorText().find("not connected"),
+              std::string::npos);
+    expectOk(send(pair.secondId, {0xF8}));
+    EXPECT_EQ(waitForEvents(events.back().seq, 1).size(), 1u);
+}
+
 struct RefusedCall {
     const char *name;
     FunctionId id;

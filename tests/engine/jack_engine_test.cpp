@@ -1,7 +1,6 @@
 // The engine on its JACK backend against real peers (JACK's example clients and
 // Debian's python3-rtmidi) through the private dummy server the runner starts.
-#include "engine_caller.h"
-#include "peer_process.h"
+#include "jack_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,53 +17,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const std::string peerScript = std::string(TONOSCOPE_ENGINE_TEST_DIR) + "/rtmidi_peer.py";
-
-class JackEngine : public testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        if (!std::getenv("JACK_DEFAULT_SERVER"))
-            FAIL() << "JACK_DEFAULT_SERVER is not set: run this runner through tests/support/with_jack_server.sh";
-        requireProgram("jack_midiseq");
-        requireProgram("jack_midi_dump");
-        requireProgram("stdbuf");
-        if (std::system("/usr/bin/python3 -c 'import rtmidi' 2>/dev/null") != 0)
-            FAIL() << "Debian's /usr/bin/python3 lacks the rtmidi module (package python3-rtmidi)";
-        EngineCaller::useBackend("jack");
-    }
-};
-
-bool hasPort(const std::vector<wire::PortInfoDto> &ports, const std::string &id)
-{
-    return std::any_of(ports.begin(), ports.end(), [&](const auto &p) { return p.id == id; });
-}
-
-// Polls until the port appears (or disappears) in the engine's list.
-bool waitForPort(bool input, const std::string &id, bool present = true)
-{
-    for (auto deadline = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < deadline;) {
-        if (hasPort(input ? listInputs() : listOutputs(), id) == present)
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
-}
-
 std::string systemName(const std::string &id)
 {
     return id.substr(std::string("jack:").size());
-}
-
-// Waits until the peer's output holds `text`.
-bool waitForOutput(const PeerProcess &peer, const std::string &text, std::chrono::milliseconds timeout = 10s)
-{
-    for (auto deadline = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < deadline;) {
-        if (peer.output().find(text) != std::string::npos)
-            return true;
-        std::this_thread::sleep_for(20ms);
-    }
-    return false;
 }
 
 std::string hex(const Bytes &bytes)
@@ -193,13 +148,13 @@ TEST_F(JackEngine, PublishedSourceAndLoopbackServeAPythonRtmidiPeer)
     EXPECT_TRUE(waitForPort(true, source));
     EXPECT_TRUE(ownPort(listInputs()));
 
-    PeerProcess lister({"/usr/bin/python3", peerScript, "list-sources"});
+    PeerProcess lister({"/usr/bin/python3", peerScript(), "list-sources"});
     ASSERT_EQ(lister.wait(10000), 0);
     const std::string sources = lister.output();
     EXPECT_NE(sources.find(systemName(source) + "\n"), std::string::npos) << sources;
     EXPECT_EQ(systemName(source).substr(systemName(source).rfind(':') + 1), "Tonoscope");
 
-    PeerProcess listener({"/usr/bin/python3", peerScript, "listen", systemName(source), "2", "10"});
+    PeerProcess listener({"/usr/bin/python3", peerScript(), "listen", systemName(source), "2", "10"});
     ASSERT_TRUE(waitForOutput(listener, "ready"));
     expectOk(send(source, {0x90, 0x40, 0x20}));
     expectOk(send(source, sysex(16000)));
@@ -214,7 +169,7 @@ TEST_F(JackEngine, PublishedSourceAndLoopbackServeAPythonRtmidiPeer)
     const std::uint64_t since = newestSeq();
     // A peer may send what MIDI does not define; it is recorded whole as "unknown".
     PeerProcess sender(
-        {"/usr/bin/python3", peerScript, "send", systemName(pair.secondId), "b5 0a 33", "f8", "f4 01 02"});
+        {"/usr/bin/python3", peerScript(), "send", systemName(pair.secondId), "b5 0a 33", "f8", "f4 01 02"});
     EXPECT_EQ(sender.wait(10000), 0);
     const auto events = waitForEvents(since, 3);
     ASSERT_EQ(events.size(), 3u);

@@ -5,6 +5,11 @@
 # command ends, also when it fails or crashes.
 #   with_jack_server.sh COMMAND [ARGS...]
 #
+# A test that needs the server to go away and come back under the same name calls
+#   "$TONOSCOPE_JACK_CONTROL" --stop [SIGNAL]   and then   "$TONOSCOPE_JACK_CONTROL" --start
+# (both return once the server is gone or answers; SIGNAL is TERM unless given, KILL
+# plays a crash); the server running at the end is the one stopped.
+#
 # The name is fixed per runner: JACK's registry holds eight servers and frees a
 # dead server's entry only when one of the same name starts again, so names
 # made from a PID or a random number fill it after a few unclean ends.
@@ -16,41 +21,68 @@ if ! command -v jackd >/dev/null; then
   exit 1
 fi
 
-server="tonoscope-$(basename "$1")${TONOSCOPE_JACK_SUFFIX:-}"
-log=$(mktemp -t "${server}.XXXXXX.log")
-# JACK keeps its sockets under this directory; a private one keeps runs apart.
-export JACK_DEFAULT_SERVER="$server"
-export JACK_NO_AUDIO_RESERVATION=1
-
 # A client that dies mid-write must not take the server down with SIGPIPE
 # (a server killed that way stays in JACK's shared registry).
 trap '' PIPE
-
-# A server of this name left over from a killed run would refuse the new one.
-pkill -KILL -f -- "jackd .*--name $server -d dummy" 2>/dev/null && sleep 0.5
 
 # Realtime where the user may (root, or an rtprio limit): without it a loaded
 # machine makes JACK skip cycles and drop MIDI.
 realtime=--no-realtime
 if [[ $(id -u) -eq 0 || $(ulimit -r) != 0 ]]; then realtime=-R; fi
-jackd "$realtime" --name "$server" -d dummy -r 48000 -p 256 >"$log" 2>&1 &
-jack_pid=$!
+
+# Running and not a zombie waiting for its parent.
+alive() {
+  [[ -r /proc/$1/stat ]] && [[ $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) != Z ]]
+}
+
+start_server() {
+  jackd "$realtime" --name "$server" -d dummy -r 48000 -p 256 >>"$log" 2>&1 </dev/null &
+  echo $! >"$pid_file"
+  # jack_wait -w returns once the server answers; give it a few seconds.
+  if ! jack_wait --server "$server" --wait --timeout 10 >/dev/null 2>&1; then
+    echo "with_jack_server.sh: JACK dummy server '$server' did not start:" >&2
+    cat "$log" >&2
+    return 1
+  fi
+}
 
 stop_server() {
-  kill -TERM "$jack_pid" 2>/dev/null
-  for _ in $(seq 50); do kill -0 "$jack_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -KILL "$jack_pid" 2>/dev/null
-  wait "$jack_pid" 2>/dev/null
-  rm -f "$log"
+  local pid
+  pid=$(cat "$pid_file" 2>/dev/null)
+  [[ -n $pid ]] || return 0
+  kill "-${1:-TERM}" "$pid" 2>/dev/null
+  for _ in $(seq 50); do alive "$pid" || break; sleep 0.1; done
+  kill -KILL "$pid" 2>/dev/null
+  : >"$pid_file"
 }
-trap stop_server EXIT
+
+if [[ ${1:-} == --stop || ${1:-} == --start ]]; then
+  server=${JACK_DEFAULT_SERVER:?not run under with_jack_server.sh}
+  pid_file=${TONOSCOPE_JACK_PID_FILE:?not run under with_jack_server.sh}
+  log=${TONOSCOPE_JACK_LOG:?not run under with_jack_server.sh}
+  if [[ $1 == --stop ]]; then stop_server "${2:-TERM}"; else start_server; fi
+  exit
+fi
+
+server="tonoscope-$(basename "$1")${TONOSCOPE_JACK_SUFFIX:-}"
+log=$(mktemp -t "${server}.XXXXXX.log")
+pid_file=$(mktemp -t "${server}.XXXXXX.pid")
+# JACK keeps its sockets under this directory; a private one keeps runs apart.
+export JACK_DEFAULT_SERVER="$server"
+export JACK_NO_AUDIO_RESERVATION=1
+export TONOSCOPE_JACK_CONTROL="$(realpath "$0")" TONOSCOPE_JACK_PID_FILE="$pid_file" TONOSCOPE_JACK_LOG="$log"
+
+# A server of this name left over from a killed run would refuse the new one.
+pkill -KILL -f -- "jackd .*--name $server -d dummy" 2>/dev/null && sleep 0.5
+
+finish() {
+  stop_server
+  wait 2>/dev/null
+  rm -f "$log" "$pid_file"
+}
+trap finish EXIT
 trap 'exit 130' INT TERM
 
-# jack_wait -w returns once the server answers; give it a few seconds.
-if ! jack_wait --server "$server" --wait --timeout 10 >/dev/null 2>&1; then
-  echo "with_jack_server.sh: JACK dummy server '$server' did not start:" >&2
-  cat "$log" >&2
-  exit 1
-fi
+start_server || exit 1
 
 "$@"

@@ -1,0 +1,49 @@
+#include "jack_fixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+namespace tonoscope::test {
+
+using namespace std::chrono_literals;
+
+void JackEngine::SetUpTestSuite()
+{
+    if (!std::getenv("JACK_DEFAULT_SERVER"))
+        FAIL() << "JACK_DEFAULT_SERVER is not set: run this runner through tests/support/with_jack_server.sh";
+    requireProgram("jack_midiseq");
+    requireProgram("jack_midi_dump");
+    requireProgram("stdbuf");
+    if (std::system("/usr/bin/python3 -c 'import rtmidi' 2>/dev/null") != 0)
+        FAIL() << "Debian's /usr/bin/python3 lacks the rtmidi module (package python3-rtmidi)";
+    EngineCaller::useBackend("jack");
+}
+
+std::string peerScript()
+{
+    return std::string(TONOSCOPE_ENGINE_TEST_DIR) + "/rtmidi_peer.py";
+}
+
+bool waitForPort(bool input, const std::string &id, bool present, std::chrono::milliseconds timeout)
+{
+    for (auto deadline = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < deadline;) {
+        const auto ports = input ? listInputs() : listOutputs();
+        if (std::any_of(ports.begin(), ports.end(), [&](const auto &p) { return p.id == id; }) == present)
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+bool waitForOutput(const PeerProcess &peer, const std::string &text, std::chrono::milliseconds timeout)
+{
+    for (auto deadline = std::chrono::steady_clock::now() + timeout; std::chrono::steady_clock::now() < deadline;) {
+        if (peer.output().find(text) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+} // namespace tonoscope::test
