@@ -77,6 +77,7 @@ QWidget *KeyboardPanel::_buildToolbar()
     _outputSelect = new QComboBox(toolbar);
     _outputSelect->setObjectName(QStringLiteral("keyboard-output"));
     _outputSelect->setToolTip(texts.keyboardChooseOutput());
+    _outputSelect->setPlaceholderText(texts.keyboardNoOutputs());
     _outputSelect->setFocusPolicy(Qt::NoFocus);
     _outputSelect->setMinimumContentsLength(8);
     _outputSelect->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -45,7 +45,12 @@ KeyboardTargetDialog::KeyboardTargetDialog(const QList<PortInfo> &outputs, const
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // The list sits on the card's own surface.
+        scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+        scroll->viewport()->setAutoFillBackground(false);
         auto *list = new QWidget(scroll);
+        list->setObjectName(QStringLiteral("keyboard-target-list"));
+        list->setStyleSheet(QStringLiteral("QWidget#keyboard-target-list { background: transparent; }"));
         auto *listLayout = new QVBoxLayout(list);
         listLayout->setContentsMargins(0, 0, 0, 0);
         listLayout->setSpacing(0);

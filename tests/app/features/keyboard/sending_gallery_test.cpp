@@ -10,6 +10,7 @@
 #include "core/virtual_source_controller.h"
 #include "core/window_service.h"
 #include "features/keyboard/keyboard_panel.h"
+#include "features/keyboard/keyboard_target_dialog.h"
 #include "features/keyboard/piano_widget.h"
 #include "features/sender/sender_panel.h"
 #include "features/shell/port_change_notifier.h"
@@ -118,7 +119,14 @@ TEST_F(SendingGalleryTest, Keyboard)
             EXPECT_EQ(panel->isCompact(), size.height() <= 200);
             const QImage image = window->grab().toImage();
             EXPECT_FALSE(image.isNull());
-            save(window.get(), QStringLiteral("keyboard-%1-%2x%3").arg(QLatin1String(look.name)).arg(size.width()).arg(size.height()));
+            const QString name = QStringLiteral("keyboard-%1-%2x%3").arg(QLatin1String(look.name)).arg(size.width()).arg(size.height());
+            save(window.get(), name);
+            if (panel->isCompact()) {
+                panel->_showTargetDialog();
+                ASSERT_NE(panel->targetDialog(), nullptr);
+                save(window.get(), name + QStringLiteral("-target"));
+                panel->targetDialog()->close();
+            }
             QTest::keyRelease(panel, Qt::Key_E);
         }
     }
