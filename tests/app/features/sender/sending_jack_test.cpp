@@ -146,6 +146,7 @@ TEST_F(SendingJackTest, SenderNoteAndSysexReachAPeerWithTheNoteOffAfter300Ms)
     const std::optional<qint64> off = dump.timeOf("80 3c 00");
     ASSERT_TRUE(on && off) << dump.output().toStdString();
     const double gapMs = (*off - *on) * 1000.0 / jackRate;
+    RecordProperty("noteOffGapMs", QString::number(gapMs, 'f', 1).toStdString());
     EXPECT_GE(gapMs, 250) << dump.output().toStdString();
     EXPECT_LT(gapMs, 2000) << dump.output().toStdString();
 
