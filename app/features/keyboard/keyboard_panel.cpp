@@ -170,7 +170,7 @@ QCoro::Task<> KeyboardPanel::_pollActiveNotes()
     _engineActive.clear();
     for (const ActiveNote &note : std::as_const(notes))
         _engineActive.insert(QString::number(note.channel) + QLatin1Char(':') + QString::number(note.note));
-    _rebuild();
+    _refreshPiano();
 }
 
 // ---- notes ----
@@ -183,7 +183,7 @@ QCoro::Task<> KeyboardPanel::_noteOn(int note)
     if (_sounding.contains(id))
         co_return;
     _sounding.insert(id);
-    _rebuild();
+    _refreshPiano(); // the key lights at once
     const PortId port = _target->id;
     co_await _client.send(noteOnBytes(_channel, note, _velocity), port);
 }
@@ -196,7 +196,7 @@ QCoro::Task<> KeyboardPanel::_noteOff(int note)
     if (!_sounding.contains(id))
         co_return;
     _sounding.remove(id);
-    _rebuild();
+    _refreshPiano();
     const PortId port = _target->id;
     co_await _client.send(noteOffBytes(_channel, note), port);
 }

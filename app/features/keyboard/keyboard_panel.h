@@ -97,7 +97,9 @@ private:
     QToolButton *_computerKeysToggle(bool small);
     QFrame *_buildPill();
     void _setTarget(const std::optional<PortInfo> &target);
+    // Everything on screen from the state; the polls need only the keys.
     void _rebuild();
+    void _refreshPiano();
     void _rebuildOutputs();
     void _applyLayout();
     void _placePiano();

@@ -275,12 +275,8 @@ void KeyboardPanel::_rebuildOutputs()
     _outputSelect->setCurrentIndex(_target ? int(_outputs.indexOf(*_target)) : -1);
 }
 
-void KeyboardPanel::_rebuild()
+void KeyboardPanel::_refreshPiano()
 {
-    const AppTheme &theme = AppTheme::current();
-    const Palette &palette = theme.palette();
-    const AppLocalizations &texts = l10n(this);
-
     QSet<int> lit;
     for (int note = 0; note < 128; ++note) {
         if (_isActive(note))
@@ -288,6 +284,14 @@ void KeyboardPanel::_rebuild()
     }
     _piano->setOctaveShift(_octaveShift);
     _piano->setActiveNotes(lit);
+}
+
+void KeyboardPanel::_rebuild()
+{
+    const AppTheme &theme = AppTheme::current();
+    const Palette &palette = theme.palette();
+    const AppLocalizations &texts = l10n(this);
+    _refreshPiano();
 
     _velocityText->setText(QString::number(_velocity));
     const int lowest = piano::whiteOrder(_octaveShift).first();
