@@ -12,7 +12,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qcoro-qt6-dev qt6-translations-l10n
   librtmidi-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libxcb1-dev jackd2 libjack-jackd2-dev xvfb xauth
+  libxcb1-dev jackd2 libjack-jackd2-dev xvfb xauth xdotool
   python3 python3-rtmidi python3-mido
   fonts-material-design-icons-iconfont
 )

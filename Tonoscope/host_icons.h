@@ -1,5 +1,6 @@
 #pragma once
-// The host's button images: the pin (filled while on), piano keys and a gear.
+// The host's button images: the pin (outlined while off, filled while on),
+// piano keys and a gear, drawn in one colour.
 #include <QColor>
 #include <QIcon>
 

@@ -13,6 +13,7 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    // The content's minimum, below the menu bar.
     static constexpr int minimumWidth = 600;
     static constexpr int minimumHeight = 440;
 
@@ -20,6 +21,8 @@ public:
     ~MainWindow() override;
 
     UiEngine &engine() { return *_engine; }
+    // The area below the menu bar that holds the UI.
+    QWidget *content() const;
 
 private:
     void _fitContentToRequestedSize();

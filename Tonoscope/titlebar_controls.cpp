@@ -1,6 +1,6 @@
 #include "titlebar_controls.h"
 
-#include "host_icons.h"
+#include "host_texts.h"
 #include "main.h"
 
 #include "core/detached_task.h"
@@ -8,27 +8,59 @@
 
 #include <QMouseEvent>
 
-PinButton::PinButton(MethodChannel &channel, QWidget *window, QWidget *parent)
-    : QToolButton(parent), _channel(channel), _window(window)
+TitlebarButton::TitlebarButton(HostIcon icon, QWidget *parent) : QToolButton(parent), _icon(icon)
+{
+    setAutoRaise(true);
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    _applyIcon();
+}
+
+void TitlebarButton::setHostIcon(HostIcon icon)
+{
+    _icon = icon;
+    _applyIcon();
+}
+
+void TitlebarButton::changeEvent(QEvent *event)
+{
+    // The theme reaches the button as a new palette (the application's, or the
+    // style sheet's colour for tool buttons), never before it is applied.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        _applyIcon();
+    QToolButton::changeEvent(event);
+}
+
+void TitlebarButton::_applyIcon()
+{
+    setIcon(::hostIcon(_icon, palette().color(QPalette::Active, QPalette::ButtonText)));
+}
+
+PinButton::PinButton(MethodChannel &channel, UiEngine &engine, QWidget *window, QWidget *parent)
+    : TitlebarButton(HostIcon::pin, parent), _channel(channel), _engine(&engine), _window(window)
 {
     setObjectName(QStringLiteral("titlebar-pin"));
-    setAutoRaise(true);
-    setAccessibleName(tonoscopeHostText(QStringLiteral("titlebar.ontop")));
-    setToolTip(tonoscopeHostText(QStringLiteral("titlebar.ontop.tooltip")));
+    setHostLabels(this, engine, "titlebar.ontop", "titlebar.ontop.tooltip");
     connect(this, &QToolButton::clicked, this, &PinButton::_tapped);
-    _applyIcon();
+    _applyState();
 }
 
 void PinButton::setOn(bool on)
 {
     _on = on;
-    _applyIcon();
+    _applyState();
+}
+
+void PinButton::retranslate()
+{
+    if (_engine)
+        setAccessibleDescription(
+            tonoscopeHostText(*_engine, _on ? QStringLiteral("titlebar.ontop.on") : QStringLiteral("titlebar.ontop.off")));
 }
 
 void PinButton::_tapped()
 {
     _on = !_on;
-    _applyIcon();
+    _applyState();
     if (_window)
         setWindowOnTop(_window, _on);
     runDetached(
@@ -39,11 +71,10 @@ void PinButton::_tapped()
         {});
 }
 
-void PinButton::_applyIcon()
+void PinButton::_applyState()
 {
-    setIcon(hostIcon(_on ? HostIcon::pinFilled : HostIcon::pin, palette().buttonText().color()));
-    setAccessibleDescription(tonoscopeHostText(_on ? QStringLiteral("titlebar.ontop.on") : QStringLiteral("titlebar.ontop.off")));
-    setChecked(_on);
+    setHostIcon(_on ? HostIcon::pinFilled : HostIcon::pin);
+    retranslate();
 }
 
 void KeyboardButton::mousePressEvent(QMouseEvent *event)

@@ -2,9 +2,11 @@
 
 #include "frame_autosave.h"
 #include "host_icons.h"
+#include "host_texts.h"
 #include "keyboard_window.h"
 #include "main.h"
 #include "titlebar_controls.h"
+#include "window_content.h"
 #include "window_stacking.h"
 
 #include "core/app_links.h"
@@ -18,23 +20,12 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
-#include <QToolBar>
 #include <QUrl>
 
 namespace {
 const QString keyboardAutosaveName = QStringLiteral("TonoscopeKeyboardWindow");
-
-QToolButton *titlebarButton(QWidget *parent, const QString &key, HostIcon icon, const QString &labelKey,
-                            const QString &tooltipKey)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(key);
-    button->setAutoRaise(true);
-    button->setIcon(hostIcon(icon, parent->palette().buttonText().color()));
-    button->setAccessibleName(tonoscopeHostText(labelKey));
-    button->setToolTip(tonoscopeHostText(tooltipKey));
-    return button;
-}
+const QSize keyboardContentSize(800, 320);
+const QSize keyboardContentMinimum(400, 160);
 } // namespace
 
 WindowsBridge &WindowsBridge::shared()
@@ -47,6 +38,7 @@ void WindowsBridge::registerWindow(UiEngine &engine, QMainWindow &window, bool i
 {
     auto registration = std::make_unique<Registration>();
     registration->window = &window;
+    registration->engine = &engine;
     registration->isKeyboard = isKeyboard;
     registration->messenger = std::make_unique<BinaryMessenger>();
     BinaryMessenger::link(*registration->messenger, engine.messenger());
@@ -55,20 +47,23 @@ void WindowsBridge::registerWindow(UiEngine &engine, QMainWindow &window, bool i
     registration->channel->setMethodCallHandler(
         [this, raw](MethodCall call) -> QCoro::Task<MethodReply> { co_return co_await _handle(raw, std::move(call)); });
 
-    auto *pin = new PinButton(*registration->channel, &window);
+    auto *pin = new PinButton(*registration->channel, engine, &window);
     registration->pin = pin;
+    // The host's texts follow the language of the window's UI, from its first
+    // frame on and on every change.
+    connect(&engine, &UiEngine::languageChanged, this, [this, source = &engine] { _retranslate(source); });
     if (isKeyboard) {
-        auto *strip = new QToolBar(&window);
+        // A plain strip in the window's background colour, the pin on its right.
+        auto *strip = new QWidget(&window);
         strip->setObjectName(QStringLiteral("titlebar-strip"));
-        strip->setMovable(false);
-        strip->setFloatable(false);
-        auto *spacer = new QWidget(strip);
-        spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        strip->addWidget(spacer);
-        strip->addWidget(pin);
-        window.addToolBar(Qt::TopToolBarArea, strip);
+        auto *layout = new QHBoxLayout(strip);
+        layout->setContentsMargins(0, 0, 4, 0);
+        layout->addStretch(1);
+        pin->setParent(strip);
+        layout->addWidget(pin);
+        window.setMenuWidget(strip);
     } else {
-        _installMainButtons(window, *registration->channel, pin);
+        _installMainButtons(window, engine, pin);
         _mainChannel = registration->channel.get();
         if (!_activationObserved) {
             _activationObserved = true;
@@ -77,7 +72,7 @@ void WindowsBridge::registerWindow(UiEngine &engine, QMainWindow &window, bool i
                     _notifyMain(QStringLiteral("appBecameActive"));
             });
         }
-        _installMenus(window);
+        _installMenus(window, engine);
     }
     _registrations.push_back(std::move(registration));
 }
@@ -108,18 +103,21 @@ void WindowsBridge::openKeyboard()
 {
     if (!_keyboard) {
         auto window = std::make_unique<KeyboardWindow>();
-        window->setWindowTitle(tonoscopeHostText(QStringLiteral("window.keyboard.title")));
-        window->resize(800, 320);
-        window->setMinimumSize(400, 160);
+        std::unique_ptr<UiEngine> engine = startTonoscopeApp({launch::keyboardWindowArg});
+        QMainWindow *raw = window.get();
+        installContentArea(*window, keyboardContentMinimum);
+        connect(engine.get(), &UiEngine::rootWidgetReady, raw, [raw](QWidget *root) { setContentRoot(*raw, root); });
+        registerWindow(*engine, *window, true);
+        setHostWindowTitle(raw, *engine, "window.keyboard.title");
+        // The File and Settings shortcuts work from the keyboard window as well,
+        // and act on the main window's UI, as a global menu bar would.
+        raw->addActions(_sharedShortcuts);
+        resizeToContent(*window, keyboardContentSize);
         auto *autosave = new FrameAutosave(*window, keyboardAutosaveName);
         if (!autosave->restore()) {
             const QRect screen = QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry() : QRect();
             window->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(), screen));
         }
-        std::unique_ptr<UiEngine> engine = startTonoscopeApp({launch::keyboardWindowArg});
-        QMainWindow *raw = window.get();
-        connect(engine.get(), &UiEngine::rootWidgetReady, raw, [raw](QWidget *root) { raw->setCentralWidget(root); });
-        registerWindow(*engine, *window, true);
         connect(window.get(), &KeyboardWindow::closedByUser, this, [this, raw] { keyboardWindowClosed(raw); });
         _keyboard = OpenKeyboard{std::move(window), std::move(engine)};
         if (!_captureHidden)
@@ -190,7 +188,7 @@ PinButton *WindowsBridge::pinOf(QWidget *window) const
     return nullptr;
 }
 
-void WindowsBridge::_installMainButtons(QMainWindow &window, MethodChannel &channel, PinButton *pin)
+void WindowsBridge::_installMainButtons(QMainWindow &window, const UiEngine &engine, PinButton *pin)
 {
     auto *corner = new QWidget(&window);
     corner->setObjectName(QStringLiteral("titlebar-buttons"));
@@ -199,12 +197,10 @@ void WindowsBridge::_installMainButtons(QMainWindow &window, MethodChannel &chan
     layout->setSpacing(2);
     auto *keyboard = new KeyboardButton(corner);
     keyboard->setObjectName(QStringLiteral("titlebar-keyboard"));
-    keyboard->setAutoRaise(true);
-    keyboard->setIcon(hostIcon(HostIcon::keyboard, corner->palette().buttonText().color()));
-    keyboard->setAccessibleName(tonoscopeHostText(QStringLiteral("titlebar.keyboard")));
-    keyboard->setToolTip(tonoscopeHostText(QStringLiteral("titlebar.keyboard.tooltip")));
-    QToolButton *settings = titlebarButton(corner, QStringLiteral("titlebar-settings"), HostIcon::settings,
-                                           QStringLiteral("titlebar.settings"), QStringLiteral("titlebar.settings.tooltip"));
+    setHostLabels(keyboard, engine, "titlebar.keyboard", "titlebar.keyboard.tooltip");
+    auto *settings = new TitlebarButton(HostIcon::settings, corner);
+    settings->setObjectName(QStringLiteral("titlebar-settings"));
+    setHostLabels(settings, engine, "titlebar.settings", "titlebar.settings.tooltip");
     pin->setParent(corner);
     layout->addWidget(pin);
     layout->addWidget(keyboard);
@@ -218,27 +214,32 @@ void WindowsBridge::_installMainButtons(QMainWindow &window, MethodChannel &chan
     });
     connect(keyboard, &QToolButton::clicked, this, &WindowsBridge::toggleKeyboard);
     connect(settings, &QToolButton::clicked, this, [this] { _notifyMain(QStringLiteral("openPreferences")); });
-    Q_UNUSED(channel);
     window.menuBar()->setCornerWidget(corner, Qt::TopRightCorner);
 }
 
-void WindowsBridge::_installMenus(QMainWindow &window)
+void WindowsBridge::_installMenus(QMainWindow &window, const UiEngine &engine)
 {
     QMenuBar *bar = window.menuBar();
+    // There is one main window; a new one (in tests) brings its own actions.
+    _sharedShortcuts.clear();
     // The application menu: a macOS build moves these items to its own app menu by their roles.
     QMenu *appMenu = bar->addMenu(QStringLiteral("Tonoscope"));
-    QAction *settings = appMenu->addAction(tonoscopeHostText(QStringLiteral("menu.settings")));
+    QAction *settings = appMenu->addAction(QString());
+    setHostText(settings, engine, "menu.settings");
     settings->setObjectName(QStringLiteral("menu-settings"));
     settings->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     settings->setMenuRole(QAction::PreferencesRole);
     connect(settings, &QAction::triggered, this, [this] { _notifyMain(QStringLiteral("openPreferences")); });
+    _sharedShortcuts.append(settings);
     appMenu->addSeparator();
-    QAction *quit = appMenu->addAction(tonoscopeHostText(QStringLiteral("menu.file.quit")));
+    QAction *quit = appMenu->addAction(QString());
+    setHostText(quit, engine, "menu.file.quit");
     quit->setShortcut(QKeySequence::Quit);
     quit->setMenuRole(QAction::QuitRole);
     connect(quit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
 
-    QMenu *file = bar->addMenu(tonoscopeHostText(QStringLiteral("menu.file")));
+    QMenu *file = bar->addMenu(QString());
+    setHostTitle(file, engine, "menu.file");
     file->setObjectName(QStringLiteral("menu-file"));
     struct FileEntry {
         const char *titleKey;
@@ -255,7 +256,8 @@ void WindowsBridge::_installMenus(QMainWindow &window)
             file->addSeparator();
             continue;
         }
-        QAction *action = file->addAction(tonoscopeHostText(QString::fromLatin1(entry.titleKey)));
+        QAction *action = file->addAction(QString());
+        setHostText(action, engine, entry.titleKey);
         action->setObjectName(QStringLiteral("menu-") + QString::fromLatin1(entry.action));
         action->setShortcut(QKeySequence(QString::fromLatin1(entry.keys)));
         action->setData(QString::fromLatin1(entry.action));
@@ -263,9 +265,11 @@ void WindowsBridge::_installMenus(QMainWindow &window)
             if (action->data().typeId() == QMetaType::QString)
                 _notifyMain(QStringLiteral("menuAction"), QVariantMap{{QStringLiteral("name"), action->data()}});
         });
+        _sharedShortcuts.append(action);
     }
 
-    QMenu *help = bar->addMenu(tonoscopeHostText(QStringLiteral("menu.help")));
+    QMenu *help = bar->addMenu(QString());
+    setHostTitle(help, engine, "menu.help");
     help->setObjectName(QStringLiteral("menu-help"));
     const std::pair<const char *, QString> links[] = {{"menu.help.website", appLinks::website},
                                                       {"menu.help.privacy", appLinks::privacy},
@@ -277,13 +281,22 @@ void WindowsBridge::_installMenus(QMainWindow &window)
             help->addSeparator();
             continue;
         }
-        QAction *action = help->addAction(tonoscopeHostText(QString::fromLatin1(titleKey)));
+        QAction *action = help->addAction(QString());
+        setHostText(action, engine, titleKey);
         action->setData(address);
         connect(action, &QAction::triggered, this, [action] {
             const QUrl url(action->data().toString(), QUrl::StrictMode);
             if (url.isValid())
                 QDesktopServices::openUrl(url);
         });
+    }
+}
+
+void WindowsBridge::_retranslate(const UiEngine *engine)
+{
+    for (const auto &registration : _registrations) {
+        if (registration->engine == engine && registration->window)
+            retranslateHostTexts(registration->window, *engine);
     }
 }
 

@@ -47,6 +47,7 @@ public:
 private:
     struct Registration {
         QPointer<QMainWindow> window;
+        QPointer<UiEngine> engine;
         std::unique_ptr<BinaryMessenger> messenger;
         std::unique_ptr<MethodChannel> channel;
         QPointer<PinButton> pin;
@@ -59,8 +60,9 @@ private:
 
     WindowsBridge() = default;
     QCoro::Task<MethodReply> _handle(Registration *registration, MethodCall call);
-    void _installMenus(QMainWindow &window);
-    void _installMainButtons(QMainWindow &window, MethodChannel &channel, PinButton *pin);
+    void _installMenus(QMainWindow &window, const UiEngine &engine);
+    void _installMainButtons(QMainWindow &window, const UiEngine &engine, PinButton *pin);
+    void _retranslate(const UiEngine *engine);
     void _bringForward(QWidget *window);
     void _notifyMain(const QString &method, const QVariant &arguments = {});
     void _forget(QWidget *window);
@@ -70,5 +72,7 @@ private:
     MethodChannel *_mainChannel = nullptr;
     bool _activationObserved = false;
     std::optional<bool> _coveredAtClick;
+    // The main window's Settings and File actions, shared with the keyboard window.
+    QList<QAction *> _sharedShortcuts;
     bool _captureHidden = false;
 };

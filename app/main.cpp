@@ -2,9 +2,6 @@
 
 #include "core/app_log.h"
 #include "core/detached_task.h"
-#include "core/platform_paths.h"
-#include "core/preferences_store.h"
-#include "l10n/app_language.h"
 #include "l10n/host_strings.h"
 
 #include <QTimer>
@@ -15,22 +12,13 @@ std::unique_ptr<UiEngine> startTonoscopeApp(const QStringList &args)
     // Started on the next turn of the event loop, after the host has linked its
     // channel end and connected to rootWidgetReady.
     QTimer::singleShot(0, engine.get(), [raw = engine.get()] {
-        runDetached(raw->main(), [raw](const QString &error) {
-            raw->log().error(UiEngine::uncaughtErrorTag, error);
-        });
+        // The log, not the engine: start-up may fail after the window closed.
+        runDetached(raw->main(), [log = raw->sharedLog()](const QString &error) { logUncaughtError(*log, error); });
     });
     return engine;
 }
 
-QString tonoscopeHostText(const QString &key)
+QString tonoscopeHostText(const UiEngine &engine, const QString &key)
 {
-    // The host has no preferences controller of its own: it reads the stored
-    // choice once, as the host's menus are built once.
-    static const QString language = [] {
-        AppLog silent;
-        silent.setLevel(LogLevel::off);
-        JsonFilePreferencesStore store(platformPrefsPath(), silent);
-        return appLanguage(store.load().language);
-    }();
-    return hostString(language, key);
+    return hostString(engine.language(), key);
 }

@@ -11,5 +11,6 @@
 std::unique_ptr<UiEngine> startTonoscopeApp(const QStringList &args);
 
 // A host text ("menu.file", "titlebar.ontop.tooltip", …) in the language the
-// stored preferences choose; English for unknown languages.
-QString tonoscopeHostText(const QString &key);
+// window of `engine` shows (UiEngine::languageChanged tells when it changes);
+// English before the window's UI is built.
+QString tonoscopeHostText(const UiEngine &engine, const QString &key);

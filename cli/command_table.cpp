@@ -4,6 +4,9 @@ int runDescribe(std::span<const std::string_view> args, std::ostream &out);
 int runLogToCsv(std::span<const std::string_view> args, std::ostream &out);
 int runPorts(std::span<const std::string_view> args, std::ostream &out);
 int runDump(std::span<const std::string_view> args, std::ostream &out);
+int runRecord(std::span<const std::string_view> args, std::ostream &out);
+int runPlay(std::span<const std::string_view> args, std::ostream &out);
+int runLogToMidi(std::span<const std::string_view> args, std::ostream &out);
 int runSend(std::span<const std::string_view> args, std::ostream &out);
 int runRoute(std::span<const std::string_view> args, std::ostream &out);
 int runLoopback(std::span<const std::string_view> args, std::ostream &out);
@@ -26,6 +29,28 @@ std::span<const Command> commandTable()
          "one tab-separated line per message: time, source, destination, channel, type,\n"
          "description and hex bytes. Stops after N messages, after S seconds, or on Ctrl+C.\n",
          runDump},
+        {"record", "record incoming MIDI messages to a .midilog file",
+         "usage: tonoscope-cli record OUT.midilog [--count N] [--seconds S] [PORT-ID...]\n"
+         "\n"
+         "Connects the given inputs (default: every input not named Tonoscope) and records\n"
+         "what arrives until N messages, S seconds, Ctrl+C or SIGTERM. The file is the\n"
+         "monitor's log format, newest first, with port names as sources and arrival\n"
+         "times; it replaces OUT.midilog in one step when the recording ends, so it is\n"
+         "whole also after Ctrl+C. Messages go to disk as they come (a hidden spool file\n"
+         "beside OUT.midilog), so memory stays flat however long it runs.\n"
+         "Prints \"OUT.midilog: N events, D dropped, S s\" on standard error at the end,\n"
+         "and a running count there while standard error is a terminal.\n",
+         runRecord},
+        {"play", "send a .midilog file's messages to an output with their timing",
+         "usage: tonoscope-cli play IN.midilog PORT-ID [--speed X] [--loop]\n"
+         "\n"
+         "Connects the output and sends the log's messages oldest first, spaced as they\n"
+         "arrived (by their arrival times, else by their deltaMs), SysEx whole.\n"
+         "  --speed X  play X times as fast (0.5: half speed)\n"
+         "  --loop     start again after the last message, until Ctrl+C\n"
+         "Ctrl+C or SIGTERM stops and sends Note Off for every note left sounding.\n"
+         "Messages that are not whole (a damaged log) are skipped and counted.\n",
+         runPlay},
         {"send", "send one MIDI message given as hex bytes",
          "usage: tonoscope-cli send PORT-ID HEX...\n"
          "\n"
@@ -67,6 +92,16 @@ std::span<const Command> commandTable()
          "Writes the log's events as a CSV table, oldest first, to OUT.csv or to\n"
          "standard output. A file that is not a readable log fails with the reason.\n",
          runLogToCsv},
+        {"log2mid", "convert a .midilog file to a Standard MIDI File",
+         "usage: tonoscope-cli log2mid IN.midilog OUT.mid [--ppq N] [--tempo BPM]\n"
+         "\n"
+         "Writes a MIDI file of format 0 (one track) with the log's channel messages and\n"
+         "SysEx at their times (arrival times, else deltaMs), oldest first.\n"
+         "  --ppq N        ticks per quarter note, 1-32767 (default 480)\n"
+         "  --tempo BPM    the tempo written into the file (default 120)\n"
+         "Realtime and system common messages (clock, start, song position...) have no\n"
+         "place in a MIDI file: they are left out and counted on standard error.\n",
+         runLogToMidi},
     };
     return commands;
 }

@@ -4,8 +4,38 @@
 #include <QByteArray>
 #include <QString>
 
-// Creates missing parent directories, writes `bytes` to path + ".tmp." + the
-// current time in microseconds, flushes it to disk and renames it onto `path`.
-// A temporary file that could not be renamed is removed. Throws
-// std::runtime_error naming the path and the system's reason.
+#include <string_view>
+
+// Creates missing parent directories, writes `bytes` to a temporary file beside
+// the target, flushes it to disk and renames it onto the target. The target is
+// the file a symbolic link at `path` points to (the link stays a link), and an
+// existing file keeps its permission bits. Where no temporary file can be made
+// beside it (a directory the user may not write to), an existing writable file
+// is overwritten in place instead. A temporary file that could not be renamed
+// is removed. Throws std::runtime_error naming the path and the system's reason.
 void writeFileAtomically(const QString &path, const QByteArray &bytes);
+
+// The same for content produced piece by piece (a file larger than one would
+// hold in memory): the temporary file is created at construction, filled by
+// write() and put in place by commit(). Without a commit (an error, an
+// exception on the way) the temporary file is removed and `path` stays as it
+// was. Links and permissions are treated as above; there is no in-place
+// fallback, since a stream cannot be taken back halfway.
+class AtomicFileWriter
+{
+public:
+    explicit AtomicFileWriter(const QString &path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter &) = delete;
+    AtomicFileWriter &operator=(const AtomicFileWriter &) = delete;
+
+    void write(std::string_view bytes);
+    void commit();
+
+private:
+    void discard();
+
+    QString _target;
+    QString _temporary;
+    int _fd = -1;
+};

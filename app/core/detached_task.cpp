@@ -1,6 +1,8 @@
 #include "detached_task.h"
 
+#include "app_log.h"
 #include "engine_errors.h"
+#include "stack_trace.h"
 
 namespace {
 QCoro::Task<> guarded(QCoro::Task<> task, UncaughtErrorHandler onError)
@@ -22,4 +24,14 @@ void runDetached(QCoro::Task<> task, UncaughtErrorHandler onError)
     // The guard's own task is dropped at once; QCoro keeps the frame alive
     // until the coroutine finishes.
     guarded(std::move(task), std::move(onError));
+}
+
+void logUncaughtError(AppLog &log, const QString &error)
+{
+    log.error(uncaughtErrorTag, error + QLatin1Char('\n') + stackTrace());
+}
+
+UncaughtErrorHandler uncaughtErrorLogger(AppLog &log)
+{
+    return [&log](const QString &error) { logUncaughtError(log, error); };
 }

@@ -7,7 +7,18 @@
 
 #include <functional>
 
+class AppLog;
+
 // Receives the text of an error that escaped a detached task.
 using UncaughtErrorHandler = std::function<void(const QString &error)>;
 
+// The tag of the uncaught-error lines in the log.
+inline const QString uncaughtErrorTag = QStringLiteral("uncaught");
+
 void runDetached(QCoro::Task<> task, UncaughtErrorHandler onError);
+
+// The one way an uncaught error is logged: an error line under
+// uncaughtErrorTag with the error, a line break and the stack trace.
+void logUncaughtError(AppLog &log, const QString &error);
+// A handler that logs through logUncaughtError; `log` must outlive the task.
+UncaughtErrorHandler uncaughtErrorLogger(AppLog &log);

@@ -105,6 +105,11 @@ std::string encodeJsonText(const ordered_json &value, int indent)
     return out;
 }
 
+void appendJsonText(std::string &out, const ordered_json &value, int indent, int depth)
+{
+    encode(out, value, indent, depth);
+}
+
 void appendJsonDouble(std::string &out, double value)
 {
     if (!std::isfinite(value)) {

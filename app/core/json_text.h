@@ -10,6 +10,9 @@
 // a line of its own, "key": value, [] and {} when empty; no final line feed.
 // Non-finite numbers become null.
 std::string encodeJsonText(const nlohmann::ordered_json &value, int indent);
+// The same layout for a value nested `depth` levels deep: its inner lines are
+// indented for that depth, so a writer can emit a document piece by piece.
+void appendJsonText(std::string &out, const nlohmann::ordered_json &value, int indent, int depth);
 
 // The shortest text that reads back to the same double, always with a fraction
 // or an exponent: 0.0, 20.5, 1e+21, 1.5e-7.

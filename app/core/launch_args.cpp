@@ -1,5 +1,6 @@
 #include "launch_args.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -61,7 +62,8 @@ int screenshotSettleMs()
         return defaultSettleMs;
     bool ok = false;
     const int parsed = QString::fromLocal8Bit(value).toInt(&ok);
-    return ok ? parsed : defaultSettleMs;
+    // A timer refuses a negative interval and would never fire; a negative wait is none.
+    return ok ? std::max(0, parsed) : defaultSettleMs;
 }
 
 QString formatArgList(const QStringList &args)

@@ -27,7 +27,8 @@ struct StartupFlags {
 
 // TONOSCOPE_SCREENSHOT_DIR, trimmed; none when unset or blank.
 std::optional<QString> screenshotDirectory();
-// TONOSCOPE_SCREENSHOT_SETTLE_MS as an integer; 1500 when unset or not an integer.
+// TONOSCOPE_SCREENSHOT_SETTLE_MS as an integer; 1500 when unset or not an
+// integer, 0 when negative.
 int screenshotSettleMs();
 
 // "[--panel=2, --lang=de]": the list as the start-up log lines print it.

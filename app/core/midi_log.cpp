@@ -33,6 +33,17 @@ ordered_json eventJson(const LoggedEvent &logged)
     return map;
 }
 
+ordered_json headJson(const LogDateTime &savedAt, const QString &appVersion)
+{
+    ordered_json map = ordered_json::object();
+    map["format"] = "tonoscope-log";
+    map["version"] = MidiLog::formatVersion;
+    map["app"] = "Tonoscope";
+    map["appVersion"] = appVersion.toStdString();
+    map["savedAt"] = savedAt.toIsoString();
+    return map;
+}
+
 template <typename Integer>
 void appendNumber(std::string &out, Integer value)
 {
@@ -82,19 +93,38 @@ ordered_json MidiLog::toJson() const
     events.get_ref<ordered_json::array_t &>().reserve(static_cast<std::size_t>(this->events.size()));
     for (const LoggedEvent &event : this->events)
         events.push_back(eventJson(event));
-    ordered_json map = ordered_json::object();
-    map["format"] = "tonoscope-log";
-    map["version"] = formatVersion;
-    map["app"] = "Tonoscope";
-    map["appVersion"] = appVersion.toStdString();
-    map["savedAt"] = savedAt.toIsoString();
+    ordered_json map = headJson(savedAt, appVersion);
     map["events"] = std::move(events);
     return map;
 }
 
+std::string MidiLog::jsonHead(const LogDateTime &savedAt, const QString &appVersion)
+{
+    // The head members as the encoder lays out any object, left open after them
+    // for the events array.
+    std::string out = encodeJsonText(headJson(savedAt, appVersion), 1);
+    out.resize(out.size() - 2); // the closing "\n}"
+    out += ",\n \"events\": [";
+    return out;
+}
+
+void MidiLog::appendJsonEvent(std::string &out, const LoggedEvent &event)
+{
+    // Events sit two levels deep: in the top object's "events" array.
+    appendJsonText(out, eventJson(event), 1, 2);
+}
+
 std::string MidiLog::toJsonString() const
 {
-    return encodeJsonText(toJson(), 1) + '\n';
+    std::string out = jsonHead(savedAt, appVersion);
+    bool first = true;
+    for (const LoggedEvent &event : events) {
+        out += jsonEventSeparator(first);
+        first = false;
+        appendJsonEvent(out, event);
+    }
+    out += jsonTail(!events.isEmpty());
+    return out;
 }
 
 std::string MidiLog::toCsv() const

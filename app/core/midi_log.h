@@ -41,6 +41,14 @@ struct MidiLog {
     // The file text: one-space indent, one member or element per line, every
     // line ended by a line feed.
     std::string toJsonString() const;
+    // The same text in pieces, for writers that stream events to disk rather
+    // than hold them: jsonHead, then for each event in file order (newest
+    // first) jsonEventSeparator and appendJsonEvent, then jsonTail. Joined they
+    // are exactly what toJsonString writes.
+    static std::string jsonHead(const LogDateTime &savedAt, const QString &appVersion);
+    static std::string_view jsonEventSeparator(bool first) { return first ? "\n  " : ",\n  "; }
+    static void appendJsonEvent(std::string &out, const LoggedEvent &event);
+    static std::string_view jsonTail(bool anyEvents) { return anyEvents ? "\n ]\n}\n" : "]\n}\n"; }
     // Header line, then one line per event, oldest first; CR LF after every line.
     std::string toCsv() const;
 

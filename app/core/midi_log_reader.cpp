@@ -6,6 +6,7 @@
 #include "midi_log.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -23,6 +24,15 @@ enum class Slot {
 };
 
 enum class Container { document, events, event, raw };
+
+// The members of an event, in the order their rules are checked.
+constexpr Slot firstMemberSlot = Slot::seq;
+constexpr std::size_t memberSlotCount = std::size_t(Slot::destination) - std::size_t(Slot::seq) + 1;
+
+bool isMemberSlot(Slot slot)
+{
+    return slot >= Slot::seq && slot <= Slot::destination;
+}
 
 // A JSON number as an integer: fractions cut off toward zero, values beyond
 // the range saturate.
@@ -120,6 +130,9 @@ private:
     MidiLog _log;
     std::size_t _eventIndex = 0;
     LoggedEvent _event;
+    // The rule each member of the current event breaks; a repeated member
+    // replaces the earlier value, so only its last occurrence counts.
+    std::array<std::string, memberSlotCount> _memberErrors;
     SharedTexts _kinds, _sources, _destinations;
 };
 
@@ -142,7 +155,12 @@ Slot LogReader::nextSlot()
     switch (_open.back()) {
     case Container::events: ++_eventIndex; return Slot::eventElement;
     case Container::raw: return Slot::rawElement;
-    default: return std::exchange(_memberSlot, Slot::ignore);
+    default: {
+        const Slot slot = std::exchange(_memberSlot, Slot::ignore);
+        if (isMemberSlot(slot))
+            _memberErrors[std::size_t(slot) - std::size_t(firstMemberSlot)].clear();
+        return slot;
+    }
     }
 }
 
@@ -173,10 +191,8 @@ void LogReader::wrongType(Slot slot, Value found)
     case Slot::appVersion: _appVersionError = "unreadable log: " + message; break;
     case Slot::savedAt: _savedAtError = "unreadable log: " + message; break;
     default:
-        if (_eventError.empty()) {
-            _eventError = "unreadable log: events[" + std::to_string(_eventIndex - 1) + "]." + message;
-            _log.events.clear(); // the read fails; keep no memory for the rest
-        }
+        if (isMemberSlot(slot))
+            _memberErrors[std::size_t(slot) - std::size_t(firstMemberSlot)] = message;
     }
 }
 
@@ -345,6 +361,13 @@ void LogReader::setMissing(Slot slot)
 
 void LogReader::finishEvent()
 {
+    for (std::string &error : _memberErrors) {
+        if (!error.empty() && _eventError.empty()) {
+            _eventError = "unreadable log: events[" + std::to_string(_eventIndex - 1) + "]." + error;
+            _log.events.clear(); // the read fails; keep no memory for the rest
+        }
+        error.clear();
+    }
     if (_eventError.empty())
         _log.events.append(std::move(_event));
     _event = LoggedEvent{};

@@ -17,6 +17,8 @@ struct AppLocalizationTexts
     L10nText aboutTagline; // {backend} — the MIDI system in use, e.g. "ALSA"
     L10nText aboutVersion; // {version} — the word, then the version
     L10nText aboutWebsite; // the maker's web domain: identical in every language
+    L10nText devicesAccessNoPermission; // the ALSA sequencer exists, but this user may not open it
+    L10nText devicesAccessNoSystem; // neither the ALSA sequencer nor a JACK server answers
     L10nText devicesAutoConnect;
     L10nText devicesAutoInLabel;
     L10nText devicesAutoInTooltip;

@@ -12,7 +12,7 @@
 
 namespace {
 // Every text member, so that tests and tools can walk a language's table.
-const std::array<AppTextKey, 216> kKeys{{
+const std::array<AppTextKey, 218> kKeys{{
     {"aboutLicense", &AppLocalizationTexts::aboutLicense},
     {"aboutLinkFailed", &AppLocalizationTexts::aboutLinkFailed},
     {"aboutOpenSource", &AppLocalizationTexts::aboutOpenSource},
@@ -20,6 +20,8 @@ const std::array<AppTextKey, 216> kKeys{{
     {"aboutTagline", &AppLocalizationTexts::aboutTagline},
     {"aboutVersion", &AppLocalizationTexts::aboutVersion},
     {"aboutWebsite", &AppLocalizationTexts::aboutWebsite},
+    {"devicesAccessNoPermission", &AppLocalizationTexts::devicesAccessNoPermission},
+    {"devicesAccessNoSystem", &AppLocalizationTexts::devicesAccessNoSystem},
     {"devicesAutoConnect", &AppLocalizationTexts::devicesAutoConnect},
     {"devicesAutoInLabel", &AppLocalizationTexts::devicesAutoInLabel},
     {"devicesAutoInTooltip", &AppLocalizationTexts::devicesAutoInTooltip},

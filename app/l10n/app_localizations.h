@@ -47,6 +47,8 @@ public:
     QString aboutTagline(const QString &backend) const;
     QString aboutVersion(const QString &version) const;
     QString aboutWebsite() const { return _text(_texts->aboutWebsite); }
+    QString devicesAccessNoPermission() const { return _text(_texts->devicesAccessNoPermission); }
+    QString devicesAccessNoSystem() const { return _text(_texts->devicesAccessNoSystem); }
     QString devicesAutoConnect() const { return _text(_texts->devicesAutoConnect); }
     QString devicesAutoInLabel() const { return _text(_texts->devicesAutoInLabel); }
     QString devicesAutoInTooltip() const { return _text(_texts->devicesAutoInTooltip); }

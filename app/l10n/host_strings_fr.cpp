@@ -2,7 +2,7 @@
 
 // French; \u00A0 is the non-breaking space French puts before ":".
 const HostStringTexts hostStringTextsFr = {
-    .menuSettings = "Réglages…",
+    .menuSettings = "Paramètres…",
     .menuFile = "Fichier",
     .menuFileOpen = "Ouvrir un journal…",
     .menuFileSave = "Enregistrer le journal…",
@@ -16,8 +16,8 @@ const HostStringTexts hostStringTextsFr = {
     .menuHelpChordnestWebsite = "Site web de Chordnest",
     .titlebarKeyboard = "Ouvrir la fenêtre du clavier",
     .titlebarKeyboardTooltip = "Afficher ou masquer la fenêtre du clavier",
-    .titlebarSettings = "Ouvrir les réglages",
-    .titlebarSettingsTooltip = "Réglages",
+    .titlebarSettings = "Ouvrir les paramètres",
+    .titlebarSettingsTooltip = "Paramètres",
     .titlebarOntop = "Toujours au premier plan",
     .titlebarOntopTooltip = "Garder cette fenêtre au-dessus des autres fenêtres",
     .titlebarOntopOn = "Toujours au premier plan\u00A0: activé",

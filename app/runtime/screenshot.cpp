@@ -3,7 +3,7 @@
 #include "core/app_log.h"
 #include "core/engine_errors.h"
 #include "core/launch_args.h"
-#include "runtime/stack_trace.h"
+#include "core/stack_trace.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroTimer>
@@ -44,7 +44,7 @@ QString savePng(const QByteArray &bytes, const QString &path)
     return path;
 }
 
-QCoro::Task<> maybeScreenshot(QPointer<QWidget> boundary, AppLog &log, QString tag)
+QCoro::Task<> maybeScreenshot(QPointer<QWidget> boundary, std::shared_ptr<AppLog> log, QString tag)
 {
     const std::optional<QString> directory = screenshotDirectory();
     if (!directory)
@@ -59,11 +59,11 @@ QCoro::Task<> maybeScreenshot(QPointer<QWidget> boundary, AppLog &log, QString t
         } catch (const std::exception &) {
             path = QDir::tempPath() + QStringLiteral("/tonoscope_") + tag + QStringLiteral(".png");
             savePng(png, path);
-            log.add(logTag, QStringLiteral("TONOSCOPE_SCREENSHOT_DIR not writable → ") + path);
+            log->add(logTag, QStringLiteral("TONOSCOPE_SCREENSHOT_DIR not writable → ") + path);
         }
-        log.add(logTag, QStringLiteral("saved ") + path + QStringLiteral(" (") + QString::number(png.size()) +
+        log->add(logTag, QStringLiteral("saved ") + path + QStringLiteral(" (") + QString::number(png.size()) +
                             QStringLiteral(" bytes)"));
     } catch (const std::exception &error) {
-        log.error(logTag, QStringLiteral("failed: ") + QString::fromUtf8(error.what()) + QLatin1Char('\n') + stackTrace());
+        log->error(logTag, QStringLiteral("failed: ") + QString::fromUtf8(error.what()) + QLatin1Char('\n') + stackTrace());
     }
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class AppLog;
 
 // Renders the widget (the window's content) into PNG bytes at pixel ratio 1.
@@ -19,4 +21,5 @@ QString savePng(const QByteArray &bytes, const QString &path);
 // Waits the settle time, captures `boundary` and saves it as <dir>/<tag>.png
 // (or in the temporary directory when <dir> is not writable), logging under
 // "screenshot". Does nothing without TONOSCOPE_SCREENSHOT_DIR; never throws.
-QCoro::Task<> maybeScreenshot(QPointer<QWidget> boundary, AppLog &log, QString tag);
+// It holds the log, so a window closed during the wait still gets its line.
+QCoro::Task<> maybeScreenshot(QPointer<QWidget> boundary, std::shared_ptr<AppLog> log, QString tag);

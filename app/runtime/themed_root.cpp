@@ -30,7 +30,8 @@ void ThemedRoot::setChild(QWidget *child)
 void ThemedRoot::_apply(const AppPreferences &prefs)
 {
     const QString language = appLanguage(prefs.language);
-    if (language != _language) {
+    const bool languageChanges = language != _language;
+    if (languageChanges) {
         _language = language;
         setL10nScope(this, language);
         _qtTranslations->apply(language);
@@ -41,5 +42,7 @@ void ThemedRoot::_apply(const AppPreferences &prefs)
         _appliedTheme = std::make_pair(prefs.themeMode, prefs.clampedScale());
         AppTheme::forMode(prefs.themeMode, prefs.clampedScale()).apply();
     }
+    if (languageChanges)
+        emit languageChanged(language);
     emit restyled();
 }

@@ -32,6 +32,8 @@ public:
 signals:
     // After the theme and language of a new record were applied.
     void restyled();
+    // The window's language changed (not sent for the first one, set while constructing).
+    void languageChanged(const QString &language);
 
 private:
     void _apply(const AppPreferences &prefs);

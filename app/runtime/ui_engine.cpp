@@ -17,7 +17,7 @@
 #include "platform/file_dialog_service.h"
 #include "platform/url_launcher.h"
 #include "runtime/screenshot.h"
-#include "runtime/stack_trace.h"
+#include "core/stack_trace.h"
 #include "runtime/themed_root.h"
 
 #include <QTimer>
@@ -41,7 +41,7 @@ QString formatPrefsLine(const AppPreferences &prefs)
 } // namespace
 
 UiEngine::UiEngine(QStringList args, QObject *parent)
-    : QObject(parent), _args(std::move(args)), _log(std::make_unique<AppLog>()),
+    : QObject(parent), _args(std::move(args)), _log(std::make_shared<AppLog>()),
       _channel(std::make_unique<MethodChannel>(windowChannelName, _messenger)),
       _windowService(std::make_unique<RealWindowService>(*_channel, *_log)),
       _binding(std::make_unique<EngineBinding>())
@@ -59,6 +59,17 @@ UiEngine::~UiEngine()
 QWidget *UiEngine::rootWidget() const
 {
     return _root;
+}
+
+QString UiEngine::language() const
+{
+    return _root ? _root->language() : QString();
+}
+
+void UiEngine::_makeRoot()
+{
+    _root = new ThemedRoot(*_preferences);
+    connect(_root, &ThemedRoot::languageChanged, this, &UiEngine::languageChanged);
 }
 
 UiEngine *UiEngine::owning(const QObject *object)
@@ -110,12 +121,13 @@ QCoro::Task<> UiEngine::_runKeyboardWindow()
     _log->add(QStringLiteral("keyboard"), QStringLiteral("keyboard window isolate started (args: ") + formatArgList(_args) + QLatin1Char(')'));
     _store = std::make_unique<JsonFilePreferencesStore>(platformPrefsPath(), *_log);
     _preferences = std::make_unique<PreferencesController>(_store->load(), *_store, *_log);
-    _root = new ThemedRoot(*_preferences);
+    _makeRoot();
     _root->setChild(_buildScreen([this](QWidget *parent) {
         return new KeyboardWindowApp(*_client, *_preferences, *_windowService, *_channel, *_log, parent);
     }));
     emit rootWidgetReady(_root);
-    co_await maybeScreenshot(_root.data(), *_log, QStringLiteral("keyboard"));
+    emit languageChanged(_root->language());
+    co_await maybeScreenshot(_root.data(), _log, QStringLiteral("keyboard"));
 }
 
 QCoro::Task<> UiEngine::_runMainWindow()
@@ -129,7 +141,7 @@ QCoro::Task<> UiEngine::_runMainWindow()
     _log->add(QStringLiteral("prefs"), formatPrefsLine(prefs));
 
     _urlLauncher = std::make_unique<RealUrlLauncher>(*_log);
-    _root = new ThemedRoot(*_preferences);
+    _makeRoot();
     _fileDialogs = std::make_unique<RealFileDialogService>(*_log, _root);
     _root->setChild(_buildScreen([this](QWidget *parent) {
         return new Shell(Shell::Services{*_client, *_windowService, *_channel, *_preferences, _urlLauncher.get(), *_log,
@@ -137,16 +149,17 @@ QCoro::Task<> UiEngine::_runMainWindow()
                          parent);
     }));
     emit rootWidgetReady(_root);
+    emit languageChanged(_root->language());
 
     const QPointer<UiEngine> alive(this);
-    co_await maybeScreenshot(_root.data(), *_log, QStringLiteral("main"));
+    co_await maybeScreenshot(_root.data(), _log, QStringLiteral("main"));
     if (!alive)
         co_return;
 
     if (_args.contains(launch::openKeyboardArg) || loaded.keyboardOpen) {
         // After the next frame, so the main window is on screen first.
         QTimer::singleShot(0, this, [this] {
-            runDetached(_reopenKeyboard(), [this](const QString &error) { _reportUncaught(error); });
+            runDetached(_reopenKeyboard(), uncaughtErrorLogger(*_log));
         });
     }
 }
@@ -176,9 +189,4 @@ QWidget *UiEngine::_buildScreen(const std::function<QWidget *(QWidget *parent)> 
         _log->error(toolkitErrorTag, QString::fromUtf8(error.what()) + QLatin1Char('\n') + stackTrace());
         return new TonoscopeErrorWidget(_root);
     }
-}
-
-void UiEngine::_reportUncaught(const QString &error)
-{
-    _log->error(uncaughtErrorTag, error + QLatin1Char('\n') + stackTrace());
 }

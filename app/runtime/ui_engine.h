@@ -30,9 +30,9 @@ class UiEngine : public QObject
 {
     Q_OBJECT
 public:
-    // The two tags under which the global error hooks write.
+    // The tag under which the toolkit's error hook writes; uncaught errors of
+    // asynchronous work go under uncaughtErrorTag (core/detached_task.h).
     static inline const QString toolkitErrorTag = QStringLiteral("toolkit");
-    static inline const QString uncaughtErrorTag = QStringLiteral("uncaught");
 
     explicit UiEngine(QStringList args, QObject *parent = nullptr);
     ~UiEngine() override;
@@ -42,8 +42,15 @@ public:
     // The window's content once start-up has built it.
     QWidget *rootWidget() const;
     AppLog &log() { return *_log; }
+    // The window's preferences once start-up has loaded them; null before.
+    PreferencesController *preferences() const { return _preferences.get(); }
+    // For work that may outlive this engine (a pending screenshot): the log stays
+    // valid as long as the work holds it.
+    std::shared_ptr<AppLog> sharedLog() const { return _log; }
     const QStringList &args() const { return _args; }
     bool openSettingsAtStart() const { return _openSettingsAtStart; }
+    // The language the window shows; empty until the root widget exists.
+    QString language() const;
 
     // Start-up: log, error hooks, engine binding, then the main or keyboard window.
     QCoro::Task<> main();
@@ -56,19 +63,22 @@ public:
 signals:
     // The root widget exists; the host puts it into its window.
     void rootWidgetReady(QWidget *root);
+    // The window shows another language: sent once the root widget exists and
+    // on every change of the language preference, so the host's own texts follow.
+    void languageChanged(const QString &language);
 
 private:
     QCoro::Task<> _runMainWindow();
     QCoro::Task<> _runKeyboardWindow();
     QCoro::Task<> _reopenKeyboard();
     void _initBridge();
-    void _reportUncaught(const QString &error);
+    void _makeRoot();
     QWidget *_buildScreen(const std::function<QWidget *(QWidget *parent)> &build);
 
     QStringList _args;
     bool _openSettingsAtStart = false;
     BinaryMessenger _messenger;
-    std::unique_ptr<AppLog> _log;
+    std::shared_ptr<AppLog> _log;
     std::unique_ptr<MethodChannel> _channel;
     std::unique_ptr<RealWindowService> _windowService;
     std::unique_ptr<EngineBinding> _binding;

@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/count_badge.h"
+#include "theme/divider.h"
 #include "theme/themed_label.h"
 
 #include <QChildEvent>
@@ -80,19 +81,6 @@ private:
     Frame *_frame = nullptr;
 };
 
-class Divider : public QWidget {
-public:
-    explicit Divider(QWidget *parent)
-        : QWidget(parent)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter(this).fillRect(rect(), AppTheme::current().palette().border);
-    }
-};
 } // namespace
 
 FormGroup::FormGroup(const QString &title, CountBadge *badge, QWidget *parent)
@@ -129,7 +117,7 @@ FormGroup::FormGroup(const QString &title, CountBadge *badge, QWidget *parent)
 void FormGroup::addRow(QWidget *row)
 {
     if (!_rows.isEmpty()) {
-        auto *divider = new Divider(_box);
+        auto *divider = new Divider(Qt::Horizontal, _box);
         _dividers << divider;
         _boxLayout->addWidget(divider);
     }
@@ -149,7 +137,5 @@ void FormGroup::restyle()
     setContentsMargins(0, theme.px(spaceAbove), 0, 0);
     if (_heading)
         _heading->setContentsMargins(theme.px(4), 0, theme.px(4), theme.px(headingGap));
-    for (QWidget *divider : std::as_const(_dividers))
-        divider->setFixedHeight(std::max(1, theme.px(1)));
     update();
 }

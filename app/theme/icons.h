@@ -52,8 +52,9 @@ enum class Icon : char32_t {
     openExternal = 0xe89e,
     help = 0xe8fd,
     broadcast = 0xe1e2,
+    addLink = 0xe178,     // create a loopback pair
+    route = 0xeacd,       // one route between two ports
     speed = 0xe9e4,       // velocity
-    route = 0xeacd,       // where the keyboard's notes go
     unchecked = 0xe836,   // an empty circle: a choice not taken
 };
 
@@ -64,7 +65,7 @@ inline constexpr Icon allIcons[] = {
     Icon::disconnected, Icon::info, Icon::error, Icon::warning, Icon::success, Icon::check, Icon::copy,
     Icon::exportFile, Icon::filter, Icon::tune, Icon::expand, Icon::collapse, Icon::pin, Icon::settings,
     Icon::inbox, Icon::note, Icon::panic, Icon::mail, Icon::openExternal, Icon::help, Icon::broadcast,
-    Icon::speed, Icon::route, Icon::unchecked,
+    Icon::addLink, Icon::route, Icon::speed, Icon::unchecked,
 };
 
 class Icons {

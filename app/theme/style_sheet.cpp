@@ -19,6 +19,9 @@ public:
         return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
     }
     QString px(double logical) const { return QString::number(_theme.px(logical)) + QStringLiteral("px"); }
+    // A style sheet's min-height counts the contents only: the height that
+    // makes a widget `logical` high overall with a 1-pixel border.
+    QString contentPx(double logical) const { return QString::number(_theme.px(logical) - 2) + QStringLiteral("px"); }
     QString font(double size, int weight) const
     {
         return QStringLiteral("font-size: %1pt; font-weight: %2;")
@@ -54,7 +57,8 @@ void addTextStyles(SheetWriter &w, const AppTheme &theme)
 void addButtons(SheetWriter &w, const Palette &p)
 {
     const auto c = &SheetWriter::color;
-    // Every button: corner radius 6, label 13 medium. Outlined is the default look.
+    // Every button: corner radius 6, label 13 medium. Outlined is the default
+    // look, 32 high at every scale.
     w.add(QStringLiteral("QPushButton { color: {text}; background: transparent; border: 1px solid {outline};"
                          " border-radius: {r}; padding: 0 {padH}; min-height: {minH}; {font} }"
                          "QPushButton:hover { background: {hover}; }"
@@ -62,7 +66,7 @@ void addButtons(SheetWriter &w, const Palette &p)
                          "QPushButton:disabled { color: {muted}; border-color: {border}; }"
                          "QPushButton:focus { outline: none; }"),
           {{"text", c(p.text)}, {"outline", c(p.borderStrong)}, {"r", w.px(6)}, {"padH", w.px(12)},
-           {"minH", w.px(30)}, {"font", w.font(13, fontWeightMedium)}, {"hover", c(p.surfaceHover)},
+           {"minH", w.contentPx(32)}, {"font", w.font(13, fontWeightMedium)}, {"hover", c(p.surfaceHover)},
            {"pressed", c(p.surfaceStrong)}, {"muted", c(p.textMuted)}, {"border", c(p.border)}});
     w.add(QStringLiteral("QPushButton[buttonStyle=\"filled\"], QPushButton:default { color: {on}; background: {accent};"
                          " border: 1px solid {accent}; }"
@@ -112,9 +116,10 @@ void addFields(SheetWriter &w, const AppTheme &theme)
 {
     const Palette &p = theme.palette();
     const auto c = &SheetWriter::color;
-    // The focused border is wider; the padding gives way so the text stays put.
+    // The focused border is wider, visibly so at every scale (style sheets draw
+    // whole pixels, and 1.4 rounds to 1); the padding gives way so the text stays put.
     const int border = 1;
-    const int focusBorder = std::max(border, theme.px(1.4));
+    const int focusBorder = std::max(border + 1, theme.px(1.4));
     const int padV = theme.px(5);
     const int padH = theme.px(8);
     const auto pad = [](int v, int h) { return QStringLiteral("%1px %2px").arg(std::max(0, v)).arg(std::max(0, h)); };
@@ -182,13 +187,14 @@ void addNavigation(SheetWriter &w, const Palette &p)
                          "QTabBar::tab:hover:!selected { color: {text}; }"),
           {{"secondary", c(p.textSecondary)}, {"text", c(p.text)}, {"accent", c(p.accent)}, {"ind", w.px(2)},
            {"padV", w.px(6)}, {"padH", w.px(2)}, {"gap", w.px(18)}, {"font", w.font(13, fontWeightMedium)}});
-    w.add(QStringLiteral("QWidget[navigationRail=\"true\"] { background: {surface}; min-width: {minW}; }"
+    // The rail sets its own width (compact or not, the same in every language).
+    w.add(QStringLiteral("QWidget[navigationRail=\"true\"] { background: {surface}; }"
                          "QToolButton[railItem=\"true\"] { color: {secondary}; background: transparent; border-radius: {r};"
                          " padding: {pad}; {font} }"
                          "QToolButton[railItem=\"true\"]:hover { background: {hover}; }"
                          "QToolButton[railItem=\"true\"]:checked { color: {text}; background: {selected};"
                          " font-weight: {medium}; }"),
-          {{"surface", c(p.surface)}, {"minW", w.px(68)}, {"secondary", c(p.textSecondary)}, {"r", w.px(8)},
+          {{"surface", c(p.surface)}, {"secondary", c(p.textSecondary)}, {"r", w.px(8)},
            {"pad", w.px(4)}, {"font", w.font(11, fontWeightRegular)}, {"hover", c(p.surfaceHover)}, {"text", c(p.text)},
            {"selected", c(p.accentSoft())}, {"medium", QString::number(fontWeightMedium)}});
 }
@@ -212,6 +218,18 @@ void addPopups(SheetWriter &w, const Palette &p)
     w.add(QStringLiteral("QDialog { background: {raised}; }"
                          "QFrame[card=\"true\"] { background: {raised}; border: 1px solid {border}; border-radius: {r}; }"),
           {{"raised", c(p.surfaceRaised)}, {"border", c(p.border)}, {"r", w.px(10)}});
+}
+
+// The menu bar is the host's, but shares the look: no rule under it (the
+// window's content draws its own edges) and titles that scale with the UI.
+void addMenuBar(SheetWriter &w, const Palette &p)
+{
+    const auto c = &SheetWriter::color;
+    w.add(QStringLiteral("QMenuBar { background: {background}; color: {text}; border: none; {font} }"
+                         "QMenuBar::item { background: transparent; padding: {padV} {padH}; border-radius: {r}; }"
+                         "QMenuBar::item:selected, QMenuBar::item:pressed { background: {hover}; }"),
+          {{"background", c(p.background)}, {"text", c(p.text)}, {"font", w.font(13, fontWeightRegular)},
+           {"padV", w.px(4)}, {"padH", w.px(8)}, {"r", w.px(6)}, {"hover", c(p.surfaceHover)}});
 }
 
 void addIndicators(SheetWriter &w, const Palette &p)
@@ -255,6 +273,7 @@ QString buildStyleSheet(const AppTheme &theme)
     addSliders(writer, theme);
     addNavigation(writer, p);
     addPopups(writer, p);
+    addMenuBar(writer, p);
     addIndicators(writer, p);
     return writer.result();
 }

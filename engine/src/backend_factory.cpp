@@ -22,12 +22,20 @@ bool alsaSequencerOpens()
 
 } // namespace
 
-std::unique_ptr<MidiBackend> makeBackend()
+std::string requestedBackend()
 {
     const char *env = std::getenv("TONOSCOPE_MIDI_BACKEND");
-    const std::string chosen = env ? env : "";
+    return env ? env : "";
+}
+
+std::unique_ptr<MidiBackend> makeBackend()
+{
+    const std::string chosen = requestedBackend();
     if (chosen == "builtin")
         return std::make_unique<BuiltinBackend>();
+    // Probed quietly first: without a server, RtMidi and JACK would fill standard error.
+    if (chosen == "jack" && !jackServerAnswers())
+        throw EngineError("no JACK server answers");
     if (chosen == "alsa" || chosen == "jack" || chosen == "coremidi")
         return makeRtMidiBackend(chosen);
     if (!chosen.empty())

@@ -1,6 +1,7 @@
 #include "control_thread.h"
 
 #include "engine.h"
+#include "engine_error.h"
 #include "operations.h"
 #include "rtmidi_backend.h"
 
@@ -75,13 +76,7 @@ private:
         std::unique_ptr<Engine> engine;
         std::string startError;
         try {
-            auto backend = makeBackend();
-            const std::string name = backend->name();
-            std::fprintf(stderr, "tonoscope engine: MIDI backend %s\n", name.c_str());
-            BackendFactory reattach;
-            if (name != "builtin")
-                reattach = [name] { return reattachRtMidiBackend(name); };
-            engine = std::make_unique<Engine>(std::move(backend), std::move(reattach));
+            engine = startEngine();
         } catch (const std::exception &e) {
             startError = e.what();
             std::fprintf(stderr, "tonoscope engine: no MIDI backend: %s\n", e.what());
@@ -127,6 +122,27 @@ private:
             if (const ReplyHook hook = replyHook.load())
                 hook(call.port, reply.data(), static_cast<std::int32_t>(reply.size()));
         }
+    }
+
+    static std::unique_ptr<Engine> startEngine()
+    {
+        std::unique_ptr<MidiBackend> backend;
+        try {
+            backend = makeBackend();
+        } catch (const EngineError &e) {
+            // JACK asked for by name may simply not run yet (started after Tonoscope);
+            // the engine then waits for it like for a server that stopped.
+            if (requestedBackend() != "jack")
+                throw;
+            std::fprintf(stderr, "tonoscope engine: MIDI backend jack, waiting for a JACK server (%s)\n", e.what());
+            return std::make_unique<Engine>("jack", [] { return reattachRtMidiBackend("jack"); });
+        }
+        const std::string name = backend->name();
+        std::fprintf(stderr, "tonoscope engine: MIDI backend %s\n", name.c_str());
+        BackendFactory reattach;
+        if (name != "builtin")
+            reattach = [name] { return reattachRtMidiBackend(name); };
+        return std::make_unique<Engine>(std::move(backend), std::move(reattach));
     }
 
     static constexpr auto upkeepInterval = std::chrono::milliseconds(100);

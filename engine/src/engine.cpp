@@ -13,6 +13,11 @@ Engine::Engine(std::unique_ptr<MidiBackend> backend, BackendFactory reattach)
 {
 }
 
+Engine::Engine(std::string backendName, BackendFactory reattach)
+    : _reattach(std::move(reattach)), _backendName(std::move(backendName)), _recorder(_history, _notes, _routes)
+{
+}
+
 Engine::~Engine()
 {
     _recorder.setInputs({});

@@ -26,6 +26,8 @@ class Engine {
 public:
     // reattach makes a new backend after the system was lost (empty: never reattach).
     explicit Engine(std::unique_ptr<MidiBackend> backend, BackendFactory reattach = {});
+    // Starts without its MIDI system (no JACK server yet) and attaches once reattach gives one.
+    Engine(std::string backendName, BackendFactory reattach);
     ~Engine();
 
     const std::string &backendName() const { return _backendName; }

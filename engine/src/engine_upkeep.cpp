@@ -74,8 +74,8 @@ void reopen(const std::string &side, const std::string &id, State &state, bool j
 MidiBackend &Engine::backend() const
 {
     if (!_backend) {
-        throw EngineError("the " + systemTitle(_backendName)
-                          + " has stopped: no MIDI ports until it is back (the engine attaches to it again by itself)");
+        throw EngineError("no " + systemTitle(_backendName)
+                          + " runs (it stopped or has not started): no MIDI ports until one does; the engine attaches to it by itself");
     }
     return *_backend;
 }
@@ -187,7 +187,7 @@ void Engine::tryReattach()
     const auto open = [](const auto &table) {
         return std::count_if(table.begin(), table.end(), [](const auto &entry) { return entry.second->handle != nullptr; });
     };
-    say("attached to the " + systemTitle(_backendName) + " again; " + std::to_string(open(_inputs)) + " of "
+    say("attached to the " + systemTitle(_backendName) + "; " + std::to_string(open(_inputs)) + " of "
         + std::to_string(_inputs.size()) + " remembered inputs and " + std::to_string(open(_outputs)) + " of "
         + std::to_string(_outputs.size()) + " outputs open");
 }

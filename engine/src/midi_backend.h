@@ -86,5 +86,7 @@ std::int64_t steadyNowNs() noexcept;
 
 // Chooses by TONOSCOPE_MIDI_BACKEND or by what the machine offers.
 std::unique_ptr<MidiBackend> makeBackend();
+// What TONOSCOPE_MIDI_BACKEND asks for; empty when unset.
+std::string requestedBackend();
 
 } // namespace tonoscope::engine

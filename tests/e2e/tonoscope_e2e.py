@@ -5,6 +5,7 @@ Each case starts the real program with a fresh or carried-over HOME, waits for
 the screenshots it writes in screenshot mode, and reads its app.log and
 prefs.json. Run: tonoscope_e2e.py PATH/TO/tonoscope
 """
+import ctypes
 import json
 import os
 import shutil
@@ -16,6 +17,73 @@ import time
 import unittest
 
 PROGRAM = None
+
+
+def program_display(group):
+    """The X display the program runs on, with the authority file xvfb-run made
+    for it: read from its environment, found in the process group xvfb-run started."""
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            if os.getpgid(int(pid)) != group or not os.readlink(f"/proc/{pid}/exe").endswith("/tonoscope"):
+                continue
+            with open(f"/proc/{pid}/environ", "rb") as f:
+                entries = dict(e.split(b"=", 1) for e in f.read().split(b"\0") if b"=" in e)
+            if b"DISPLAY" in entries:
+                return {key: entries[key.encode()].decode() for key in ("DISPLAY", "XAUTHORITY")
+                        if key.encode() in entries}
+        except (OSError, ProcessLookupError):
+            continue
+    return None
+
+
+def find_window(display, title):
+    found = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], env=dict(os.environ, **display),
+                           capture_output=True, text=True)
+    ids = found.stdout.split()
+    return int(ids[0]) if ids else None
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(display, window):
+    """Asks the window to close as a window manager's close button does
+    (WM_DELETE_WINDOW); Xvfb runs no window manager to do it."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    saved = os.environ.get("XAUTHORITY")
+    os.environ["XAUTHORITY"] = display.get("XAUTHORITY", "")
+    connection = x11.XOpenDisplay(display["DISPLAY"].encode())
+    if saved is None:
+        del os.environ["XAUTHORITY"]
+    else:
+        os.environ["XAUTHORITY"] = saved
+    if not connection:
+        raise AssertionError(f"cannot open display {display}")
+    event = _XEvent()
+    event.client.type = 33  # ClientMessage
+    event.client.window = window
+    event.client.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+    event.client.format = 32
+    event.client.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(connection, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(connection)
+    x11.XCloseDisplay(connection)
 
 
 def png_size(path):
@@ -122,6 +190,58 @@ class TonoscopeE2E(unittest.TestCase):
         os.remove(first.shot("keyboard.png"))
         second = Run(self.home, ["--window-size=1000x700"], ["main.png", "keyboard.png"])
         self.assertEqual(second.log().count("keyboard window opened (reopen=true)"), 2)
+
+    def test_content_sizes_are_the_windows_promised_sizes(self):
+        # The minimum and the keyboard window's size are those of the content,
+        # below the menu bar or the pin strip.
+        run = Run(self.home, ["--window-size=300x200", "--open-keyboard"], ["main.png", "keyboard.png"])
+        self.assertEqual(png_size(run.shot("main.png")), (600, 440))
+        self.assertEqual(png_size(run.shot("keyboard.png")), (800, 320))
+
+    def test_negative_settle_time_waits_nothing(self):
+        run = Run(self.home, ["--window-size=700x500", "--open-keyboard"], ["main.png", "keyboard.png"],
+                  extra_env={"TONOSCOPE_SCREENSHOT_SETTLE_MS": "-5"})
+        self.assertIn("[main] keyboard window opened (reopen=true)", run.log())
+
+    def test_closing_the_keyboard_window_while_its_screenshot_waits(self):
+        self.assertIsNotNone(shutil.which("xdotool"), "xdotool is missing (./dev.sh installs it)")
+        shots = os.path.join(self.home, "shots")
+        os.makedirs(shots)
+        env = dict(os.environ, HOME=self.home, TONOSCOPE_MIDI_BACKEND="builtin", TONOSCOPE_SCREENSHOT_DIR=shots,
+                   TONOSCOPE_SCREENSHOT_SETTLE_MS="5000", LANG="C.UTF-8")
+        for key in ("XDG_CONFIG_HOME", "XDG_STATE_HOME", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+            env.pop(key, None)
+        proc = subprocess.Popen(["xvfb-run", "-a", PROGRAM, "--window-size=700x500", "--open-keyboard"], env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
+        log_path = os.path.join(self.home, ".local/state/Tonoscope/app.log")
+        try:
+            display, window = None, None
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline and window is None and proc.poll() is None:
+                time.sleep(0.1)
+                if "[main] keyboard window opened" not in read_text(log_path):
+                    continue
+                display = display or program_display(proc.pid)
+                window = display and find_window(display, "Keyboard")
+            self.assertIsNotNone(window, f"no keyboard window; log:\n{read_text(log_path)}")
+            close_window(display, window)
+            # The keyboard window's screenshot wait ends after the close.
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline and "[screenshot] ERROR" not in read_text(log_path):
+                if proc.poll() is not None:
+                    break
+                time.sleep(0.1)
+            time.sleep(0.5)
+            self.assertIsNone(proc.poll(), f"the program ended; log:\n{read_text(log_path)}")
+        finally:
+            if proc.poll() is None:
+                os.killpg(proc.pid, 15)
+            output = proc.communicate(timeout=20)[0].decode(errors="replace")
+        log = read_text(log_path)
+        self.assertIn("[screenshot] ERROR: failed: Screenshot key not mounted (context == null)\n#0 ", log, output)
+        self.assertNotIn("keyboard.png", os.listdir(shots))
+        with open(os.path.join(self.home, ".config/Tonoscope/prefs.json"), encoding="utf-8") as f:
+            self.assertFalse(json.load(f)["keyboardOpen"])
 
     def test_unwritable_screenshot_directory_falls_back_to_the_temp_directory(self):
         blocker = os.path.join(self.home, "blocker")

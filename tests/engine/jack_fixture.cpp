@@ -46,4 +46,21 @@ bool waitForOutput(const PeerProcess &peer, const std::string &text, std::chrono
     return false;
 }
 
+void controlJackServer(const std::string &what)
+{
+    const char *control = std::getenv("TONOSCOPE_JACK_CONTROL");
+    ASSERT_NE(control, nullptr) << "TONOSCOPE_JACK_CONTROL is not set: run through tests/support/with_jack_server.sh";
+    ASSERT_EQ(std::system((std::string(control) + " " + what).c_str()), 0) << "with_jack_server.sh " << what;
+}
+
+std::vector<std::string> seqArgs(const std::string &name, const std::string &note)
+{
+    return {"jack_midiseq", name, "4800", "0", note, "1200"};
+}
+
+std::string errorOf(const Reply &reply)
+{
+    return reply.action == 1 ? reply.errorText() : "(no error, action " + std::to_string(reply.action) + ")";
+}
+
 } // namespace tonoscope::test

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace tonoscope::test {
 
@@ -25,5 +26,15 @@ bool waitForPort(bool input, const std::string &id, bool present = true,
 // Waits until the peer's output holds `text`.
 bool waitForOutput(const PeerProcess &peer, const std::string &text,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// Stops ("--stop [SIGNAL]") or starts ("--start") the runner's JACK server through
+// with_jack_server.sh; returns once it is gone or answers.
+void controlJackServer(const std::string &what);
+
+// A jack_midiseq peer: a 0.1 s loop with one note a quarter of that long.
+std::vector<std::string> seqArgs(const std::string &name, const std::string &note);
+
+// The reply's error text, or a text saying there was none (for messages of failed checks).
+std::string errorOf(const Reply &reply);
 
 } // namespace tonoscope::test

@@ -14,12 +14,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<std::string> seqArgs(const std::string &name, const std::string &note)
-{
-    // A 0.1 s loop with one note of a quarter of that.
-    return {"jack_midiseq", name, "4800", "0", note, "1200"};
-}
-
 std::vector<std::string> dumpArgs(const std::string &name)
 {
     return {"stdbuf", "-oL", "jack_midi_dump", name};
@@ -38,18 +32,6 @@ std::string connectionsOf(const std::string &jackName)
     const std::string out = lsp.output();
     const auto first = out.find('\n');
     return first == std::string::npos ? std::string() : out.substr(first + 1);
-}
-
-void controlServer(const std::string &what)
-{
-    const char *control = std::getenv("TONOSCOPE_JACK_CONTROL");
-    ASSERT_NE(control, nullptr) << "TONOSCOPE_JACK_CONTROL is not set: run through tests/support/with_jack_server.sh";
-    ASSERT_EQ(std::system((std::string(control) + " " + what).c_str()), 0) << "with_jack_server.sh " << what;
-}
-
-std::string errorOf(const Reply &reply)
-{
-    return reply.action == 1 ? reply.errorText() : "(no error, action " + std::to_string(reply.action) + ")";
 }
 
 } // namespace
@@ -178,18 +160,18 @@ TEST_P(ServerRestart, TheServerStopsAndStartsAgainUnderTheEngineAndRecordingGoes
     expectOk(callWithPort(FunctionId::ConnectInput, id));
     ASSERT_GE(waitForEvents(newestSeq(), 4).size(), 4u);
 
-    controlServer(std::string("--stop ") + GetParam());
+    controlJackServer(std::string("--stop ") + GetParam());
     EXPECT_TRUE(waitForPort(true, id, false)) << "ports of a stopped server stay listed";
     EXPECT_TRUE(listOutputs().empty());
     for (const Reply &refused : {callWithPort(FunctionId::ConnectInput, id), send(source, {0x90, 0x40, 0x7f}),
                                  addRoute(id, source)}) {
         const std::string text = errorOf(refused);
-        EXPECT_NE(text.find("JACK server has stopped"), std::string::npos) << text;
+        EXPECT_NE(text.find("no JACK server runs"), std::string::npos) << text;
     }
     // The old peer lost its server too; it is replaced by one of the same name.
     seq.reset();
 
-    controlServer("--start");
+    controlJackServer("--start");
     seq = std::make_unique<PeerProcess>(seqArgs("seqSrv", "65"));
     EXPECT_TRUE(waitForPort(true, id, true, 15s)) << "the engine did not attach to the new server";
     const auto after = waitForEvents(newestSeq(), 4, 15s);

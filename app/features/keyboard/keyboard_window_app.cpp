@@ -29,7 +29,7 @@ KeyboardWindowApp::KeyboardWindowApp(MIDIClient &client, PreferencesController &
             co_return MethodReply::success();
         co_return co_await alive->_onNativeCall(std::move(call));
     });
-    runDetached(_applyInitialTopmost(), [this](const QString &error) { _log.error(QStringLiteral("uncaught"), error); });
+    runDetached(_applyInitialTopmost(), uncaughtErrorLogger(_log));
 }
 
 KeyboardWindowApp::~KeyboardWindowApp()
@@ -43,7 +43,7 @@ QCoro::Task<MethodReply> KeyboardWindowApp::_onNativeCall(MethodCall call)
         const bool on = _boolFromCall(call);
         _log.add(keyboardTag, QStringLiteral("always-on-top(keyboard) via titlebar = ") +
                                   (on ? QStringLiteral("true") : QStringLiteral("false")));
-        runDetached(_preferences.setKeyboardOnTop(on), [this](const QString &e) { _log.error(QStringLiteral("uncaught"), e); });
+        runDetached(_preferences.setKeyboardOnTop(on), uncaughtErrorLogger(_log));
     }
     co_return MethodReply::success();
 }

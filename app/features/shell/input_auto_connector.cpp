@@ -17,20 +17,36 @@ void InputAutoConnector::start()
     _timer.start();
 }
 
+void InputAutoConnector::setEnabled(bool enabled)
+{
+    if (enabled == _enabled)
+        return;
+    _enabled = enabled;
+    if (enabled && _timer.isActive())
+        runDetached(runPass(), _onError);
+}
+
 QCoro::Task<> InputAutoConnector::runPass()
 {
+    if (!_enabled)
+        co_return;
     const QPointer<InputAutoConnector> alive(this);
+    QList<PortId> connectedNow;
     try {
         const QList<PortInfo> inputs = co_await _client.listInputs();
         for (const PortInfo &port : inputs) {
-            if (!alive)
-                co_return;
+            // Pausing stops a pass that is under way, too.
+            if (!alive || !_enabled)
+                break;
             if (port.name == QLatin1String("Tonoscope") || _attempted.contains(port.id.value))
                 continue;
             _attempted.insert(port.id.value);
             co_await _client.connectInput(port.id);
+            connectedNow.append(port.id);
         }
     } catch (const std::exception &) {
         // A failing pass ends quietly; the next pass tries the ids not yet attempted.
     }
+    if (alive && !connectedNow.isEmpty())
+        emit connected(connectedNow);
 }

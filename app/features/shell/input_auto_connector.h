@@ -2,6 +2,8 @@
 // Connects every new MIDI input once per run: one pass at once, then every two
 // seconds. The app's own virtual source ("Tonoscope") is never connected, and
 // an id that was tried is not tried again, also when connecting it failed.
+// The Devices panel's "connect inputs automatically" switch pauses and resumes
+// it, and learns from `connected` which inputs it opened.
 //
 // Threading: UI thread. Passes are not awaited and may overlap; the id is
 // remembered before its connect request, so no id is connected twice.
@@ -25,10 +27,18 @@ public:
     void start();
     QCoro::Task<> runPass();
     const QSet<QString> &attempted() const { return _attempted; }
+    // A paused connector skips its passes; resuming starts one at once.
+    bool isEnabled() const { return _enabled; }
+    void setEnabled(bool enabled);
+
+signals:
+    // After a pass that connected inputs, also when it stopped at a failure.
+    void connected(const QList<PortId> &ids);
 
 private:
     MIDIClient &_client;
     UncaughtErrorHandler _onError;
     QTimer _timer;
     QSet<QString> _attempted;
+    bool _enabled = true;
 };

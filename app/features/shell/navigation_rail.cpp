@@ -2,6 +2,18 @@
 
 #include "theme/app_theme.h"
 
+#include <cmath>
+
+namespace {
+// Logical pixels of the rail's look; labels and padding as the style sheet draws them.
+constexpr double compactWidth = 56;
+constexpr double fullWidth = 72;
+constexpr double iconSize = 20;
+constexpr double labelSize = 11;
+constexpr double buttonPadding = 4;
+} // namespace
+
+#include <QFontMetricsF>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,7 +43,8 @@ void NavigationRail::setDestinations(const QList<Destination> &destinations)
         button->setCheckable(true);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // The rail's width is fixed (see _restyle); the buttons fill it.
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         _group.addButton(button, i);
         _layout->insertWidget(i, button);
         _buttons.append(button);
@@ -58,6 +71,12 @@ void NavigationRail::setCompact(bool compact)
     _restyle();
 }
 
+void NavigationRail::setLabelSamples(const QStringList &labels)
+{
+    _labelSamples = labels;
+    _restyle();
+}
+
 void NavigationRail::setFooter(QWidget *footer)
 {
     delete _footer;
@@ -69,14 +88,26 @@ void NavigationRail::setFooter(QWidget *footer)
 void NavigationRail::_restyle()
 {
     const AppTheme &theme = AppTheme::current();
-    _layout->setContentsMargins(theme.px(8), theme.px(8), theme.px(8), theme.px(12));
+    const int marginH = theme.px(_compact ? 8 : 4);
+    _layout->setContentsMargins(marginH, theme.px(8), marginH, theme.px(12));
     _layout->setSpacing(theme.px(4));
-    setMinimumWidth(theme.px(_compact ? 56 : 72));
+    int width = theme.px(_compact ? compactWidth : fullWidth);
+    if (!_compact) {
+        // Selected labels are medium weight, so measure them that way.
+        const QFontMetricsF metrics(theme.font(labelSize, fontWeightMedium));
+        qreal widest = 0;
+        for (const QString &label : std::as_const(_labelSamples))
+            widest = std::max(widest, metrics.horizontalAdvance(label));
+        // The label is drawn inside the button's padding; a little air on top.
+        const int needed = int(std::ceil(widest)) + 2 * theme.px(buttonPadding) + theme.px(4) + 2 * marginH;
+        width = std::max(width, needed);
+    }
+    setFixedWidth(width);
     for (int i = 0; i < _buttons.size(); ++i) {
         QToolButton *button = _buttons[i];
         const Destination &destination = _destinations[i];
-        button->setIcon(Icons::icon(destination.icon, theme.palette().textSecondary));
-        button->setIconSize(QSize(theme.px(24), theme.px(24)));
+        button->setIcon(Icons::icon(destination.icon, theme.palette().textSecondary, QColor(), theme.palette().text));
+        button->setIconSize(QSize(theme.px(iconSize), theme.px(iconSize)));
         button->setText(destination.label);
         button->setToolButtonStyle(_compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
         button->setToolTip(_compact ? destination.label : QString());

@@ -31,6 +31,10 @@ public:
     int currentIndex() const;
     void setCompact(bool compact);
     bool isCompact() const { return _compact; }
+    // Every label a destination may show, in every language: the rail is as
+    // wide as the widest of them needs, so its width stays the same whatever
+    // the language and whichever destination is selected.
+    void setLabelSamples(const QStringList &labels);
     // The promotion button's slot at the bottom of the rail.
     void setFooter(QWidget *footer);
 
@@ -44,6 +48,7 @@ private:
     QButtonGroup _group;
     QList<QToolButton *> _buttons;
     QList<Destination> _destinations;
+    QStringList _labelSamples;
     QWidget *_footer = nullptr;
     bool _compact = false;
 };

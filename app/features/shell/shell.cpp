@@ -11,12 +11,13 @@
 #include "features/shell/panel_factories.h"
 #include "features/shell/panel_placeholder.h"
 #include "features/shell/port_change_notifier.h"
+#include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
+#include "theme/divider.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -46,13 +47,18 @@ Shell::Shell(Services services, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *divider = new QFrame(this);
+    auto *divider = new Divider(Qt::Vertical, this);
     divider->setObjectName(QStringLiteral("rail-divider"));
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFixedWidth(1);
     layout->addWidget(_rail);
     layout->addWidget(divider);
     layout->addWidget(_stack, 1);
+
+    QStringList everyLabel;
+    for (const QString &code : supportedLanguageCodes()) {
+        const AppLocalizations &texts = AppLocalizations::forLanguage(code);
+        everyLabel << texts.navDevices() << texts.navMonitor() << texts.navSender() << texts.navRouting();
+    }
+    _rail->setLabelSamples(everyLabel);
 
     _selectedPanel = services.preferences.prefs().selectedPanel;
     connect(_rail, &NavigationRail::destinationChosen, this, &Shell::_select);
@@ -249,7 +255,7 @@ QCoro::Task<> Shell::_applyInitialTopmost()
 
 void Shell::_reportUncaught(const QString &error)
 {
-    _services.log.error(QStringLiteral("uncaught"), error);
+    logUncaughtError(_services.log, error);
 }
 
 bool Shell::eventFilter(QObject *watched, QEvent *event)

@@ -64,10 +64,14 @@ TEST(LaunchArgsTest, ScreenshotEnvironment)
     setenv("TONOSCOPE_SCREENSHOT_DIR", " /tmp/shots ", 1);
     EXPECT_EQ(screenshotDirectory(), QStringLiteral("/tmp/shots"));
 
-    setenv("TONOSCOPE_SCREENSHOT_SETTLE_MS", "abc", 1);
-    EXPECT_EQ(screenshotSettleMs(), 1500);
-    setenv("TONOSCOPE_SCREENSHOT_SETTLE_MS", "250", 1);
-    EXPECT_EQ(screenshotSettleMs(), 250);
+    const struct {
+        const char *value;
+        int expected;
+    } settles[] = {{"abc", 1500}, {"250", 250}, {"0", 0}, {"-5", 0}, {"-2147483648", 0}};
+    for (const auto &c : settles) {
+        setenv("TONOSCOPE_SCREENSHOT_SETTLE_MS", c.value, 1);
+        EXPECT_EQ(screenshotSettleMs(), c.expected) << c.value;
+    }
     unsetenv("TONOSCOPE_SCREENSHOT_DIR");
     unsetenv("TONOSCOPE_SCREENSHOT_SETTLE_MS");
 }

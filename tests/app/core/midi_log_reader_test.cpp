@@ -90,6 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"repeatedKeysLastWins",
                  R"({"format": "x", "format": "tonoscope-log", "events": [{"seq": 1}], "events": [{"seq": 2, "seq": 3}]})",
                  {"app= saved=0000-01-01T00:00:00.000", "seq=3" + bareEvent.substr(5)}},
+        ReadCase{"repeatedMemberTakesItsLastValue",
+                 withEvents(R"({"seq": "1", "seq": 2, "kind": 5, "kind": "clock", "raw": "f8", "raw": [248],
+                               "source": null, "source": "A", "destination": "B", "destination": null})"),
+                 {header, "seq=2 time=none kind=clock ch=none note=none vel=none delta=0x0p+0 raw=[248 ] src=A dst="}},
         ReadCase{"byteOrderMarkTolerated", "\xEF\xBB\xBF" + withEvents(""), {header}}),
     [](const testing::TestParamInfo<ReadCase> &c) { return std::string(c.param.name); });
 
@@ -144,6 +148,11 @@ TEST(MidiLogReadErrorTest, ExactMessagesInRuleOrder)
         {withEvents(R"({"raw": {"0": 144}})"), "unreadable log: events[0].raw must be an array of numbers, not an object"},
         {withEvents(R"({"source": 1})"), "unreadable log: events[0].source must be a string, not a number"},
         {withEvents(R"({"destination": []})"), "unreadable log: events[0].destination must be a string, not an array"},
+        {withEvents(R"({"seq": 1, "seq": "2"})"), "unreadable log: events[0].seq must be a number, not a string"},
+        {withEvents(R"({"source": 1, "kind": 2, "kind": "clock"})"),
+         "unreadable log: events[0].source must be a string, not a number"},
+        {withEvents(R"({"source": 1, "seq": "x", "source": "A"})"),
+         "unreadable log: events[0].seq must be a number, not a string"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(readError(c.text), c.error) << c.text;

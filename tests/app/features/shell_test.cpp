@@ -9,6 +9,9 @@
 #include "features/shell/navigation_rail.h"
 #include "features/shell/port_change_notifier.h"
 #include "features/shell/shell.h"
+#include "core/detached_task.h"
+#include "l10n/app_localizations.h"
+#include "theme/app_theme.h"
 #include "await_task.h"
 #include "file_contents.h"
 #include "temp_home.h"
@@ -234,4 +237,69 @@ TEST_F(ShellTest, AutoConnectConnectsNewInputsButNotTonoscope)
     shell.reset();
     awaitTask(client.removeLoopback(own));
     awaitTask(client.removeLoopback(synth));
+}
+
+// The rail keeps one width whatever the language and the selection: 56 when
+// compact, else enough for the longest label of any language. Its selected
+// icon is drawn in the text colour at 20, the others in the secondary colour.
+TEST_F(ShellTest, RailWidthAndIconsFollowTheDesignNotTheLabels)
+{
+    start(AppPreferences().copyWith({.uiMode = UiMode::advanced}));
+    NavigationRail &rail = shell->rail();
+    const int width = rail.width();
+    EXPECT_GE(width, 72);
+    for (const char *language : {"fr", "ja", "de", "en"}) {
+        setL10nScope(shell.get(), QString::fromLatin1(language));
+        runDetached(preferences->setSelectedPanel(2), {});
+        for (const char *key : {"nav-devices", "nav-monitor", "nav-sender", "nav-routing"}) {
+            auto *button = rail.findChild<QToolButton *>(key);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(rail.width(), width) << language << " " << key;
+            // The label, selected (medium) or not, fits inside the button's padding.
+            for (const int weight : {fontWeightRegular, fontWeightMedium}) {
+                const QFontMetrics metrics(AppTheme::current().font(11, weight));
+                EXPECT_LE(metrics.horizontalAdvance(button->text()), button->width() - 8) << language << " " << key;
+            }
+        }
+    }
+    auto *selected = rail.findChild<QToolButton *>("nav-routing");
+    ASSERT_TRUE(selected->isChecked());
+    EXPECT_EQ(selected->iconSize(), QSize(20, 20));
+    // The glyph's solid pixels carry the colour.
+    const auto solid = [&](QIcon::State state) {
+        const QImage image = selected->icon().pixmap(QSize(20, 20), QIcon::Normal, state).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() == 255)
+                    return image.pixelColor(x, y).rgb();
+        return QRgb(0);
+    };
+    EXPECT_EQ(solid(QIcon::On), Palette::light().text.rgb());
+    EXPECT_EQ(solid(QIcon::Off), Palette::light().textSecondary.rgb());
+
+    shell->resize(900, 600);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(rail.isCompact());
+    EXPECT_EQ(rail.width(), 56);
+    AppTheme::light().withScale(1.5).apply();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rail.width(), 84);
+    AppTheme::light().apply();
+}
+
+// The line between the rail and the panels is the theme's divider colour.
+TEST_F(ShellTest, DividerIsDrawnInTheBorderColour)
+{
+    for (const AppTheme &theme : {AppTheme::dark(), AppTheme::light()}) {
+        theme.apply();
+        start(AppPreferences());
+        QWidget *divider = shell->findChild<QWidget *>("rail-divider");
+        ASSERT_NE(divider, nullptr);
+        EXPECT_EQ(divider->width(), 1);
+        const QImage image = shell->grab().toImage();
+        EXPECT_EQ(image.pixelColor(divider->x(), shell->height() / 2).rgb(), theme.palette().border.rgb())
+            << (theme.isDark() ? "dark" : "light");
+        shell.reset();
+    }
 }

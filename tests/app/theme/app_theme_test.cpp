@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
@@ -184,4 +185,44 @@ TEST(IconsTest, PixmapIsDrawnInTheAskedColour)
     EXPECT_GT(centre.red(), 200);
     EXPECT_LT(centre.green(), 60);
     EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);
+}
+
+// Outlined buttons are 32 high at every scale; a focused field's border is
+// visibly wider than an unfocused one's (1.4 would round to the same single pixel).
+TEST_F(AppThemeTest, OutlinedButtonHeightAndFocusedFieldBorder)
+{
+    for (const double scale : {1.0, 1.5, 2.0}) {
+        AppTheme::light().withScale(scale).apply();
+        QPushButton button(QStringLiteral("Connect"));
+        button.ensurePolished();
+        EXPECT_EQ(button.sizeHint().height(), qRound(32 * scale)) << scale;
+    }
+    AppTheme::light().apply();
+
+    QWidget window;
+    auto *field = new QLineEdit(&window);
+    auto *other = new QLineEdit(&window);
+    field->setGeometry(10, 10, 200, 30);
+    other->setGeometry(10, 50, 200, 30);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    // The border's width on the left edge, in pixels of the given colour.
+    const auto borderWidth = [](QLineEdit *edit, const QColor &colour) {
+        const QImage image = edit->grab().toImage();
+        int width = 0;
+        while (width < image.width() && image.pixelColor(width, image.height() / 2).rgb() == colour.rgb())
+            ++width;
+        return width;
+    };
+    for (const AppTheme &theme : {AppTheme::light(), AppTheme::dark()}) {
+        theme.apply();
+        other->setFocus();
+        QCoreApplication::processEvents();
+        const int unfocused = borderWidth(field, theme.palette().border);
+        field->setFocus();
+        QCoreApplication::processEvents();
+        const int focused = borderWidth(field, theme.palette().accent);
+        EXPECT_EQ(unfocused, 1) << (theme.isDark() ? "dark" : "light");
+        EXPECT_EQ(focused, 2) << (theme.isDark() ? "dark" : "light");
+    }
 }

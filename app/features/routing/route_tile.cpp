@@ -1,0 +1,62 @@
+#include "features/routing/route_tile.h"
+
+#include "theme/app_theme.h"
+#include "theme/icon_button.h"
+#include "theme/icon_view.h"
+#include "theme/themed_label.h"
+#include "theme/toggle_switch.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+constexpr double paddingH = 14;
+constexpr double paddingV = 4;
+constexpr double gap = 10;
+constexpr double iconSize = 18;
+} // namespace
+
+RouteTile::RouteTile(const RouteInfo &route, const QString &names, const Texts &texts,
+                     std::function<void(bool)> onToggle, std::function<void()> onDelete, QWidget *parent)
+    : QWidget(parent)
+    , _route(route)
+    , _icon(new IconView(Icon::route, iconSize, TextTone::muted, this))
+    , _names(new ThemedLabel(names, TextLook{.size = 13}, this))
+    , _toggle(new ToggleSwitch(this))
+    , _delete(new IconButton(Icon::remove, texts.deleteTooltip, this))
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(_icon);
+    auto *text = new QVBoxLayout;
+    text->setSpacing(0);
+    _names->setElided(true);
+    _names->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _names->setToolTip(names);
+    text->addWidget(_names);
+    if (!texts.transpose.isEmpty()) {
+        _transpose = new ThemedLabel(texts.transpose, TextLook{.size = 11, .tone = TextTone::muted}, this);
+        _transpose->setObjectName(QStringLiteral("route-transpose"));
+        text->addWidget(_transpose);
+    }
+    layout->addLayout(text, 1);
+    _toggle->setObjectName(QStringLiteral("route-toggle"));
+    _toggle->setToolTip(texts.toggleTooltip);
+    _toggle->setAccessibleName(texts.toggleTooltip);
+    _toggle->setChecked(route.enabled);
+    connect(_toggle, &QAbstractButton::clicked, this, [onToggle = std::move(onToggle)](bool on) { onToggle(on); });
+    layout->addWidget(_toggle);
+    _delete->setObjectName(QStringLiteral("route-delete"));
+    connect(_delete, &QToolButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
+    layout->addWidget(_delete);
+    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &RouteTile::restyle);
+    restyle();
+}
+
+void RouteTile::restyle()
+{
+    const AppTheme &theme = AppTheme::current();
+    layout()->setContentsMargins(theme.px(paddingH), theme.px(paddingV), theme.px(paddingH), theme.px(paddingV));
+    layout()->setSpacing(theme.px(gap));
+    setMinimumHeight(theme.px(minHeight));
+    _icon->setColorOverride(_route.enabled ? theme.palette().accent : theme.palette().borderStrong);
+}

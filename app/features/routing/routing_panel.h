@@ -1,0 +1,130 @@
+#pragma once
+// The Routing panel: the engine's routes (everything arriving at one input is
+// forwarded to one output), a form to add one, and per route a switch and a
+// delete button. The engine blocks loops and says why it refuses a route; the
+// panel shows that text where its help text stands.
+//
+// Threading: UI thread. Operations are not serialised; each ends with a fresh
+// load, so the list converges on the engine's state. After every awaited call
+// the state checks that it still exists.
+#include "core/detached_task.h"
+#include "core/midi_records.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class FormGroup;
+class MIDIClient;
+class PanelBody;
+class PanelHeader;
+class PortChangeNotifier;
+class PreferencesController;
+class QComboBox;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class RouteTile;
+class ThemedLabel;
+class _RoutingPanelState;
+
+struct RoutingPanelServices {
+    MIDIClient &client;
+    PortChangeNotifier &portChanges;
+    UncaughtErrorHandler onUncaught;
+    // Followed for language changes; none keeps the texts of the first build.
+    PreferencesController *preferences = nullptr;
+};
+
+class RoutingPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit RoutingPanel(RoutingPanelServices services, QWidget *parent = nullptr);
+    _RoutingPanelState &state() const { return *_state; }
+
+private:
+    _RoutingPanelState *_state;
+};
+
+class _RoutingPanelState : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr double compactHeaderWidth = 640;
+    static constexpr double labelWidth = 150;
+    static inline const QString arrow = QStringLiteral(" → ");
+
+    explicit _RoutingPanelState(RoutingPanelServices services, QWidget *parent = nullptr);
+
+    const QList<PortInfo> &inputs() const { return _inputs; }
+    const QList<PortInfo> &outputs() const { return _outputs; }
+    const QList<RouteInfo> &routes() const { return _routes; }
+    std::optional<PortInfo> source() const { return _source; }
+    std::optional<PortInfo> target() const { return _target; }
+    bool loading() const { return _loading; }
+    std::optional<QString> errorText() const { return _errorText; }
+
+    PanelHeader *header() const { return _header; }
+    QComboBox *sourceDropdown() const { return _sourceDropdown; }
+    QComboBox *targetDropdown() const { return _targetDropdown; }
+    ThemedLabel *sourceHint() const { return _sourceHint; }
+    ThemedLabel *targetHint() const { return _targetHint; }
+    ThemedLabel *messageLabel() const { return _message; }
+    QPushButton *addButton() const { return _add; }
+    FormGroup *routesGroup() const { return _routesGroup; }
+    QList<RouteTile *> routeTiles() const;
+    // "source → target", each port by name when listed, else by its raw id.
+    QString routeNames(const RouteInfo &route) const;
+
+    QCoro::Task<> _load();
+    QCoro::Task<> _addRoute();
+    QCoro::Task<> _toggleRoute(RouteInfo route, bool on);
+    QCoro::Task<> _removeRoute(RouteInfo route);
+
+private:
+    // routing_panel_view.cpp
+    void _build();
+    void _retranslate();
+    void _restyle();
+    void _rebuild();
+    void _rebuildForm();
+    void _rebuildRoutes();
+    QWidget *_portDropdown(bool sources, QComboBox **dropdown, ThemedLabel **hint);
+    void _detach(QCoro::Task<> task);
+
+    RoutingPanelServices _services;
+
+    QList<PortInfo> _inputs;
+    QList<PortInfo> _outputs;
+    QList<RouteInfo> _routes;
+    std::optional<PortInfo> _source;
+    std::optional<PortInfo> _target;
+    bool _loading = true;
+    std::optional<QString> _errorText;
+
+    QString _language; // the catalogue the screen was made in
+    QStackedWidget *_pages = nullptr; // the progress indicator, then the screen
+    QProgressBar *_progress = nullptr;
+    QWidget *_screen = nullptr;
+    PanelHeader *_header = nullptr;
+    ThemedLabel *_summary = nullptr;
+    PanelBody *_body = nullptr;
+    FormGroup *_newGroup = nullptr;
+    QWidget *_sourceSlot = nullptr;
+    QWidget *_targetSlot = nullptr;
+    QComboBox *_sourceDropdown = nullptr;
+    QComboBox *_targetDropdown = nullptr;
+    ThemedLabel *_sourceHint = nullptr;
+    ThemedLabel *_targetHint = nullptr;
+    ThemedLabel *_message = nullptr;
+    QPushButton *_add = nullptr;
+    QWidget *_routesSlot = nullptr;
+    FormGroup *_routesGroup = nullptr;
+    QList<PortInfo> _inputsShown;
+    QList<PortInfo> _outputsShown;
+    QList<QString> _routesShown; // what each shown row says, to make rows anew only on a change
+};

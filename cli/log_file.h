@@ -1,0 +1,10 @@
+#pragma once
+// Reading a .midilog named on the command line.
+#include "core/midi_log.h"
+
+#include <string>
+
+// The whole log, or std::runtime_error: "cannot read PATH: <system reason>" when
+// the file cannot be read, "PATH: <reader's message>" when it is not a log this
+// version reads.
+MidiLog readLogFile(const std::string &path);

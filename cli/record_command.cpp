@@ -1,0 +1,71 @@
+// tonoscope-cli record: what arrives on the chosen inputs, saved as a .midilog
+// the monitor opens (port names as sources, arrival times, this version).
+#include "arrival_clock.h"
+#include "capture.h"
+#include "command.h"
+#include "recording_file.h"
+
+#include "core/app_version.h"
+
+#include <QFile>
+
+#include <cstdio>
+#include <iostream>
+#include <unistd.h>
+
+namespace {
+
+std::string summary(long long events, long long dropped, std::chrono::steady_clock::duration elapsed)
+{
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", std::chrono::duration<double>(elapsed).count());
+    return std::to_string(events) + " events, " + std::to_string(dropped) + " dropped, " + seconds + " s";
+}
+
+} // namespace
+
+int runRecord(std::span<const std::string_view> args, std::ostream &)
+{
+    const CaptureOptions options = parseCaptureOptions(args);
+    if (options.operands.empty())
+        throw UsageError("no output file given");
+    const std::string path(options.operands.front());
+    const std::vector<std::string_view> ports(options.operands.begin() + 1, options.operands.end());
+
+    // Before any port is touched, so an unwritable place fails at once.
+    RecordingFile file(QFile::decodeName(QByteArray(path.data(), qsizetype(path.size()))));
+    EngineSession session;
+    EngineClient &client = session.client();
+    Capture capture(session, ports);
+    const std::int64_t droppedBefore = session.await(client.stats()).dropped;
+    const auto dropped = [&] { return session.await(client.stats()).dropped - droppedBefore + capture.missed(); };
+
+    ArrivalClock clock;
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    auto lastProgress = std::chrono::steady_clock::now();
+    capture.run(
+        options,
+        [&](const QList<RecordedEvent> &events, const LogDateTime &fetched) {
+            const std::vector<LogDateTime> times = clock.place(events, fetched);
+            for (qsizetype i = 0; i < events.size(); ++i) {
+                LoggedEvent logged{events[i], times[std::size_t(i)]};
+                logged.event.source = capture.nameOf(logged.event.source);
+                file.append(logged);
+            }
+        },
+        [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (!terminal || now - lastProgress < std::chrono::milliseconds(250))
+                return;
+            lastProgress = now;
+            std::cerr << "\rrecording: " << summary(file.count(), dropped(), capture.elapsed()) << "\x1b[K"
+                      << std::flush;
+        });
+
+    const std::string figures = summary(file.count(), dropped(), capture.elapsed());
+    file.finish(QString::fromLatin1(appVersion));
+    if (terminal)
+        std::cerr << "\r\x1b[K";
+    std::cerr << path << ": " << figures << std::endl;
+    return exitSuccess;
+}

@@ -1,0 +1,163 @@
+#include "core/atomic_file.h"
+
+#include "file_contents.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+mode_t modeOf(const QString &path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 07777;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes, mode_t mode)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// Runs `save` as a user the permission bits bind: as root, in a child process
+// that has become "nobody"; otherwise here. Gives the error text, empty on success.
+std::string saveAsUnprivileged(const std::function<void()> &save)
+{
+    if (::geteuid() != 0) {
+        try {
+            save();
+            return {};
+        } catch (const std::exception &error) {
+            return error.what();
+        }
+    }
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string error;
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            error = "cannot become nobody";
+        } else {
+            try {
+                save();
+            } catch (const std::exception &e) {
+                error = e.what();
+            }
+        }
+        (void)!::write(pipeEnds[1], error.data(), error.size());
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string error;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        error.append(buffer, size_t(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return error;
+}
+
+class AtomicFileTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        _savedMask = ::umask(022);
+    }
+    void TearDown() override { ::umask(_savedMask); }
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+
+private:
+    mode_t _savedMask = 022;
+};
+} // namespace
+
+TEST_F(AtomicFileTest, NewAndExistingFilesKeepTheirPermissions)
+{
+    writeFileAtomically(path("new.json"), "{}");
+    EXPECT_EQ(fileBytes(path("new.json")), "{}");
+    EXPECT_EQ(modeOf(path("new.json")), 0644u);
+
+    const struct {
+        const char *name;
+        mode_t mode;
+    } cases[] = {{"shared.json", 0666}, {"private.json", 0600}, {"group.json", 0640}};
+    for (const auto &c : cases) {
+        writeFile(path(c.name), "old", c.mode);
+        writeFileAtomically(path(c.name), "new content");
+        EXPECT_EQ(fileBytes(path(c.name)), "new content") << c.name;
+        EXPECT_EQ(modeOf(path(c.name)), c.mode) << c.name;
+    }
+    // No temporary file is left beside the saves.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 4);
+}
+
+TEST_F(AtomicFileTest, SavingThroughASymlinkWritesItsTarget)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+    writeFile(path("real/prefs.json"), "old", 0664);
+    // A relative link, a link to that link, and an absolute link.
+    ASSERT_TRUE(QFile::link("real/prefs.json", path("link.json")));
+    ASSERT_EQ(::symlink("link.json", QFile::encodeName(path("chain.json")).constData()), 0);
+    ASSERT_TRUE(QFile::link(path("real/prefs.json"), path("absolute.json")));
+
+    for (const char *name : {"link.json", "chain.json", "absolute.json"}) {
+        const QByteArray content = QByteArray("via ") + name;
+        writeFileAtomically(path(name), content);
+        EXPECT_TRUE(QFileInfo(path(name)).isSymLink()) << name;
+        EXPECT_EQ(fileBytes(path("real/prefs.json")), content) << name;
+        EXPECT_EQ(modeOf(path("real/prefs.json")), 0664u) << name;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(), 3);
+    EXPECT_EQ(QDir(path("real")).entryList(QDir::Files).size(), 1);
+
+    // A link to a file that does not exist yet creates that file.
+    ASSERT_TRUE(QFile::link("real/later.json", path("dangling.json")));
+    writeFileAtomically(path("dangling.json"), "created");
+    EXPECT_TRUE(QFileInfo(path("dangling.json")).isSymLink());
+    EXPECT_EQ(fileBytes(path("real/later.json")), "created");
+}
+
+TEST_F(AtomicFileTest, AWritableFileInALockedDirectoryIsWrittenInPlace)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+    writeFile(path("locked/shared.json"), "old", 0666);
+    writeFile(path("locked/readonly.json"), "old", 0644);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("locked")).constData(), 0555), 0);
+    // The child that drops its privileges must reach the directory.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+
+    EXPECT_EQ(saveAsUnprivileged([&] { writeFileAtomically(path("locked/shared.json"), "new content"); }), "");
+    EXPECT_EQ(fileBytes(path("locked/shared.json")), "new content");
+    EXPECT_EQ(modeOf(path("locked/shared.json")), 0666u);
+
+    // Neither a temporary file nor the file itself can be written: a clear error, the file unchanged.
+    const std::string error =
+        saveAsUnprivileged([&] { writeFileAtomically(path("locked/readonly.json"), "new content"); });
+    EXPECT_NE(error.find("cannot write " + path("locked/readonly.json").toStdString() + ": Permission denied"),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(fileBytes(path("locked/readonly.json")), "old");
+    ::chmod(QFile::encodeName(path("locked")).constData(), 0755);
+}

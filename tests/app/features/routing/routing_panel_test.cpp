@@ -1,0 +1,234 @@
+#include "bridge/engine_binding.h"
+#include "bridge/engine_client.h"
+#include "core/app_log.h"
+#include "features/routing/route_tile.h"
+#include "features/routing/routing_panel.h"
+#include "features/shell/port_change_notifier.h"
+#include "l10n/app_localizations.h"
+#include "theme/app_theme.h"
+#include "theme/count_badge.h"
+#include "theme/empty_hint.h"
+#include "theme/form_group.h"
+#include "theme/icon_button.h"
+#include "theme/icon_view.h"
+#include "theme/panel_header.h"
+#include "theme/themed_label.h"
+#include "theme/toggle_switch.h"
+#include "await_task.h"
+#include "../panel_layout_check.h"
+#include "temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+const AppLocalizations &en = AppLocalizations::fallback();
+
+// A Routing panel over the real engine (in-process backend); its ports are
+// loopback pairs, whose output sides are routing targets.
+class RoutingPanelTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite() { setenv("TONOSCOPE_MIDI_BACKEND", "builtin", 1); }
+
+    TempHome home;
+    EngineBinding binding;
+    EngineClient client{binding};
+    PortChangeNotifier portChanges;
+    QStringList uncaught;
+    std::unique_ptr<RoutingPanel> panel;
+    QList<PortId> loopbacks;
+
+    void SetUp() override { binding.bind(); }
+
+    void TearDown() override
+    {
+        panel.reset();
+        window.reset();
+        for (const RouteInfo &route : awaitTask(client.listRoutes()))
+            awaitTask(client.removeRoute(route.id));
+        const QList<PortInfo> inputs = awaitTask(client.listInputs());
+        for (const PortId &id : std::as_const(loopbacks)) {
+            if (std::any_of(inputs.begin(), inputs.end(), [&](const PortInfo &p) { return p.id == id; }))
+                awaitTask(client.removeLoopback(id));
+        }
+        EXPECT_TRUE(uncaught.isEmpty()) << uncaught.join('\n').toStdString();
+    }
+
+    // The input and output side of a new pair.
+    std::pair<PortInfo, PortInfo> makeLoopback(const QString &name)
+    {
+        const QList<PortInfo> before = awaitTask(client.listOutputs());
+        const PortId input = awaitTask(client.createLoopback(name)).id;
+        loopbacks << input;
+        PortInfo output;
+        for (const PortInfo &port : awaitTask(client.listOutputs())) {
+            if (!before.contains(port))
+                output = port;
+        }
+        return {PortInfo{input, name, true}, output};
+    }
+
+    _RoutingPanelState &state() { return panel->state(); }
+
+    std::unique_ptr<QWidget> window; // the language scope a panel is made in
+
+    void open(const QString &language = QStringLiteral("en"))
+    {
+        panel.reset();
+        window = std::make_unique<QWidget>();
+        setL10nScope(window.get(), language);
+        panel = std::make_unique<RoutingPanel>(RoutingPanelServices{
+                                                   .client = client,
+                                                   .portChanges = portChanges,
+                                                   .onUncaught = [this](const QString &error) { uncaught << error; },
+                                               },
+                                               window.get());
+        auto *layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(panel.get());
+        window->resize(900, 700);
+        window->show();
+        EXPECT_TRUE(state().loading());
+        EXPECT_TRUE(panel->findChild<QProgressBar *>("routing-progress")->isVisible());
+        awaitTask(state()._load());
+        EXPECT_FALSE(panel->findChild<QProgressBar *>("routing-progress")->isVisible());
+    }
+
+    void choose(QComboBox *dropdown, const QString &name)
+    {
+        const int index = dropdown->findText(name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        dropdown->setCurrentIndex(index);
+        emit dropdown->activated(index);
+    }
+
+    template <typename Condition>
+    void waitFor(Condition condition, const char *what)
+    {
+        ASSERT_TRUE(QTest::qWaitFor(condition, 10000)) << what;
+    }
+
+    QString summary() { return state().header()->summary()->property("text").toString(); }
+};
+} // namespace
+
+TEST_F(RoutingPanelTest, WithoutPortsBothRowsShowHintsAndAddIsDisabled)
+{
+    open();
+    EXPECT_EQ(state().sourceDropdown(), nullptr);
+    ASSERT_NE(state().sourceHint(), nullptr);
+    EXPECT_EQ(state().sourceHint()->text(), en.devicesNoInputs());
+    EXPECT_EQ(state().targetHint()->text(), en.devicesNoOutputs());
+    EXPECT_FALSE(state().addButton()->isEnabled());
+    EXPECT_EQ(state().messageLabel()->text(), en.routingHelp());
+    EXPECT_EQ(summary(), en.routingCount(0));
+    ASSERT_EQ(state().routesGroup()->rows().size(), 1);
+    EXPECT_EQ(qobject_cast<EmptyHint *>(state().routesGroup()->rows().first())->label()->text(), en.routingEmpty());
+}
+
+TEST_F(RoutingPanelTest, AddRefuseToggleAndRemove)
+{
+    const auto [keysIn, keysOut] = makeLoopback("Keys");
+    const auto [synthIn, synthOut] = makeLoopback("Synth");
+    open();
+    ASSERT_TRUE(state().sourceDropdown() && state().targetDropdown());
+    EXPECT_EQ(state().source(), keysIn) << "the first input is chosen";
+    choose(state().targetDropdown(), "Synth");
+    EXPECT_EQ(state().target(), synthOut);
+    EXPECT_TRUE(awaitTask(client.listRoutes()).isEmpty()) << "choosing sends nothing";
+
+    QTest::mouseClick(state().addButton(), Qt::LeftButton);
+    waitFor([&] { return state().routes().size() == 1; }, "route added");
+    EXPECT_EQ(summary(), en.routingCount(1));
+    EXPECT_EQ(state().routesGroup()->badge()->count(), 1);
+    ASSERT_EQ(state().routeTiles().size(), 1);
+    RouteTile *tile = state().routeTiles().first();
+    EXPECT_EQ(tile->namesLabel()->text(), "Keys → Synth");
+    EXPECT_EQ(tile->transposeLabel(), nullptr) << "routes made here carry no transpose";
+    EXPECT_TRUE(tile->toggle()->isChecked());
+    EXPECT_EQ(tile->icon()->color(), AppTheme::current().palette().accent);
+    EXPECT_EQ(state().source(), keysIn) << "the choice stays after adding";
+    EXPECT_EQ(state().target(), synthOut);
+
+    // The same route again: the engine's refusal replaces the help text, in the error colour.
+    QTest::mouseClick(state().addButton(), Qt::LeftButton);
+    waitFor([&] { return state().errorText().has_value(); }, "refusal shown");
+    EXPECT_TRUE(state().errorText()->contains("already exists")) << state().errorText()->toStdString();
+    EXPECT_EQ(state().messageLabel()->text(), *state().errorText());
+    EXPECT_EQ(state().messageLabel()->textColor(), AppTheme::current().palette().error);
+    EXPECT_EQ(state().routes().size(), 1);
+
+    // A loop through the engine's own pairs is refused with the engine's reason.
+    choose(state().sourceDropdown(), "Synth");
+    choose(state().targetDropdown(), "Keys");
+    awaitTask(state()._addRoute());
+    EXPECT_TRUE(state().errorText()->contains("loop")) << state().errorText()->toStdString();
+
+    // Toggling clears the error when it starts and shows the engine's state after the reload.
+    state().routeTiles().first()->toggle()->click();
+    EXPECT_FALSE(state().errorText().has_value());
+    waitFor([&] { return !state().routes().first().enabled; }, "route switched off");
+    EXPECT_EQ(state().messageLabel()->text(), en.routingHelp());
+    tile = state().routeTiles().first();
+    EXPECT_FALSE(tile->toggle()->isChecked());
+    EXPECT_EQ(tile->icon()->color(), AppTheme::current().palette().borderStrong);
+    EXPECT_FALSE(awaitTask(client.listRoutes()).first().enabled);
+
+    QTest::mouseClick(tile->deleteButton(), Qt::LeftButton);
+    waitFor([&] { return state().routes().isEmpty(); }, "route removed without confirmation");
+    EXPECT_TRUE(awaitTask(client.listRoutes()).isEmpty());
+    EXPECT_EQ(summary(), en.routingCount(0));
+    EXPECT_NE(qobject_cast<EmptyHint *>(state().routesGroup()->rows().first()), nullptr);
+}
+
+TEST_F(RoutingPanelTest, ReloadKeepsTheChoiceWhileListedAndFallsBackToTheFirstPort)
+{
+    const auto [aIn, aOut] = makeLoopback("A");
+    const auto [bIn, bOut] = makeLoopback("B");
+    open();
+    choose(state().sourceDropdown(), "B");
+    choose(state().targetDropdown(), "B");
+    portChanges.increment();
+    awaitTask(state()._load());
+    EXPECT_EQ(state().source(), bIn);
+    EXPECT_EQ(state().sourceDropdown()->currentText(), "B");
+
+    awaitTask(client.removeLoopback(bIn.id));
+    awaitTask(state()._load());
+    EXPECT_EQ(state().source(), aIn);
+    EXPECT_EQ(state().target(), aOut);
+    EXPECT_EQ(state().sourceDropdown()->count(), 1);
+}
+
+TEST_F(RoutingPanelTest, FitsItsWidthInBothThemesAndLanguages)
+{
+    const auto [keysIn, keysOut] = makeLoopback("Keystation 88 MK3 MIDI 1 — a very long port name that has to be cut");
+    const auto [synthIn, synthOut] = makeLoopback("Synth");
+    const auto [drumsIn, drumsOut] = makeLoopback("Drums");
+    awaitTask(client.addRoute(keysIn.id, synthOut.id));
+    const QString off = awaitTask(client.addRoute(synthIn.id, drumsOut.id));
+    awaitTask(client.setRouteEnabled(off, false));
+    const struct {
+        bool dark;
+        const char *language;
+        int width;
+    } cases[] = {{false, "en", 900}, {true, "en", 1200}, {false, "de", 560}, {true, "de", 900}, {false, "ja", 420}};
+    for (const auto &c : cases) {
+        (c.dark ? AppTheme::dark() : AppTheme::light()).apply();
+        open(QString::fromLatin1(c.language));
+        window->resize(c.width, 640);
+        QTest::qWait(50);
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.dark ? "dark" : "light", c.language).arg(c.width).toStdString());
+        EXPECT_EQ(state().routeTiles().size(), 2);
+        const QStringList problems = layoutProblems(panel.get());
+        EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+        savePanelPicture(panel.get(), QStringLiteral("routing-%1-%2-%3").arg(c.dark ? "dark" : "light", c.language).arg(c.width));
+    }
+    AppTheme::light().apply();
+}
