@@ -113,8 +113,7 @@ KeyboardPanel::~KeyboardPanel() = default;
 
 void KeyboardPanel::_run(QCoro::Task<> task)
 {
-    AppLog &log = _log;
-    runDetached(std::move(task), [&log](const QString &error) { log.error(QStringLiteral("uncaught"), error); });
+    runDetached(std::move(task), uncaughtErrorLogger(_log));
 }
 
 QString KeyboardPanel::_noteId(int note) const

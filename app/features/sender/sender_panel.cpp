@@ -98,8 +98,7 @@ SenderPanel::~SenderPanel() = default;
 
 void SenderPanel::_run(QCoro::Task<> task)
 {
-    AppLog &log = _services.log;
-    runDetached(std::move(task), [&log](const QString &error) { log.error(QStringLiteral("uncaught"), error); });
+    runDetached(std::move(task), uncaughtErrorLogger(_services.log));
 }
 
 QCoro::Task<> SenderPanel::_load()
