@@ -62,6 +62,8 @@ enum class Icon : char32_t {
     themeSystem = 0xe1ab,  // automatic brightness
     themeLight = 0xe518,   // sun
     themeDark = 0xe51c,    // moon
+    speed = 0xe9e4,       // velocity
+    unchecked = 0xe836,   // an empty circle: a choice not taken
 };
 
 inline constexpr Icon allIcons[] = {
@@ -73,7 +75,7 @@ inline constexpr Icon allIcons[] = {
     Icon::inbox, Icon::note, Icon::panic, Icon::mail, Icon::openExternal, Icon::help, Icon::broadcast,
     Icon::addLink, Icon::route,
     Icon::supportAgent, Icon::document, Icon::globe, Icon::privacy, Icon::appStore, Icon::themeSystem,
-    Icon::themeLight, Icon::themeDark,
+    Icon::themeLight, Icon::themeDark, Icon::speed, Icon::unchecked,
 };
 
 class Icons {

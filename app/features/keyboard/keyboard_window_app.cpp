@@ -5,9 +5,8 @@
 #include "core/method_channel.h"
 #include "core/preferences_controller.h"
 #include "core/window_service.h"
-#include "l10n/app_localizations.h"
+#include "features/keyboard/keyboard_panel.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -21,10 +20,9 @@ KeyboardWindowApp::KeyboardWindowApp(MIDIClient &client, PreferencesController &
 {
     setObjectName(QStringLiteral("keyboard-window"));
     auto *layout = new QVBoxLayout(this);
-    auto *piano = new QLabel(l10n(this).keyboardTitle(), this);
-    piano->setObjectName(QStringLiteral("keyboard-piano"));
-    piano->setAlignment(Qt::AlignCenter);
-    layout->addWidget(piano);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _panel = new KeyboardPanel(_client, _log, this);
+    layout->addWidget(_panel);
 
     _channel.setMethodCallHandler([alive = QPointer<KeyboardWindowApp>(this)](MethodCall call) -> QCoro::Task<MethodReply> {
         if (!alive)
@@ -42,12 +40,17 @@ KeyboardWindowApp::~KeyboardWindowApp()
 QCoro::Task<MethodReply> KeyboardWindowApp::_onNativeCall(MethodCall call)
 {
     if (call.method == QLatin1String("toggleAlwaysOnTop")) {
-        const bool on = boolArgument(call.arguments, QStringLiteral("on"));
+        const bool on = _boolFromCall(call);
         _log.add(keyboardTag, QStringLiteral("always-on-top(keyboard) via titlebar = ") +
                                   (on ? QStringLiteral("true") : QStringLiteral("false")));
         runDetached(_preferences.setKeyboardOnTop(on), uncaughtErrorLogger(_log));
     }
     co_return MethodReply::success();
+}
+
+bool KeyboardWindowApp::_boolFromCall(const MethodCall &call)
+{
+    return boolArgument(call.arguments, QStringLiteral("on"));
 }
 
 QCoro::Task<> KeyboardWindowApp::_applyInitialTopmost()

@@ -1,12 +1,14 @@
 #pragma once
-// The keyboard window's root: restores its always-on-top state and answers the
-// host's pin button. The piano itself sits in its content area.
+// The keyboard window's root: the themed page that holds the virtual keyboard,
+// the restore of the window's always-on-top state and the answer to the host's
+// pin button.
 #include "core/method_codec.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
 class AppLog;
+class KeyboardPanel;
 class MethodChannel;
 class MIDIClient;
 class PreferencesController;
@@ -20,7 +22,10 @@ public:
                       MethodChannel &channel, AppLog &log, QWidget *parent = nullptr);
     ~KeyboardWindowApp() override;
 
+    KeyboardPanel *panel() const { return _panel; }
     QCoro::Task<MethodReply> _onNativeCall(MethodCall call);
+    // The call's "on" argument when it is a boolean in a map; false otherwise.
+    static bool _boolFromCall(const MethodCall &call);
 
 private:
     QCoro::Task<> _applyInitialTopmost();
@@ -30,4 +35,5 @@ private:
     WindowService &_windows;
     MethodChannel &_channel;
     AppLog &_log;
+    KeyboardPanel *_panel;
 };

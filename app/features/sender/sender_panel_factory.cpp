@@ -1,9 +1,10 @@
+#include "features/sender/sender_panel.h"
 #include "features/shell/panel_context.h"
 #include "features/shell/panel_factories.h"
-#include "features/shell/panel_placeholder.h"
-#include "l10n/app_localizations.h"
 
-QWidget *createSenderPanel(const PanelContext &, QWidget *parent)
+QWidget *createSenderPanel(const PanelContext &context, QWidget *parent)
 {
-    return new PanelPlaceholder(QStringLiteral("panel-sender"), l10n(parent).navSender(), parent);
+    return new SenderPanel(SenderPanel::Services{context.client, context.portChanges, context.windows,
+                                                 context.virtualSource, context.log},
+                           parent);
 }

@@ -1,0 +1,156 @@
+#include "piano_widget.h"
+
+#include "features/keyboard/piano_layout.h"
+#include "theme/app_theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+// A piano looks like a piano in both themes: its colours are its own.
+const QColor whiteKey(0xFFFFFF);
+const QColor blackKey(0x1E1E22);
+const QColor activeWhite(0xFFD98A);  // light amber
+const QColor activeBlack(0x4A4A50);  // dark grey
+const QColor activeEdge(0xF08C00);   // orange
+const QColor keyOutline(0x9A9AA2);
+const QColor whiteLabel(0x6B6B73);
+const QColor blackLabel(0xD0D0D6);
+constexpr double edgeHeight = 4;
+constexpr double labelSize = 9;
+} // namespace
+
+PianoWidget::PianoWidget(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("keyboard-piano"));
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void PianoWidget::setOctaveShift(int shift)
+{
+    if (shift == _octaveShift)
+        return;
+    _octaveShift = shift;
+    update();
+}
+
+void PianoWidget::setActiveNotes(const QSet<int> &notes)
+{
+    if (notes == _active)
+        return;
+    _active = notes;
+    update();
+}
+
+QSizeF PianoWidget::logicalSize() const
+{
+    const AppTheme &theme = AppTheme::current();
+    return {theme.logical(width()), theme.logical(height())};
+}
+
+std::optional<int> PianoWidget::_keyAt(QPointF position) const
+{
+    const double scale = AppTheme::current().scale();
+    return piano::keyAt(position / scale, logicalSize(), _octaveShift);
+}
+
+QColor PianoWidget::keyFill(int note) const
+{
+    const bool active = _active.contains(note);
+    if (piano::isWhite(note))
+        return active ? activeWhite : whiteKey;
+    return active ? activeBlack : blackKey;
+}
+
+void PianoWidget::paintEvent(QPaintEvent *)
+{
+    const AppTheme &theme = AppTheme::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(theme.scale(), theme.scale());
+    QFont font = theme.font(labelSize);
+    painter.setFont(font);
+    for (const piano::KeyRect &key : piano::keyRects(logicalSize(), _octaveShift)) {
+        const QRectF rect = key.rect;
+        const double radius = key.black ? 2 : 3;
+        QPainterPath path;
+        path.addRoundedRect(rect, radius, radius);
+        painter.setPen(key.black ? Qt::NoPen : QPen(keyOutline, 0.8));
+        painter.setBrush(keyFill(key.note));
+        painter.drawPath(path);
+        if (_active.contains(key.note)) {
+            painter.save();
+            painter.setClipPath(path);
+            painter.fillRect(QRectF(rect.left(), rect.bottom() - edgeHeight, rect.width(), edgeHeight), activeEdge);
+            painter.restore();
+        }
+        painter.setPen(key.black ? blackLabel : whiteLabel);
+        const QRectF labelRect(rect.left(), rect.bottom() - edgeHeight - labelSize * 1.6, rect.width(), labelSize * 1.4);
+        painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignBottom, piano::keyName(key.note));
+    }
+}
+
+void PianoWidget::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton)
+        _secondaryOnKey = _keyAt(event->position()).has_value();
+    if (!_gliding) {
+        _glideButton = event->button();
+        _onGlideDown(event->position());
+    }
+    event->accept();
+}
+
+void PianoWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    if (_gliding)
+        _onGlideMove(event->position());
+    event->accept();
+}
+
+void PianoWidget::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (_gliding && event->button() == _glideButton)
+        _endGlide();
+    if (event->button() == Qt::RightButton) {
+        const bool onKey = _secondaryOnKey && _keyAt(event->position()).has_value();
+        _secondaryOnKey = false;
+        if (onKey)
+            emit releaseAllRequested();
+    }
+    event->accept();
+}
+
+void PianoWidget::_onGlideDown(QPointF position)
+{
+    _gliding = true;
+    _onGlideMove(position);
+}
+
+void PianoWidget::_onGlideMove(QPointF position)
+{
+    const std::optional<int> key = _keyAt(position);
+    if (!key) {
+        _endGlide();
+        return;
+    }
+    if (key == _glideNote)
+        return;
+    const std::optional<int> previous = _glideNote;
+    _glideNote = key;
+    if (previous)
+        emit noteOff(*previous);
+    emit noteOn(*key);
+}
+
+void PianoWidget::_endGlide()
+{
+    const std::optional<int> note = _glideNote;
+    _gliding = false;
+    _glideButton = Qt::NoButton;
+    _glideNote.reset();
+    if (note)
+        emit noteOff(*note);
+}

@@ -1,0 +1,125 @@
+#pragma once
+// The Sender panel: builds single messages by hand (a note, Program Change,
+// Control Change, Pitch Bend, SysEx typed as hex) and sends them to one chosen
+// output; it also carries the switch of the app's own virtual source.
+//
+// Threading: UI thread. Sends are awaited one by one per press; a note's Note
+// Off follows 300 ms later and reads channel, note and target again then, so
+// several notes may overlap.
+#include "core/midi_records.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class AppLog;
+class FormGroup;
+class MIDIClient;
+class PanelHeader;
+class PortChangeNotifier;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QStackedLayout;
+class ThemedLabel;
+class ToggleSwitch;
+class VirtualSourceController;
+class WindowService;
+
+class SenderPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    struct Services {
+        MIDIClient &client;
+        PortChangeNotifier &portChanges;
+        WindowService &windows;
+        VirtualSourceController &virtualSource;
+        AppLog &log;
+    };
+
+    static constexpr int noteOffDelayMs = 300;
+    static constexpr double compactWidth = 640;
+    static constexpr double labelWidth = 150;
+    static constexpr double dropdownMaxHeight = 360;
+    static inline const QString defaultSysex = QStringLiteral("F0 7E 7F 06 01 F7");
+
+    explicit SenderPanel(Services services, QWidget *parent = nullptr);
+    ~SenderPanel() override;
+
+    // State, as the panel holds it.
+    bool isLoading() const { return _loading; }
+    std::optional<PortInfo> target() const { return _target; }
+    const QList<PortInfo> &outputs() const { return _outputs; }
+    bool loopbackSupported() const { return _loopbackSupported; }
+    int channel() const { return _channel; }
+    int note() const { return _note; }
+    std::optional<QString> sysexError() const { return _sysexError; }
+    QString sysexText() const { return _sysexText; }
+
+    QCoro::Task<> _load();
+    QCoro::Task<> _onSourceChanged();
+    QCoro::Task<> _send(QList<int> bytes);
+    QCoro::Task<> _sendNote();
+    QCoro::Task<> _sendProgram();
+    QCoro::Task<> _sendCc();
+    QCoro::Task<> _sendPitch();
+    QCoro::Task<> _sendSysex();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void _buildContent();
+    QWidget *_buildUntitledGroup();
+    QWidget *_buildNoteGroup();
+    QWidget *_buildProgramGroup();
+    QWidget *_buildControlGroup();
+    QWidget *_buildPitchGroup();
+    QWidget *_buildSysexGroup();
+    QComboBox *_dropdown(const QStringList &items, int current, const QString &tooltip, const QString &key);
+    QPushButton *_sendButton(const QString &tooltip, const QString &key, QCoro::Task<> (SenderPanel::*send)());
+    ThemedLabel *_valueText(const QString &key);
+    QSlider *_slider(int minimum, int maximum, int value, const QString &key);
+    void _refresh();
+    void _refreshOutputs();
+    void _run(QCoro::Task<> task);
+    void _restyle();
+
+    Services _services;
+    std::optional<PortInfo> _target;
+    QList<PortInfo> _outputs;
+    bool _loading = true;
+    bool _loopbackSupported = false;
+    int _channel = 0;
+    int _note = 60;
+    double _velocity = 100;
+    int _program = 0;
+    int _controller = 7;
+    double _controllerValue = 0;
+    double _pitch = 0;
+    QString _sysexText = defaultSysex;
+    std::optional<QString> _sysexError;
+
+    QStackedLayout *_pages;
+    QWidget *_content = nullptr;
+    QWidget *_headerBar = nullptr;
+    PanelHeader *_header = nullptr;
+    QComboBox *_outputSelect = nullptr;
+    ThemedLabel *_noOutputs = nullptr;
+    ToggleSwitch *_sourceSwitch = nullptr;
+    ThemedLabel *_sourceDescription = nullptr;
+    QList<QPushButton *> _sendButtons;
+    ThemedLabel *_velocityText = nullptr;
+    ThemedLabel *_ccValueText = nullptr;
+    ThemedLabel *_pitchText = nullptr;
+    QSlider *_pitchSlider = nullptr;
+    QLineEdit *_sysexField = nullptr;
+    ThemedLabel *_sysexErrorText = nullptr;
+    QList<ThemedLabel *> _valueTexts;
+    QList<QWidget *> _paddedRows;
+    bool _builtWithSource = false;
+};

@@ -1,0 +1,95 @@
+// The keyboard window's root over the real engine, a real preferences file
+// and a scripted host on the window channel.
+#include "bridge_fixture.h"
+#include "core/app_log.h"
+#include "core/method_channel.h"
+#include "core/preferences_controller.h"
+#include "core/preferences_store.h"
+#include "core/window_service.h"
+#include "features/keyboard/keyboard_panel.h"
+#include "features/keyboard/keyboard_window_app.h"
+#include "file_contents.h"
+#include "temp_home.h"
+
+#include <QTest>
+
+namespace {
+class KeyboardWindowAppTest : public BridgeTest
+{
+protected:
+    TempHome home;
+    AppLog log{home.path()};
+    JsonFilePreferencesStore store{home.file("prefs.json"), log};
+    BinaryMessenger hostMessenger, uiMessenger;
+    MethodChannel hostChannel{windowChannelName, hostMessenger};
+    MethodChannel uiChannel{windowChannelName, uiMessenger};
+    RealWindowService windows{uiChannel, log};
+    QStringList hostCalls;
+    std::unique_ptr<PreferencesController> preferences;
+    std::unique_ptr<KeyboardWindowApp> app;
+
+    void SetUp() override
+    {
+        BridgeTest::SetUp();
+        BinaryMessenger::link(hostMessenger, uiMessenger);
+        hostChannel.setMethodCallHandler([this](MethodCall call) -> QCoro::Task<MethodReply> {
+            hostCalls.append(call.method + " " + formatMethodValue(call.arguments));
+            co_return MethodReply::success();
+        });
+    }
+
+    void start(bool onTop)
+    {
+        AppPreferences prefs;
+        prefs.keyboardOnTop = onTop;
+        preferences = std::make_unique<PreferencesController>(prefs, store, log);
+        app = std::make_unique<KeyboardWindowApp>(client, *preferences, windows, uiChannel, log);
+        app->resize(720, 300);
+        app->show();
+        QTest::qWait(100);
+    }
+};
+} // namespace
+
+TEST_F(KeyboardWindowAppTest, HoldsTheKeyboardAndRestoresAlwaysOnTopOnlyWhenStored)
+{
+    start(false);
+    EXPECT_NE(app->panel(), nullptr);
+    EXPECT_TRUE(app->panel()->isVisible());
+    EXPECT_TRUE(hostCalls.isEmpty()) << hostCalls.join('\n').toStdString();
+    app.reset();
+
+    start(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !hostCalls.isEmpty(); }, 2000));
+    EXPECT_EQ(hostCalls, QStringList({"setAlwaysOnTop {on: true}"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileText(log.path()).contains("[keyboard] always-on-top(keyboard) restored = true"); }, 2000));
+}
+
+TEST_F(KeyboardWindowAppTest, PinButtonStoresWhatTheHostReports)
+{
+    struct CallCase {
+        QVariant arguments;
+        bool stored;
+    };
+    const CallCase cases[] = {
+        {QVariantMap{{"on", true}}, true},
+        {QVariantMap{{"on", false}}, false},
+        {QVariantMap{{"on", 1}}, false},
+        {QVariantMap{{"on", "true"}}, false},
+        {QVariantMap{}, false},
+        {QVariantList{true}, false},
+        {QVariant(true), false},
+    };
+    start(false);
+    for (const CallCase &c : cases) {
+        // Start from the opposite so that every call visibly stores.
+        awaitTask(preferences->setKeyboardOnTop(!c.stored));
+        EXPECT_EQ(KeyboardWindowApp::_boolFromCall(MethodCall{"toggleAlwaysOnTop", c.arguments}), c.stored);
+        awaitTask(hostChannel.invokeMethod("toggleAlwaysOnTop", c.arguments));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return store.load().keyboardOnTop == c.stored; }, 2000))
+            << formatMethodValue(c.arguments).toStdString();
+        EXPECT_EQ(preferences->prefs().keyboardOnTop, c.stored);
+    }
+    EXPECT_TRUE(fileText(log.path()).contains("[keyboard] always-on-top(keyboard) via titlebar = true"));
+    EXPECT_TRUE(fileText(log.path()).contains("[keyboard] always-on-top(keyboard) via titlebar = false"));
+}

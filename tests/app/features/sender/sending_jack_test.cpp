@@ -1,0 +1,185 @@
+// The Sender and the keyboard window against real MIDI: a private JACK dummy
+// server (started by the runner's wrapper) and jack_midi_dump as the peer.
+// Both start fresh: nobody connects the peer's port before the first press.
+#include "bridge/engine_binding.h"
+#include "bridge/engine_client.h"
+#include "core/app_log.h"
+#include "core/method_channel.h"
+#include "core/preferences_controller.h"
+#include "core/preferences_store.h"
+#include "core/virtual_source_controller.h"
+#include "core/window_service.h"
+#include "features/keyboard/keyboard_panel.h"
+#include "features/keyboard/keyboard_window_app.h"
+#include "features/sender/sender_panel.h"
+#include "features/shell/port_change_notifier.h"
+#include "await_task.h"
+#include "temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+const QString dumpPort = QStringLiteral("jack:midi-monitor:input");
+constexpr double jackRate = 48000; // the dummy server's sample rate
+
+// jack_midi_dump -a, running for the length of a test.
+class Dump
+{
+public:
+    Dump()
+    {
+        _process.setProcessChannelMode(QProcess::MergedChannels);
+        _process.start(QStringLiteral("jack_midi_dump"), {QStringLiteral("-a")});
+        if (!_process.waitForStarted(5000))
+            ADD_FAILURE() << "jack_midi_dump did not start (Debian package jackd2)";
+    }
+    ~Dump()
+    {
+        _process.terminate();
+        if (!_process.waitForFinished(3000))
+            _process.kill();
+        _process.waitForFinished(3000);
+    }
+    QString output()
+    {
+        _seen += QString::fromUtf8(_process.readAll());
+        return _seen;
+    }
+    // The frame time of the first line that shows these bytes, once it came.
+    std::optional<qint64> timeOf(const QString &bytes, int timeoutMs = 5000)
+    {
+        const QRegularExpression line(QStringLiteral("^\\s*(\\d+): ") + QRegularExpression::escape(bytes),
+                                      QRegularExpression::MultilineOption);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            const QRegularExpressionMatch match = line.match(output());
+            if (match.hasMatch())
+                return match.captured(1).toLongLong();
+            QTest::qWait(50);
+        }
+        return std::nullopt;
+    }
+
+private:
+    QProcess _process;
+    QString _seen;
+};
+
+class SendingJackTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (qEnvironmentVariableIsEmpty("JACK_DEFAULT_SERVER"))
+            FAIL() << "run this under tests/support/with_jack_server.sh (ctest -L jack does)";
+        qputenv("TONOSCOPE_MIDI_BACKEND", "jack");
+    }
+
+    void SetUp() override
+    {
+        binding.bind();
+        BinaryMessenger::link(hostMessenger, uiMessenger);
+        hostChannel.setMethodCallHandler([](MethodCall) -> QCoro::Task<MethodReply> { co_return MethodReply::success(); });
+    }
+
+    void waitForDumpPort()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000) {
+            for (const PortInfo &port : awaitTask(client.listOutputs()))
+                if (port.id.value == dumpPort)
+                    return;
+            QTest::qWait(100);
+        }
+        FAIL() << "jack_midi_dump's port never appeared";
+    }
+
+    // Picks the dump's port in a panel's output drop-down.
+    static void chooseDump(QComboBox *outputs, const QList<PortInfo> &listed)
+    {
+        for (qsizetype i = 0; i < listed.size(); ++i)
+            if (listed[i].id.value == dumpPort)
+                outputs->setCurrentIndex(int(i));
+    }
+
+    TempHome home;
+    AppLog log{home.path()};
+    JsonFilePreferencesStore store{home.file("prefs.json"), log};
+    PreferencesController preferences{AppPreferences(), store, log};
+    EngineBinding binding;
+    EngineClient client{binding};
+    BinaryMessenger hostMessenger, uiMessenger;
+    MethodChannel hostChannel{windowChannelName, hostMessenger};
+    MethodChannel uiChannel{windowChannelName, uiMessenger};
+    RealWindowService windows{uiChannel, log};
+};
+
+} // namespace
+
+TEST_F(SendingJackTest, SenderNoteAndSysexReachAPeerWithTheNoteOffAfter300Ms)
+{
+    Dump dump;
+    waitForDumpPort();
+    PortChangeNotifier portChanges;
+    VirtualSourceController source(client, preferences, log);
+    SenderPanel panel(SenderPanel::Services{client, portChanges, windows, source, log});
+    panel.resize(760, 900);
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.isLoading(); }, 5000));
+    chooseDump(panel.findChild<QComboBox *>("sender-output"), panel.outputs());
+    ASSERT_TRUE(panel.target());
+    ASSERT_EQ(panel.target()->id.value, dumpPort);
+
+    QTest::mouseClick(panel.findChild<QPushButton *>("sender-send-note"), Qt::LeftButton);
+    const std::optional<qint64> on = dump.timeOf("90 3c 64");
+    const std::optional<qint64> off = dump.timeOf("80 3c 00");
+    ASSERT_TRUE(on && off) << dump.output().toStdString();
+    const double gapMs = (*off - *on) * 1000.0 / jackRate;
+    RecordProperty("noteOffGapMs", QString::number(gapMs, 'f', 1).toStdString());
+    EXPECT_GE(gapMs, 250) << dump.output().toStdString();
+    EXPECT_LT(gapMs, 2000) << dump.output().toStdString();
+
+    panel.findChild<QLineEdit *>("sender-sysex")->setText("F0 7D 01 02 03 F7");
+    QTest::mouseClick(panel.findChild<QPushButton *>("sender-send-sysex"), Qt::LeftButton);
+    EXPECT_TRUE(dump.timeOf("f0 7d 01 02 03 f7")) << dump.output().toStdString();
+    EXPECT_FALSE(panel.sysexError());
+}
+
+TEST_F(SendingJackTest, KeyboardWindowKeysReachAPeer)
+{
+    Dump dump;
+    waitForDumpPort();
+    KeyboardWindowApp app(client, preferences, windows, uiChannel, log);
+    app.resize(720, 300);
+    app.show();
+    KeyboardPanel *panel = app.panel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isLoading(); }, 5000));
+    chooseDump(panel->findChild<QComboBox *>("keyboard-output"), panel->outputs());
+    ASSERT_TRUE(panel->target());
+    ASSERT_EQ(panel->target()->id.value, dumpPort);
+    app.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app));
+    ASSERT_EQ(QApplication::focusWidget(), panel) << "the keyboard takes the focus when it appears";
+
+    QWindow *window = app.windowHandle();
+    QTest::keyPress(window, Qt::Key_A);
+    EXPECT_TRUE(dump.timeOf("90 3c 64")) << dump.output().toStdString();
+    QTest::keyRelease(window, Qt::Key_A);
+    EXPECT_TRUE(dump.timeOf("80 3c 00")) << dump.output().toStdString();
+    QTest::keyClick(window, Qt::Key_Period);
+    QTest::keyPress(window, Qt::Key_P);
+    QTest::keyRelease(window, Qt::Key_P);
+    EXPECT_TRUE(dump.timeOf("90 57 64")) << dump.output().toStdString(); // 60 + 12 + 15
+    EXPECT_TRUE(dump.timeOf("80 57 00")) << dump.output().toStdString();
+}
