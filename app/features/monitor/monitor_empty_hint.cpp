@@ -16,7 +16,8 @@ MonitorEmptyHint::MonitorEmptyHint(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addStretch(1);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    layout->addWidget(_label, 0, Qt::AlignHCenter);
+    // Full width, so a long text wraps at the panel's width, not at its own hint.
+    layout->addWidget(_label);
     layout->addStretch(1);
     auto restyle = [layout] { layout->setSpacing(AppTheme::current().px(12)); };
     connect(AppTheme::notifier(), &ThemeNotifier::changed, this, restyle);

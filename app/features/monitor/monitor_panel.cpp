@@ -122,6 +122,7 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
         runDetached(_state->_loadPortNames(), uncaughtErrorLogger(_context.log));
     });
     _table->viewport()->installEventFilter(this);
+    _body->installEventFilter(this);
     // Controls that come and go in the top area (filters, live views) resize it.
     topContent->installEventFilter(this);
 
@@ -225,7 +226,11 @@ void MonitorPanel::_redraw()
         const AppLocalizations &texts = l10n(this);
         _emptyHint->setText(total > 0 ? texts.monitorNoEventsFiltered(qint64(total)) : texts.monitorNoEvents());
     }
-    _body->setCurrentWidget(empty ? static_cast<QWidget *>(_emptyHint) : _table);
+    QWidget *page = empty ? static_cast<QWidget *>(_emptyHint) : _table;
+    if (_body->currentWidget() != page) {
+        _body->setCurrentWidget(page);
+        _relayout();
+    }
     const bool message = _state->viewedFileName() || _state->statusMessage();
     _status->setText(statusText());
     _status->setLook(TextLook{.size = 12,
@@ -238,7 +243,10 @@ void MonitorPanel::_redraw()
 
 void MonitorPanel::_relayout()
 {
-    const double width = AppTheme::current().logical(_table->viewport()->width());
+    // The stack sizes only its current page: while the empty hint shows, the
+    // table's viewport keeps a stale width, so the header follows the body.
+    const int pixels = _body->currentWidget() == _table ? _table->viewport()->width() : _body->contentsRect().width();
+    const double width = AppTheme::current().logical(pixels);
     _state->layoutFor(width);
     const MonitorColumnLayout layout =
         MonitorColumnLayout::compute(width, _state->visibleColumns(), _state->columnWidths(), _state->prefs().fontSize);
@@ -284,7 +292,7 @@ void MonitorPanel::resizeEvent(QResizeEvent *event)
 
 bool MonitorPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == _table->viewport() && event->type() == QEvent::Resize)
+    if ((watched == _table->viewport() || watched == _body) && event->type() == QEvent::Resize)
         _relayout();
     else if (watched == _top->widget() && event->type() == QEvent::LayoutRequest)
         QTimer::singleShot(0, this, &MonitorPanel::_fitTopArea);
