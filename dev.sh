@@ -92,7 +92,7 @@ case "$cmd" in
     fuzz/run_all.sh build/fuzz "$seconds"
     ;;
   *)
-    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
     [[ "$cmd" == help ]] && exit 0 || exit 2
     ;;
 esac
