@@ -4,6 +4,7 @@
 #   ./dev.sh test   install what is missing, build, run the whole test suite
 #   ./dev.sh bench  install what is missing, build, run the benchmarks
 #   ./dev.sh build  install what is missing and build only
+#   ./dev.sh fuzz SECONDS  build the clang "fuzz" preset, run every fuzz target SECONDS each
 # PRESET (dev, ci, asan) picks the CMake preset; CI runs use "ci".
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -15,11 +16,14 @@ PACKAGES=(
   libxcb1-dev jackd2 libjack-jackd2-dev xvfb xauth xdotool
   python3 python3-rtmidi python3-mido
   fonts-material-design-icons-iconfont
+  desktop-file-utils appstream librsvg2-bin dpkg-dev file
 )
+# Only `./dev.sh fuzz` needs these.
+FUZZ_PACKAGES=(clang libclang-rt-dev)
 
 install_missing_packages() {
   local missing=()
-  for pkg in "${PACKAGES[@]}"; do
+  for pkg in "${PACKAGES[@]}" "$@"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$pkg")
     fi
@@ -75,6 +79,17 @@ case "$cmd" in
   build)
     install_missing_packages
     build "$@"
+    ;;
+  fuzz)
+    seconds=${1:-}
+    if [[ ! "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+      echo "usage: ./dev.sh fuzz SECONDS" >&2
+      exit 2
+    fi
+    install_missing_packages "${FUZZ_PACKAGES[@]}"
+    # A full clang build of its own: keep it gentle on a shared machine unless told otherwise.
+    CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-2} PRESET=fuzz build --target fuzzers
+    fuzz/run_all.sh build/fuzz "$seconds"
     ;;
   *)
     sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'

@@ -45,6 +45,8 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("Tonoscope"));
     QApplication::setApplicationName(QStringLiteral("Tonoscope"));
     QApplication::setApplicationVersion(QStringLiteral("2.0.0"));
+    // Lets Wayland compositors and task bars match the windows to the installed desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("app.tonoscope.Tonoscope"));
     QApplication::setStyle(QStringLiteral("Fusion"));
     QApplication::setQuitOnLastWindowClosed(true);
     QApplication::setWindowIcon(tonoscopeAppIcon());

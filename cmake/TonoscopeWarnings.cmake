@@ -2,7 +2,10 @@
 option(TONOSCOPE_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 
 function(tonoscope_set_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+  # -Wshadow=local is GCC's; clang (the fuzz preset) knows only the plain -Wshadow,
+  # which also flags constructor parameters named like members.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local>
+    -Wnon-virtual-dtor
     # copyWith takes designated initialisers that name only the changed fields.
     -Wno-missing-field-initializers)
   if(TONOSCOPE_WARNINGS_AS_ERRORS)

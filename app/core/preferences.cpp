@@ -220,7 +220,8 @@ AppPreferences AppPreferences::fromJsonString(const std::string &text)
     json parsed;
     try {
         parsed = json::parse(text);
-    } catch (const json::parse_error &e) {
+    } catch (const json::exception &e) {
+        // Not only parse_error: a number beyond double's range is an out_of_range error.
         throw PreferencesFormatError(std::string("invalid JSON: ") + e.what());
     }
     return fromJson(parsed);

@@ -56,7 +56,9 @@ TEST(PreferencesTest, WrongTypesFailTheWholeRead)
 {
     for (const char *text : {R"({"mainOnTop": "yes"})", R"({"uiScale": "1.5"})", R"({"monitor": 3})",
                              R"({"monitor": {"compact": 1}})", R"({"language": 5})", R"({"version": "2"})",
-                             R"({"selectedPanel": true})", "[]", "42", "\"text\"", "{", "", "{\"a\": 1} x"}) {
+                             R"({"selectedPanel": true})", "[]", "42", "\"text\"", "{", "", "{\"a\": 1} x",
+                             // a number beyond double's range is refused by the JSON parser itself
+                             R"({"uiScale": 1e400})", R"({"future": -1e999})"}) {
         EXPECT_THROW(AppPreferences::fromJsonString(text), PreferencesFormatError) << text;
     }
 }
