@@ -308,6 +308,19 @@ TEST_F(HostTest, KeyboardWindowTakesTheMainWindowsShortcuts)
     QApplication::setActiveWindow(keyboard);
     QTest::keyClick(keyboard, Qt::Key_Comma, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return logText().contains("[shell] open preferences"); }, 3000));
+    // The settings dialog that opened is modal to the main window; close it as
+    // a user would before the next shortcut.
+    const auto openDialog = [] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("preferences-dialog") && widget->isVisible())
+                return widget;
+        return static_cast<QWidget *>(nullptr);
+    };
+    QWidget *dialog = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = openDialog()) != nullptr; }, 3000));
+    if (dialog)
+        dialog->close();
+    QApplication::setActiveWindow(keyboard);
     QTest::keyClick(keyboard, Qt::Key_K, Qt::ControlModifier);
     EXPECT_TRUE(waitForPrefs("\"selectedPanel\": 1")) << prefsText().toStdString();
 }
