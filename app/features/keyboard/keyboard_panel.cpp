@@ -7,11 +7,11 @@
 #include "features/keyboard/keyboard_target_dialog.h"
 #include "features/keyboard/piano_widget.h"
 #include "l10n/app_localizations.h"
+#include "theme/loading_page.h"
 #include "theme/app_theme.h"
 
 #include <QFrame>
 #include <QKeyEvent>
-#include <QProgressBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -67,14 +67,8 @@ KeyboardPanel::KeyboardPanel(MIDIClient &client, AppLog &log, QWidget *parent)
     // not become the window's minimum.
     _pages->setSizeConstraint(QLayout::SetNoConstraint);
 
-    auto *loading = new QWidget(this);
+    auto *loading = new LoadingPage(this);
     loading->setObjectName(QStringLiteral("keyboard-loading"));
-    auto *loadingLayout = new QVBoxLayout(loading);
-    auto *progress = new QProgressBar(loading);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(AppTheme::current().px(160));
-    loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
     _pages->addWidget(loading);
 
     auto *layout = new QVBoxLayout(_main);

@@ -6,6 +6,7 @@
 
 #include "features/routing/route_tile.h"
 #include "l10n/app_localizations.h"
+#include "theme/loading_page.h"
 #include "theme/app_theme.h"
 #include "theme/count_badge.h"
 #include "theme/empty_hint.h"
@@ -27,8 +28,6 @@
 namespace {
 constexpr double headerPaddingH = 16;
 constexpr double headerPaddingTop = 12;
-constexpr double progressWidth = 160;
-constexpr double progressHeight = 4;
 constexpr double lineMarginH = 14;
 constexpr double lineMarginV = 10;
 constexpr double lineGap = 12;
@@ -65,13 +64,9 @@ void _RoutingPanelState::_build()
     _pages = new QStackedWidget(this);
     layout()->addWidget(_pages);
 
-    auto *waiting = new QWidget(_pages);
-    auto *waitingLayout = new QVBoxLayout(waiting);
-    _progress = new QProgressBar(waiting);
+    auto *waiting = new LoadingPage(_pages);
+    _progress = waiting->progressBar();
     _progress->setObjectName(QStringLiteral("routing-progress"));
-    _progress->setRange(0, 0);
-    _progress->setTextVisible(false);
-    waitingLayout->addWidget(_progress, 0, Qt::AlignCenter);
     _pages->addWidget(waiting);
 
     _screen = new QWidget(_pages);
@@ -148,7 +143,6 @@ void _RoutingPanelState::_restyle()
     const AppTheme &theme = AppTheme::current();
     _header->parentWidget()->layout()->setContentsMargins(theme.px(headerPaddingH), theme.px(headerPaddingTop),
                                                           theme.px(headerPaddingH), 0);
-    _progress->setFixedSize(theme.px(progressWidth), theme.px(progressHeight));
     _add->parentWidget()->layout()->setContentsMargins(theme.px(lineMarginH), theme.px(lineMarginV),
                                                        theme.px(lineMarginH), theme.px(lineMarginV));
     _add->parentWidget()->layout()->setSpacing(theme.px(lineGap));

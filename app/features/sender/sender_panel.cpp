@@ -10,6 +10,7 @@
 #include "features/sender/sender_formatting.h"
 #include "features/shell/port_change_notifier.h"
 #include "l10n/app_localizations.h"
+#include "theme/loading_page.h"
 #include "theme/app_theme.h"
 #include "theme/form_group.h"
 #include "theme/form_row.h"
@@ -26,7 +27,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedLayout>
@@ -78,14 +78,8 @@ SenderPanel::SenderPanel(Services services, QWidget *parent)
     : QWidget(parent), _services(services), _pages(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("panel-sender"));
-    auto *loading = new QWidget(this);
+    auto *loading = new LoadingPage(this);
     loading->setObjectName(QStringLiteral("sender-loading"));
-    auto *loadingLayout = new QVBoxLayout(loading);
-    auto *progress = new QProgressBar(loading);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedWidth(AppTheme::current().px(160));
-    loadingLayout->addWidget(progress, 0, Qt::AlignCenter);
     _pages->addWidget(loading);
 
     connect(&_services.portChanges, &PortChangeNotifier::changed, this, [this] { _run(_load()); });
