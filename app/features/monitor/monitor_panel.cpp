@@ -8,6 +8,7 @@
 #include "theme/divider.h"
 #include "features/monitor/monitor_empty_hint.h"
 #include "features/monitor/monitor_event_model.h"
+#include "features/monitor/monitor_filter_bar.h"
 #include "features/monitor/monitor_header_row.h"
 #include "features/monitor/monitor_table_view.h"
 #include "features/shell/monitor_actions.h"
@@ -19,6 +20,7 @@
 
 #include <QClipboard>
 #include <QFrame>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QResizeEvent>
@@ -75,6 +77,10 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     topColumn->addWidget(divider(topContent));
     _filterBarSlot = slotIn(topColumn, QStringLiteral("monitor-filter-bar-slot"), topContent);
     _liveSectionSlot = slotIn(topColumn, QStringLiteral("monitor-live-slot"), topContent);
+    _filterBar = new MonitorFilterBar(*_state, context.windows);
+    _filterBarSlot->addWidget(_filterBar);
+    _filterBarSlot->parentWidget()->show();
+    setSearchField(&_filterBar->searchField());
     topColumn->addWidget(_headerRow);
     topColumn->addWidget(divider(topContent));
     _top->setObjectName(QStringLiteral("monitor-top"));
@@ -275,6 +281,7 @@ void MonitorPanel::_retranslate()
     _toolbar->setTitle(texts.navMonitor());
     _toolbar->setSubtitle(texts.monitorSubtitle());
     _headerRow->retranslate();
+    _filterBar->retranslate();
     _redraw();
 }
 

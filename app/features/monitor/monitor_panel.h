@@ -16,6 +16,7 @@
 class MonitorDetailPane;
 class MonitorEmptyHint;
 class MonitorEventModel;
+class MonitorFilterBar;
 class MonitorHeaderRow;
 class MonitorTableView;
 class PanelHeader;
@@ -39,6 +40,7 @@ public:
     MonitorEventModel &model() const { return *_model; }
     MonitorHeaderRow &headerRow() const { return *_headerRow; }
     MonitorDetailPane &detailPane() const { return *_detail; }
+    MonitorFilterBar &filterBar() const { return *_filterBar; }
     QWidget &topArea() const;
     // Slots the filter and live-view controls fill: empty and hidden until then.
     QVBoxLayout &filterBarSlot() const { return *_filterBarSlot; }
@@ -72,6 +74,7 @@ private:
     PanelHeader *_toolbar;
     ThemedLabel *_status;
     QVBoxLayout *_filterBarSlot, *_liveSectionSlot;
+    MonitorFilterBar *_filterBar;
     MonitorHeaderRow *_headerRow;
     QStackedWidget *_body;
     MonitorTableView *_table;

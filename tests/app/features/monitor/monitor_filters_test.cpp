@@ -1,7 +1,13 @@
 // The monitor's filters and search over a shown panel on the real engine: a
 // mixed buffer (opened as a log file) through every filter, the active count
 // and the reset, and two live ports that share one name.
+#include "features/monitor/monitor_filter_bar.h"
 #include "monitor_fixture.h"
+#include "theme/app_theme.h"
+#include "theme/themed_label.h"
+
+#include <QApplication>
+#include <QLineEdit>
 
 #include <functional>
 
@@ -215,4 +221,54 @@ TEST_F(MonitorFiltersTest, LiveEventsEnterFilteredAndTwoPortsWithOneNameAreOneEn
     for (int row = 0; row < model().rowCount(); ++row)
         EXPECT_EQ(model().eventAt(row)->kind, QStringLiteral("note_on"));
     EXPECT_NE(model().eventAt(0)->source, model().eventAt(1)->source);
+}
+
+TEST_F(MonitorFiltersTest, FilterBarSearchesCountsResetsAndNarrows)
+{
+    startPanel(1000, 700);
+    openMixed();
+    MonitorFilterBar &bar = panel->filterBar();
+    QLineEdit &field = bar.searchField();
+    auto *reset = bar.findChild<QWidget *>(QStringLiteral("monitor-reset-filters"));
+    auto *count = bar.findChild<ThemedLabel *>(QStringLiteral("monitor-filter-count"));
+    ASSERT_TRUE(reset && count);
+    EXPECT_FALSE(reset->isVisible()) << "no reset without active filters";
+    EXPECT_FALSE(count->isVisible());
+    EXPECT_LE(field.width(), AppTheme::current().px(340));
+    EXPECT_EQ(field.height(), AppTheme::current().px(28));
+
+    panel->activateWindow();
+    actions.find();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), &field) << "the find command focuses the search";
+    QTest::keyClicks(&field, QStringLiteral("  90 3C "));
+    EXPECT_EQ(state().filters().searchQuery, QStringLiteral("90 3c"));
+    EXPECT_EQ(model().rowCount(), 1);
+    EXPECT_TRUE(reset->isVisible());
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_TRUE(count->text().contains(QStringLiteral("1")));
+
+    QTest::mouseClick(bar.findChild<QWidget *>(QStringLiteral("monitor-filter-toggle")), Qt::LeftButton);
+    EXPECT_TRUE(state().filtersExpanded());
+    QTest::mouseClick(reset, Qt::LeftButton);
+    EXPECT_EQ(field.text(), QString()) << "the reset empties the field";
+    EXPECT_EQ(state()._activeFilterCount(), 0);
+    EXPECT_EQ(model().rowCount(), 13);
+    EXPECT_FALSE(reset->isVisible());
+    EXPECT_TRUE(state().filtersExpanded());
+
+    auto *live = bar.findChild<QWidget *>(QStringLiteral("monitor-live-toggle"));
+    EXPECT_TRUE(state().liveViewShown());
+    QTest::mouseClick(live, Qt::LeftButton);
+    EXPECT_FALSE(state().liveViewShown());
+
+    auto *notes = bar.findChild<QWidget *>(QStringLiteral("monitor-active-notes"));
+    auto *liveLabel = bar.findChild<QWidget *>(QStringLiteral("monitor-live-label"));
+    const std::vector<std::pair<int, bool>> widths{{1000, true}, {500, false}, {800, true}};
+    for (const auto &[width, wide] : widths) {
+        panel->resize(width, 700);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(notes->isVisible(), wide) << width;
+        EXPECT_EQ(liveLabel->isVisible(), wide) << width;
+    }
 }
