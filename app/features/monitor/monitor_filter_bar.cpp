@@ -110,9 +110,10 @@ void MonitorFilterBar::refresh()
     _activeCount->setVisible(active >= 1);
     _arrow->setIcon(_state.filtersExpanded() ? Icon::collapse : Icon::expand);
     _reset->setVisible(active >= 1);
-    // The reset empties the field; typing never fights the stored form.
-    if (_state.filters().searchQuery.isEmpty() && !_search->text().trimmed().isEmpty())
-        _search->clear();
+    // The field follows the stored query (the reset empties it) unless it
+    // already reads the same once normalised, so typing is never overwritten.
+    if (normalizedSearchQuery(_search->text()) != _state.filters().searchQuery)
+        _search->setText(_state.filters().searchQuery);
     _activeNotes->setText(texts.monitorActiveNotes(_state.activeNotes().size()));
     _activeNotes->setVisible(_wide);
     _liveIcon->setColorOverride(_state.liveViewShown() ? accent : muted);

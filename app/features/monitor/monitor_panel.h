@@ -17,6 +17,7 @@ class MonitorDetailPane;
 class MonitorEmptyHint;
 class MonitorEventModel;
 class MonitorFilterBar;
+class MonitorFilterSection;
 class MonitorHeaderRow;
 class MonitorTableView;
 class PanelHeader;
@@ -41,6 +42,7 @@ public:
     MonitorHeaderRow &headerRow() const { return *_headerRow; }
     MonitorDetailPane &detailPane() const { return *_detail; }
     MonitorFilterBar &filterBar() const { return *_filterBar; }
+    MonitorFilterSection &filterSection() const { return *_filterSection; }
     QWidget &topArea() const;
     // Slots the filter and live-view controls fill: empty and hidden until then.
     QVBoxLayout &filterBarSlot() const { return *_filterBarSlot; }
@@ -75,6 +77,7 @@ private:
     ThemedLabel *_status;
     QVBoxLayout *_filterBarSlot, *_liveSectionSlot;
     MonitorFilterBar *_filterBar;
+    MonitorFilterSection *_filterSection;
     MonitorHeaderRow *_headerRow;
     QStackedWidget *_body;
     MonitorTableView *_table;

@@ -2,11 +2,13 @@
 // mixed buffer (opened as a log file) through every filter, the active count
 // and the reset, and two live ports that share one name.
 #include "features/monitor/monitor_filter_bar.h"
+#include "features/monitor/monitor_filter_section.h"
 #include "monitor_fixture.h"
 #include "theme/app_theme.h"
 #include "theme/themed_label.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
 
 #include <functional>
@@ -270,5 +272,43 @@ TEST_F(MonitorFiltersTest, FilterBarSearchesCountsResetsAndNarrows)
         QCoreApplication::processEvents();
         EXPECT_EQ(notes->isVisible(), wide) << width;
         EXPECT_EQ(liveLabel->isVisible(), wide) << width;
+    }
+}
+
+TEST_F(MonitorFiltersTest, FilterSectionTogglesChannelsAndTypesAndWraps)
+{
+    startPanel(1000, 700);
+    openMixed();
+    MonitorFilterSection &section = panel->filterSection();
+    EXPECT_FALSE(section.isVisible()) << "collapsed at first";
+    state().setFiltersExpanded(true);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(section.isVisible());
+    EXPECT_EQ(section._channelToggle(1).size(), QSize(AppTheme::current().px(20), AppTheme::current().px(20)));
+
+    QTest::mouseClick(&section.allChannels(), Qt::LeftButton, {}, QPoint(5, section.allChannels().height() / 2));
+    EXPECT_FALSE(section.allChannels().isChecked());
+    EXPECT_TRUE(state().filters().enabledChannels.isEmpty());
+    QTest::mouseClick(&section._channelToggle(5), Qt::LeftButton);
+    EXPECT_EQ(state().filters().enabledChannels, QSet<int>{5});
+    EXPECT_EQ(model().rowCount(), 7) << "channel 5 and the channel-less messages";
+    QTest::mouseClick(&section.allChannels(), Qt::LeftButton, {}, QPoint(5, section.allChannels().height() / 2));
+    EXPECT_EQ(state().filters().enabledChannels.size(), 16);
+    EXPECT_TRUE(section._channelToggle(1).isChecked());
+
+    QTest::mouseClick(&section._typeChip(_EventType::clock), Qt::LeftButton);
+    EXPECT_FALSE(state().filters().enabledTypes.contains(_EventType::clock));
+    EXPECT_FALSE(section._typeChip(_EventType::clock).isChecked());
+    EXPECT_EQ(model().rowCount(), 11);
+    state()._clearAllFilters();
+    EXPECT_TRUE(section._typeChip(_EventType::clock).isChecked());
+
+    const std::vector<std::pair<int, bool>> widths{{1100, false}, {620, true}};
+    for (const auto &[width, wrapped] : widths) {
+        panel->resize(width, 700);
+        QCoreApplication::processEvents();
+        const int channelsTop = section._channelToggle(1).mapTo(&section, QPoint()).y();
+        const int eventsTop = section._typeChip(_EventType::note).mapTo(&section, QPoint()).y();
+        EXPECT_EQ(eventsTop > channelsTop + section._channelToggle(1).height(), wrapped) << width;
     }
 }

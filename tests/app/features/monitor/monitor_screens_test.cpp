@@ -63,6 +63,15 @@ TEST_F(MonitorTest, EveryKindRendersInBothThemesAndLanguages)
         }
         const QString file = folder + QStringLiteral("/monitor-%1.png").arg(QString::fromLatin1(screen.name));
         EXPECT_TRUE(root->grab().save(file)) << file.toStdString();
+        // The same screen with the filter section open and some filters set.
+        state().setFiltersExpanded(true);
+        state().setChannelEnabled(3, false);
+        state().setTypeEnabled(_EventType::clock, false);
+        state().setSearchQuery(QStringLiteral("c4"));
+        QTest::qWait(50);
+        EXPECT_EQ(model().rowCount(), 2) << screen.name;
+        const QString filtered = folder + QStringLiteral("/monitor-%1-filters.png").arg(QString::fromLatin1(screen.name));
+        EXPECT_TRUE(root->grab().save(filtered)) << filtered.toStdString();
         panel.reset();
         root.reset();
     }
