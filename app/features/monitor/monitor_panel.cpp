@@ -8,6 +8,7 @@
 #include "theme/divider.h"
 #include "features/monitor/monitor_empty_hint.h"
 #include "features/monitor/monitor_event_model.h"
+#include "features/monitor/monitor_column_filter.h"
 #include "features/monitor/monitor_filter_bar.h"
 #include "features/monitor/monitor_filter_section.h"
 #include "features/monitor/monitor_header_row.h"
@@ -84,6 +85,8 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     _filterBarSlot->addWidget(_filterSection);
     _filterBarSlot->parentWidget()->show();
     setSearchField(&_filterBar->searchField());
+    _headerRow->setCellWidget(MonitorEventModel::source, new MonitorColumnFilter(*_state, _FilterColumn::source));
+    _headerRow->setCellWidget(MonitorEventModel::dest, new MonitorColumnFilter(*_state, _FilterColumn::destination));
     topColumn->addWidget(_headerRow);
     topColumn->addWidget(divider(topContent));
     _top->setObjectName(QStringLiteral("monitor-top"));

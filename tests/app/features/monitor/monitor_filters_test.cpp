@@ -1,7 +1,9 @@
 // The monitor's filters and search over a shown panel on the real engine: a
 // mixed buffer (opened as a log file) through every filter, the active count
 // and the reset, and two live ports that share one name.
+#include "features/monitor/monitor_column_filter.h"
 #include "features/monitor/monitor_filter_bar.h"
+#include "features/monitor/monitor_header_row.h"
 #include "features/monitor/monitor_filter_section.h"
 #include "monitor_fixture.h"
 #include "theme/app_theme.h"
@@ -311,4 +313,47 @@ TEST_F(MonitorFiltersTest, FilterSectionTogglesChannelsAndTypesAndWraps)
         const int eventsTop = section._typeChip(_EventType::note).mapTo(&section, QPoint()).y();
         EXPECT_EQ(eventsTop > channelsTop + section._channelToggle(1).height(), wrapped) << width;
     }
+}
+
+TEST_F(MonitorFiltersTest, ColumnFilterHeadersOfferAllAndTheBufferValues)
+{
+    startPanel(1100, 700);
+    openMixed();
+    auto *source = qobject_cast<MonitorColumnFilter *>(panel->headerRow().cellWidget(MonitorEventModel::source));
+    auto *destination = qobject_cast<MonitorColumnFilter *>(panel->headerRow().cellWidget(MonitorEventModel::dest));
+    ASSERT_TRUE(source && destination);
+    EXPECT_TRUE(source->showsIcon()) << "no filter: the icon";
+    const QColor muted = source->label().textColor();
+    EXPECT_TRUE(source->selector().toolTip().contains(source->label().text()));
+
+    MonitorFilterCombo &selector = source->selector();
+    selector.showPopup();
+    QStringList entries;
+    for (int i = 0; i < selector.count(); ++i)
+        entries.append(selector.itemText(i));
+    selector.hidePopup();
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("All"), QStringLiteral("Clock Box"), QStringLiteral("Keys"),
+                                    QStringLiteral("Pads")}));
+
+    emit selector.activated(3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state().filters().columnFilters.value(_FilterColumn::source), QStringLiteral("Pads"));
+    EXPECT_EQ(model().rowCount(), 3);
+    EXPECT_FALSE(source->showsIcon());
+    EXPECT_EQ(selector.currentText(), QStringLiteral("Pads"));
+    EXPECT_NE(source->label().textColor(), muted) << "a filtered column's label is in the primary colour";
+
+    state().setColumnFilter(_FilterColumn::source, QStringLiteral("Gone"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(source->showsIcon()) << "a value no longer in the buffer: the filled icon";
+    EXPECT_EQ(model().rowCount(), 0);
+
+    selector.showPopup();
+    selector.hidePopup();
+    emit selector.activated(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(state().filters().columnFilters.contains(_FilterColumn::source)) << "All removes the filter";
+    EXPECT_EQ(model().rowCount(), 13);
+    EXPECT_EQ(source->label().textColor(), muted);
+    EXPECT_TRUE(destination->showsIcon());
 }
