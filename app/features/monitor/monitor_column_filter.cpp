@@ -5,6 +5,7 @@
 #include "theme/icon_view.h"
 #include "theme/themed_label.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 
@@ -23,6 +24,7 @@ MonitorColumnFilter::MonitorColumnFilter(_MonitorPanelState &state, _FilterColum
     setObjectName(QStringLiteral("monitor-filter-header-") + key);
     _selector->setObjectName(QStringLiteral("monitor-filter-") + key);
     _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _selector->installEventFilter(this);
     _selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     _selector->setMinimumContentsLength(1);
     _selector->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; padding: 0 2px; }"
@@ -86,6 +88,19 @@ void MonitorColumnFilter::refresh()
     _label->setColorOverride(value ? std::optional<QColor>(accent) : std::nullopt);
     _icon->setIcon(value ? Icon::filterFilled : Icon::filter);
     _icon->setColorOverride(value ? std::optional<QColor>(accent) : std::nullopt);
-    _icon->move(2, (_selector->height() - _icon->sizeHint().height()) / 2);
+    _placeIcon();
     _icon->setVisible(!present);
+}
+
+void MonitorColumnFilter::_placeIcon()
+{
+    _icon->resize(_icon->sizeHint());
+    _icon->move(2, (_selector->height() - _icon->height()) / 2);
+}
+
+bool MonitorColumnFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _selector && event->type() == QEvent::Resize)
+        _placeIcon();
+    return QWidget::eventFilter(watched, event);
 }

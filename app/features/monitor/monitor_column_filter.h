@@ -36,8 +36,12 @@ public:
     bool showsIcon() const;
     void refresh();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void _fillEntries();
+    void _placeIcon();
 
     _MonitorPanelState &_state;
     _FilterColumn _column;
