@@ -40,6 +40,9 @@ enum class Icon : char32_t {
     copy = 0xe14d,
     exportFile = 0xe2c4,
     filter = 0xe152,
+    filterFilled = 0xef4f, // filters are active
+    filterOff = 0xeb32,    // reset every filter
+    bolt = 0xea0b,         // the live view
     tune = 0xe429,
     expand = 0xe5cf,
     collapse = 0xe5ce,
@@ -71,7 +74,7 @@ inline constexpr Icon allIcons[] = {
     Icon::clear, Icon::close, Icon::search, Icon::save, Icon::open, Icon::pause, Icon::play, Icon::stop,
     Icon::add, Icon::keyboard, Icon::piano, Icon::input, Icon::output, Icon::cable, Icon::connected,
     Icon::disconnected, Icon::info, Icon::error, Icon::warning, Icon::success, Icon::check, Icon::copy,
-    Icon::exportFile, Icon::filter, Icon::tune, Icon::expand, Icon::collapse, Icon::pin, Icon::settings,
+    Icon::exportFile, Icon::filter, Icon::filterFilled, Icon::filterOff, Icon::bolt, Icon::tune, Icon::expand, Icon::collapse, Icon::pin, Icon::settings,
     Icon::inbox, Icon::note, Icon::panic, Icon::mail, Icon::openExternal, Icon::help, Icon::broadcast,
     Icon::addLink, Icon::route,
     Icon::supportAgent, Icon::document, Icon::globe, Icon::privacy, Icon::appStore, Icon::themeSystem,

@@ -9,6 +9,7 @@ MonitorEventModel::MonitorEventModel(_MonitorPanelState &state, QObject *parent)
     connect(&state, &_MonitorPanelState::eventsPrepended, this, &MonitorEventModel::_prepend);
     connect(&state, &_MonitorPanelState::tailAboutToBeTrimmed, this, &MonitorEventModel::_trimTail);
     connect(&state, &_MonitorPanelState::bufferReset, this, &MonitorEventModel::reload);
+    connect(&state, &_MonitorPanelState::filtersChanged, this, &MonitorEventModel::reload);
     reload();
 }
 

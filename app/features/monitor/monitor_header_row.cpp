@@ -1,5 +1,6 @@
 #include "features/monitor/monitor_header_row.h"
 
+#include "features/monitor/monitor_column_filter.h"
 #include "features/monitor/column_resize_handle.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
@@ -55,6 +56,8 @@ void MonitorHeaderRow::retranslate()
     for (int column = 0; column < MonitorEventModel::columnCount_; ++column) {
         if (auto *label = qobject_cast<ThemedLabel *>(_cells[std::size_t(column)]))
             label->setText(labels[column]);
+        else if (auto *filter = qobject_cast<MonitorColumnFilter *>(_cells[std::size_t(column)]))
+            filter->setLabel(labels[column]);
     }
 }
 

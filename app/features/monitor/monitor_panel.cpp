@@ -8,6 +8,9 @@
 #include "theme/divider.h"
 #include "features/monitor/monitor_empty_hint.h"
 #include "features/monitor/monitor_event_model.h"
+#include "features/monitor/monitor_column_filter.h"
+#include "features/monitor/monitor_filter_bar.h"
+#include "features/monitor/monitor_filter_section.h"
 #include "features/monitor/monitor_header_row.h"
 #include "features/monitor/monitor_table_view.h"
 #include "features/shell/monitor_actions.h"
@@ -19,6 +22,7 @@
 
 #include <QClipboard>
 #include <QFrame>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QResizeEvent>
@@ -75,6 +79,14 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     topColumn->addWidget(divider(topContent));
     _filterBarSlot = slotIn(topColumn, QStringLiteral("monitor-filter-bar-slot"), topContent);
     _liveSectionSlot = slotIn(topColumn, QStringLiteral("monitor-live-slot"), topContent);
+    _filterBar = new MonitorFilterBar(*_state, context.windows);
+    _filterBarSlot->addWidget(_filterBar);
+    _filterSection = new MonitorFilterSection(*_state);
+    _filterBarSlot->addWidget(_filterSection);
+    _filterBarSlot->parentWidget()->show();
+    setSearchField(&_filterBar->searchField());
+    _headerRow->setCellWidget(MonitorEventModel::source, new MonitorColumnFilter(*_state, _FilterColumn::source));
+    _headerRow->setCellWidget(MonitorEventModel::dest, new MonitorColumnFilter(*_state, _FilterColumn::destination));
     topColumn->addWidget(_headerRow);
     topColumn->addWidget(divider(topContent));
     _top->setObjectName(QStringLiteral("monitor-top"));
@@ -85,6 +97,8 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
 
     _body->addWidget(_table);
     _body->addWidget(_emptyHint);
+    // The rows may shrink to nothing in a short panel, so the top area's share holds.
+    _body->setMinimumHeight(1);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -275,12 +289,17 @@ void MonitorPanel::_retranslate()
     _toolbar->setTitle(texts.navMonitor());
     _toolbar->setSubtitle(texts.monitorSubtitle());
     _headerRow->retranslate();
+    _filterBar->retranslate();
+    _filterSection->retranslate();
     _redraw();
 }
 
 void MonitorPanel::_fitTopArea()
 {
-    const int content = _top->widget()->sizeHint().height();
+    // The filter section wraps when narrow, so its height depends on the width.
+    const QWidget *widget = _top->widget();
+    const int content = widget->hasHeightForWidth() ? widget->heightForWidth(_top->viewport()->width())
+                                                    : widget->sizeHint().height();
     _top->setFixedHeight(std::min(content, int(height() * topAreaMaxShare)));
 }
 

@@ -16,6 +16,8 @@
 class MonitorDetailPane;
 class MonitorEmptyHint;
 class MonitorEventModel;
+class MonitorFilterBar;
+class MonitorFilterSection;
 class MonitorHeaderRow;
 class MonitorTableView;
 class PanelHeader;
@@ -39,6 +41,8 @@ public:
     MonitorEventModel &model() const { return *_model; }
     MonitorHeaderRow &headerRow() const { return *_headerRow; }
     MonitorDetailPane &detailPane() const { return *_detail; }
+    MonitorFilterBar &filterBar() const { return *_filterBar; }
+    MonitorFilterSection &filterSection() const { return *_filterSection; }
     QWidget &topArea() const;
     // Slots the filter and live-view controls fill: empty and hidden until then.
     QVBoxLayout &filterBarSlot() const { return *_filterBarSlot; }
@@ -72,6 +76,8 @@ private:
     PanelHeader *_toolbar;
     ThemedLabel *_status;
     QVBoxLayout *_filterBarSlot, *_liveSectionSlot;
+    MonitorFilterBar *_filterBar;
+    MonitorFilterSection *_filterSection;
     MonitorHeaderRow *_headerRow;
     QStackedWidget *_body;
     MonitorTableView *_table;

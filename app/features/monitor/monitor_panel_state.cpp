@@ -13,6 +13,14 @@ _MonitorPanelState::_MonitorPanelState(MIDIClient &client, FileDialogService *fi
 {
     _timer.setInterval(pollPeriodMs);
     connect(&_timer, &QTimer::timeout, this, [this] { runDetached(_poll(), _onError); });
+    const auto bufferChanged = [this] { _filtered.reset(); };
+    connect(this, &_MonitorPanelState::eventsPrepended, this, bufferChanged);
+    connect(this, &_MonitorPanelState::tailAboutToBeTrimmed, this, bufferChanged);
+    connect(this, &_MonitorPanelState::bufferReset, this, [this] {
+        _filtered.reset();
+        _searchTexts.clear();
+    });
+    connect(this, &_MonitorPanelState::filtersChanged, this, bufferChanged);
 }
 
 // A cycle or name reload still under way finishes in the engine client; it
@@ -122,22 +130,6 @@ void _MonitorPanelState::setSelectedSeq(std::optional<std::int64_t> seq)
     emit selectionChanged();
 }
 
-bool _MonitorPanelState::passesFilters(const RecordedEvent &) const
-{
-    return true;
-}
-
-QList<const RecordedEvent *> _MonitorPanelState::_filteredEvents() const
-{
-    QList<const RecordedEvent *> shown;
-    shown.reserve(qsizetype(_buffer.size()));
-    for (const RecordedEvent &event : _buffer) {
-        if (passesFilters(event))
-            shown.append(&event);
-    }
-    return shown;
-}
-
 QString _MonitorPanelState::_time(std::int64_t seq) const
 {
     const auto found = _arrivalTimes.constFind(seq);
@@ -162,6 +154,7 @@ void _MonitorPanelState::setPrefs(const MonitorPrefs &prefs)
     if (_prefs == prefs)
         return;
     _prefs = prefs;
+    _textsChanged();
     emit prefsChanged();
 }
 

@@ -13,6 +13,7 @@
 #include "core/midi_records.h"
 #include "core/preferences.h"
 #include "features/monitor/monitor_columns.h"
+#include "features/monitor/monitor_filters.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -84,9 +85,29 @@ public:
     std::optional<std::int64_t> selectedSeq() const { return _selectedSeq; }
     void setSelectedSeq(std::optional<std::int64_t> seq);
 
-    // Filters: every buffered event passes until filters exist.
+    // Filters. They change only what the table shows; the buffer, the
+    // statistics and saved files always cover every buffered event. The
+    // filtered list is recomputed only after the buffer or a filter changed.
+    const MonitorFilters &filters() const { return _filters; }
     bool passesFilters(const RecordedEvent &event) const;
-    QList<const RecordedEvent *> _filteredEvents() const;
+    const QList<const RecordedEvent *> &_filteredEvents() const;
+    bool _matchesSearch(const RecordedEvent &event) const;
+    QStringList _uniqueValues(_FilterColumn column) const;
+    int _activeFilterCount() const { return _filters.activeCount(); }
+    bool _hasActiveFilters() const { return _activeFilterCount() >= 1; }
+    void _clearAllFilters();
+    void setChannelEnabled(int channel, bool enabled);
+    // The "All" box: empties the enabled channels, then enables all sixteen when `checked`.
+    void setAllChannels(bool checked);
+    void setTypeEnabled(_EventType type, bool enabled);
+    // Stores the text trimmed and in lower case.
+    void setSearchQuery(const QString &text);
+    // An empty value removes the column's filter.
+    void setColumnFilter(_FilterColumn column, const QString &value);
+    bool filtersExpanded() const { return _filtersExpanded; }
+    void setFiltersExpanded(bool expanded);
+    bool liveViewShown() const { return _liveViewShown; }
+    void setLiveViewShown(bool shown);
 
     // Texts of one event, with the current preferences.
     QString _time(std::int64_t seq) const;
@@ -142,11 +163,19 @@ signals:
     void cycleApplied(int received);
     void columnsChanged();
     void prefsChanged();
+    // A filter changed: the shown events are recomputed as a whole.
+    void filtersChanged();
+    // The filter section opened or closed, or the live view was shown or hidden.
+    void sectionsChanged();
 
 private:
     void _apply(bool routesChanged, QHash<QString, QString> routeTargets, const QList<RecordedEvent> &received,
                 EngineStats stats, QList<ActiveNote> notes);
     void _insertLive(const QList<RecordedEvent> &received);
+    void _applyFilters(MonitorFilters filters);
+    // Port names or display options changed what events read as.
+    void _textsChanged();
+    const QString &_searchText(const RecordedEvent &event) const;
 
     MIDIClient &_client;
     FileDialogService *_fileDialogs;
@@ -178,6 +207,12 @@ private:
     ColumnSet _visibleColumns;
     QElapsedTimer _cycleClock;
     CycleTiming _lastCycleTiming;
+    MonitorFilters _filters = MonitorFilters::all();
+    bool _filtersExpanded = false;
+    bool _liveViewShown = true;
+    mutable std::optional<QList<const RecordedEvent *>> _filtered;
+    // Each event's lower-case search text, built once; dropped with the event.
+    mutable QHash<std::int64_t, QString> _searchTexts;
 };
 
 // "Roland-1234.syx": the maker named by the message (spaces as "_") or "SysEx", "-" and the sequence number.

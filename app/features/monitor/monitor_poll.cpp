@@ -143,6 +143,7 @@ void _MonitorPanelState::_insertLive(const QList<RecordedEvent> &received)
         emit tailAboutToBeTrimmed(excess);
         for (int i = 0; i < excess; ++i) {
             _arrivalTimes.remove(_buffer.back().seq);
+            _searchTexts.remove(_buffer.back().seq);
             _buffer.pop_back();
         }
     }
@@ -162,6 +163,7 @@ QCoro::Task<> _MonitorPanelState::_loadPortNames()
             _portNames.insert(port.id.value, port.name);
         for (const PortInfo &port : outputs)
             _portNames.insert(port.id.value, port.name);
+        _textsChanged();
         emit changed();
     } catch (...) {
         // Identifiers without a name are shown as they are.

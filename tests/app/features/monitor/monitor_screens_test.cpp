@@ -5,6 +5,7 @@
 #include "features/monitor/monitor_header_row.h"
 #include "features/monitor/monitor_table_view.h"
 #include "l10n/app_localizations.h"
+#include "features/monitor/monitor_column_filter.h"
 #include "monitor_fixture.h"
 #include "theme/app_theme.h"
 #include "theme/themed_label.h"
@@ -54,15 +55,26 @@ TEST_F(MonitorTest, EveryKindRendersInBothThemesAndLanguages)
         QCoreApplication::processEvents();
 
         for (int column = 0; column < MonitorEventModel::columnCount_; ++column) {
-            auto *label = qobject_cast<ThemedLabel *>(panel->headerRow().cellWidget(column));
+            QWidget *cell = panel->headerRow().cellWidget(column);
+            auto *filter = qobject_cast<MonitorColumnFilter *>(cell);
+            auto *label = filter ? &filter->label() : qobject_cast<ThemedLabel *>(cell);
             ASSERT_NE(label, nullptr);
-            EXPECT_EQ(label->isVisible(), !panel->table().isColumnHidden(column)) << screen.name << " " << column;
+            EXPECT_EQ(cell->isVisible(), !panel->table().isColumnHidden(column)) << screen.name << " " << column;
             if (label->isVisible()) {
                 EXPECT_EQ(label->displayedText(), label->text()) << screen.name << " header cut: " << column;
             }
         }
         const QString file = folder + QStringLiteral("/monitor-%1.png").arg(QString::fromLatin1(screen.name));
         EXPECT_TRUE(root->grab().save(file)) << file.toStdString();
+        // The same screen with the filter section open and some filters set.
+        state().setFiltersExpanded(true);
+        state().setChannelEnabled(3, false);
+        state().setTypeEnabled(_EventType::clock, false);
+        state().setSearchQuery(QStringLiteral("c4"));
+        QTest::qWait(50);
+        EXPECT_EQ(model().rowCount(), 2) << screen.name;
+        const QString filtered = folder + QStringLiteral("/monitor-%1-filters.png").arg(QString::fromLatin1(screen.name));
+        EXPECT_TRUE(root->grab().save(filtered)) << filtered.toStdString();
         panel.reset();
         root.reset();
     }

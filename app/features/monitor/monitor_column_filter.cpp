@@ -1,0 +1,106 @@
+#include "features/monitor/monitor_column_filter.h"
+
+#include "l10n/app_localizations.h"
+#include "theme/app_theme.h"
+#include "theme/icon_view.h"
+#include "theme/themed_label.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+
+void MonitorFilterCombo::showPopup()
+{
+    emit aboutToShowPopup();
+    QComboBox::showPopup();
+}
+
+MonitorColumnFilter::MonitorColumnFilter(_MonitorPanelState &state, _FilterColumn column, QWidget *parent)
+    : QWidget(parent), _state(state), _column(column),
+      _label(new ThemedLabel(QString(), TextLook{.size = 11, .weight = 700, .tone = TextTone::muted}, this)),
+      _selector(new MonitorFilterCombo(this)), _icon(new IconView(Icon::filter, 14, TextTone::muted, _selector))
+{
+    const QString key = column == _FilterColumn::source ? QStringLiteral("source") : QStringLiteral("destination");
+    setObjectName(QStringLiteral("monitor-filter-header-") + key);
+    _selector->setObjectName(QStringLiteral("monitor-filter-") + key);
+    _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _selector->installEventFilter(this);
+    _selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    _selector->setMinimumContentsLength(1);
+    _selector->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; padding: 0 2px; }"
+                                            "QComboBox::drop-down { width: 0; border: none; }"
+                                            "QComboBox::down-arrow { image: none; width: 0; }"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(_label);
+    layout->addWidget(_selector, 1);
+
+    connect(_selector, &MonitorFilterCombo::aboutToShowPopup, this, &MonitorColumnFilter::_fillEntries);
+    connect(_selector, &QComboBox::activated, this,
+            [this](int index) { _state.setColumnFilter(_column, _selector->itemData(index).toString()); });
+    connect(&state, &_MonitorPanelState::filtersChanged, this, &MonitorColumnFilter::refresh);
+    connect(&state, &_MonitorPanelState::bufferReset, this, &MonitorColumnFilter::refresh);
+    connect(&state, &_MonitorPanelState::cycleApplied, this, [this] {
+        if (_state.filters().columnFilters.contains(_column))
+            refresh();
+    });
+    refresh();
+}
+
+void MonitorColumnFilter::setLabel(const QString &label)
+{
+    _label->setText(label);
+    _selector->setToolTip(l10n(this).monitorFilterBy(label));
+}
+
+void MonitorColumnFilter::_fillEntries()
+{
+    const QSignalBlocker blocker(_selector);
+    _selector->clear();
+    _selector->addItem(l10n(this).monitorFilterAll(), QString());
+    for (const QString &value : _state._uniqueValues(_column))
+        _selector->addItem(value, value);
+    _selector->setCurrentIndex(_selector->findData(_state.filters().columnFilters.value(_column)));
+    if (!_state.filters().columnFilters.contains(_column))
+        _selector->setCurrentIndex(-1);
+}
+
+bool MonitorColumnFilter::showsIcon() const
+{
+    return _icon->isVisible();
+}
+
+void MonitorColumnFilter::refresh()
+{
+    const std::optional<QString> value = _state.filters().columnFilters.contains(_column)
+                                             ? std::optional<QString>(_state.filters().columnFilters.value(_column))
+                                             : std::nullopt;
+    const bool present = value && _state._uniqueValues(_column).contains(*value);
+    {
+        const QSignalBlocker blocker(_selector);
+        _selector->clear();
+        if (present)
+            _selector->addItem(*value, *value);
+        _selector->setCurrentIndex(present ? 0 : -1);
+    }
+    const QColor accent = AppTheme::current().palette().accent;
+    _label->setColorOverride(value ? std::optional<QColor>(accent) : std::nullopt);
+    _icon->setIcon(value ? Icon::filterFilled : Icon::filter);
+    _icon->setColorOverride(value ? std::optional<QColor>(accent) : std::nullopt);
+    _placeIcon();
+    _icon->setVisible(!present);
+}
+
+void MonitorColumnFilter::_placeIcon()
+{
+    _icon->resize(_icon->sizeHint());
+    _icon->move(2, (_selector->height() - _icon->height()) / 2);
+}
+
+bool MonitorColumnFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == _selector && event->type() == QEvent::Resize)
+        _placeIcon();
+    return QWidget::eventFilter(watched, event);
+}
