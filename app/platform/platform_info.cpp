@@ -37,23 +37,65 @@ QString platformDescription()
     return system + QStringLiteral(" (Qt ") + runtime + QStringLiteral(", ") + host + QLatin1Char(')');
 }
 
+#if defined(Q_OS_LINUX)
+namespace {
+// 0 when the ALSA sequencer opens, else the system's reason.
+int openSequencerError()
+{
+    const int fd = ::open("/dev/snd/seq", O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
+}
+
+// A JACK server carries MIDI just as well; never start one just to ask.
+bool jackServerAnswers()
+{
+    jack_status_t status{};
+    jack_client_t *client = jack_client_open("tonoscope-probe", JackNoStartServer, &status);
+    if (client == nullptr)
+        return false;
+    jack_client_close(client);
+    return true;
+}
+} // namespace
+#endif
+
 LinuxMidiAccess checkLinuxMidiAccess()
 {
 #if defined(Q_OS_LINUX)
-    const int fd = ::open("/dev/snd/seq", O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        ::close(fd);
+    const int sequencerError = openSequencerError();
+    if (sequencerError == 0 || jackServerAnswers())
         return LinuxMidiAccess::ok;
-    }
-    const bool deniedSequencer = errno == EACCES || errno == EPERM;
-    // A JACK server carries MIDI just as well; never start one just to ask.
-    jack_status_t status{};
-    if (jack_client_t *client = jack_client_open("tonoscope-probe", JackNoStartServer, &status)) {
-        jack_client_close(client);
-        return LinuxMidiAccess::ok;
-    }
+    const bool deniedSequencer = sequencerError == EACCES || sequencerError == EPERM;
     return deniedSequencer ? LinuxMidiAccess::noPermission : LinuxMidiAccess::noMidiSystem;
 #else
     return LinuxMidiAccess::ok;
 #endif
+}
+
+QString midiBackendName()
+{
+    static const QString name = [] {
+        const QByteArray chosen = qgetenv("TONOSCOPE_MIDI_BACKEND");
+        if (chosen == "alsa")
+            return QStringLiteral("ALSA");
+        if (chosen == "jack")
+            return QStringLiteral("JACK");
+        if (chosen == "coremidi")
+            return QStringLiteral("CoreMIDI");
+        if (!chosen.isEmpty())
+            return QString();
+#if defined(Q_OS_MACOS)
+        return QStringLiteral("CoreMIDI");
+#elif defined(Q_OS_LINUX)
+        if (openSequencerError() == 0)
+            return QStringLiteral("ALSA");
+        return jackServerAnswers() ? QStringLiteral("JACK") : QString();
+#else
+        return QString();
+#endif
+    }();
+    return name;
 }

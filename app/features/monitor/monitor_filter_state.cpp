@@ -36,13 +36,13 @@ const QList<const RecordedEvent *> &_MonitorPanelState::_filteredEvents() const
     return *_filtered;
 }
 
-const QString &_MonitorPanelState::_searchText(const RecordedEvent &event) const
+const _MonitorPanelState::SearchTexts &_MonitorPanelState::_searchTexts(const RecordedEvent &event) const
 {
-    auto found = _searchTexts.find(event.seq);
-    if (found == _searchTexts.end()) {
+    auto found = _searchCache.find(event.seq);
+    if (found == _searchCache.end()) {
         const QString text = eventLabel(event.kind, event.raw) + u' ' + describe(event) + u' ' +
                              _resolveName(event.source) + u' ' + event.destination;
-        found = _searchTexts.insert(event.seq, text.toLower());
+        found = _searchCache.insert(event.seq, SearchTexts{hexText(event.raw), text.toLower()});
     }
     return *found;
 }
@@ -51,7 +51,8 @@ bool _MonitorPanelState::_matchesSearch(const RecordedEvent &event) const
 {
     const QString &query = _filters.searchQuery;
     // "90 3c" finds a Note On for middle C on channel 1; "3c" any message with that byte.
-    return hexText(event.raw).contains(query) || _searchText(event).contains(query);
+    const SearchTexts &texts = _searchTexts(event);
+    return texts.hex.contains(query) || texts.text.contains(query);
 }
 
 QStringList _MonitorPanelState::_uniqueValues(_FilterColumn column) const
@@ -148,7 +149,7 @@ void _MonitorPanelState::setLiveViewShown(bool shown)
 
 void _MonitorPanelState::_textsChanged()
 {
-    _searchTexts.clear();
+    _searchCache.clear();
     // Names and descriptions decide the search and the source filter.
     if (_hasActiveFilters())
         emit filtersChanged();

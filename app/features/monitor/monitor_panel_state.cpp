@@ -18,7 +18,7 @@ _MonitorPanelState::_MonitorPanelState(MIDIClient &client, FileDialogService *fi
     connect(this, &_MonitorPanelState::tailAboutToBeTrimmed, this, bufferChanged);
     connect(this, &_MonitorPanelState::bufferReset, this, [this] {
         _filtered.reset();
-        _searchTexts.clear();
+        _searchCache.clear();
     });
     connect(this, &_MonitorPanelState::filtersChanged, this, bufferChanged);
 }

@@ -175,7 +175,12 @@ private:
     void _applyFilters(MonitorFilters filters);
     // Port names or display options changed what events read as.
     void _textsChanged();
-    const QString &_searchText(const RecordedEvent &event) const;
+    // What the search looks in: the hex bytes, and the lower-case texts.
+    struct SearchTexts {
+        QString hex;
+        QString text;
+    };
+    const SearchTexts &_searchTexts(const RecordedEvent &event) const;
 
     MIDIClient &_client;
     FileDialogService *_fileDialogs;
@@ -211,8 +216,8 @@ private:
     bool _filtersExpanded = false;
     bool _liveViewShown = true;
     mutable std::optional<QList<const RecordedEvent *>> _filtered;
-    // Each event's lower-case search text, built once; dropped with the event.
-    mutable QHash<std::int64_t, QString> _searchTexts;
+    // Each event's search texts, built once; dropped with the event.
+    mutable QHash<std::int64_t, SearchTexts> _searchCache;
 };
 
 // "Roland-1234.syx": the maker named by the message (spaces as "_") or "SysEx", "-" and the sequence number.
