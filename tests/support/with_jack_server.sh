@@ -99,6 +99,7 @@ trap 'exit 130' INT TERM
 
 launch_server
 await_server || exit 1
+echo "with_jack_server.sh: JACK dummy server '$server' runs in $([[ $realtime == -R ]] && echo realtime || echo non-realtime) mode" >&2
 trap launch_server USR1
 
 # In the background, so a restart asked for meanwhile runs at once: wait returns early
