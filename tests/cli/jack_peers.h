@@ -38,17 +38,39 @@ private:
     QString _seen;
 };
 
-// Waits until `port` is listed by tonoscope-cli ports.
+// Waits until `port` is listed by tonoscope-cli ports. Generous: on a loaded
+// machine each listing is a process start and a JACK client of its own.
 inline void waitForPort(const QString &direction, const QString &id)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 5000) {
+    while (timer.elapsed() < 20000) {
         if (QString::fromStdString(runCli({"ports"}).out).contains(direction + "\t" + id + "\t"))
             return;
         QThread::msleep(100);
     }
     FAIL() << id.toStdString() << " never appeared";
+}
+
+// Waits until another client has connected to the JACK port `jackPort`
+// ("client:port"), as listed by jack_lsp (Debian package jackd2).
+inline void waitForConnection(const QString &jackPort)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        QProcess lsp;
+        lsp.start(QStringLiteral("jack_lsp"), {QStringLiteral("-c"), jackPort});
+        if (!lsp.waitForFinished(5000)) {
+            lsp.kill();
+            lsp.waitForFinished(1000);
+        }
+        // Connections are listed indented below the port's own line.
+        if (QString::fromUtf8(lsp.readAllStandardOutput()).contains(QStringLiteral("\n   ")))
+            return;
+        QThread::msleep(100);
+    }
+    FAIL() << "nothing connected to " << jackPort.toStdString() << " (is jack_lsp installed?)";
 }
 
 class CliJackTest : public testing::Test
