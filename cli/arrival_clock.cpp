@@ -1,17 +1,7 @@
 #include "arrival_clock.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-
-namespace {
-using Fields = LogDateTime::Fields;
-
-Fields fromMs(double ms)
-{
-    return Fields(std::llround(ms * 1000));
-}
-} // namespace
 
 // The engine's gap for a clock runs from the source's previous clock; a first
 // clock, whose previous one came before the recording, is placed right after
@@ -28,43 +18,45 @@ double ArrivalClock::Chain::step(const RecordedEvent &event)
     return at;
 }
 
-std::vector<LogDateTime> ArrivalClock::place(const QList<RecordedEvent> &events, const LogDateTime &fetched)
+ArrivalClock::ArrivalClock(const LogDateTime &wallAt, Clock::time_point steadyAt)
+    : _wallAt(wallAt), _steadyAt(steadyAt)
 {
-    const Fields fetchedAt = fetched.sinceEpoch();
-    std::vector<double> offsets(static_cast<std::size_t>(events.size()));
-    QHash<QString, Chain> started; // sources first seen in this fetch, anchored at 0 for now
-    for (qsizetype i = 0; i < events.size(); ++i) {
-        const RecordedEvent &event = events[i];
-        auto known = _chains.find(event.source);
-        if (known != _chains.end()) {
-            offsets[std::size_t(i)] = known->step(event);
-            continue;
-        }
-        auto fresh = started.find(event.source);
-        if (fresh == started.end()) {
+}
+
+std::vector<ArrivalClock::Placement> ArrivalClock::place(const QList<RecordedEvent> &events, Clock::time_point fetched)
+{
+    std::vector<Placement> placements;
+    placements.reserve(std::size_t(events.size()));
+    std::vector<int> touched;
+    for (const RecordedEvent &event : events) {
+        auto known = _chainOf.constFind(event.source);
+        if (known == _chainOf.constEnd()) {
+            const int index = int(_chains.size());
             Chain chain;
             if (event.kind == QLatin1String("clock"))
                 chain.lastClockMs = 0;
-            started.insert(event.source, chain);
-            offsets[std::size_t(i)] = 0;
-        } else {
-            offsets[std::size_t(i)] = fresh->step(event);
+            _chains.push_back(chain);
+            _chainOf.insert(event.source, index);
+            placements.push_back({index, 0});
+            touched.push_back(index);
+            continue;
         }
+        placements.push_back({*known, _chains[std::size_t(*known)].step(event)});
+        touched.push_back(*known);
     }
-    for (auto it = started.begin(); it != started.end(); ++it) {
-        it->anchor = fetchedAt - fromMs(it->lastMs);
-        _chains.insert(it.key(), *it);
+    // A chain's newest event in this fetch arrived before the fetch; so did
+    // every event before it.
+    const double fetchedMs = std::chrono::duration<double, std::milli>(fetched - _steadyAt).count();
+    for (const int index : touched) {
+        Chain &chain = _chains[std::size_t(index)];
+        chain.anchorMs = std::min(chain.anchorMs, fetchedMs - chain.lastMs);
     }
+    return placements;
+}
 
-    std::vector<LogDateTime> times;
-    times.reserve(offsets.size());
-    for (qsizetype i = 0; i < events.size(); ++i) {
-        const Chain &chain = _chains[events[i].source];
-        times.emplace_back(std::min(chain.anchor + fromMs(offsets[std::size_t(i)]), fetchedAt), fetched.isUtc());
-    }
-    // A wall clock that runs slower than the engine's would let a chain drift
-    // past the fetches; such a chain follows the wall clock from here on.
-    for (Chain &chain : _chains)
-        chain.anchor = std::min(chain.anchor, fetchedAt - fromMs(chain.lastMs));
-    return times;
+LogDateTime ArrivalClock::timeOf(const Placement &placement) const
+{
+    const Chain &chain = _chains.at(std::size_t(placement.chain));
+    const auto micros = LogDateTime::Fields(std::llround((chain.anchorMs + placement.offsetMs) * 1000));
+    return LogDateTime(_wallAt.sinceEpoch() + micros, _wallAt.isUtc());
 }

@@ -56,6 +56,7 @@ void Capture::run(const CaptureOptions &options, const Batch &onBatch, const std
     constexpr int batchSize = 500;
     while (!options.count || _captured < *options.count) {
         const QList<RecordedEvent> events = _session.await(_session.client().lastEvents(_cursor, batchSize));
+        const auto fetchedAt = std::chrono::steady_clock::now();
         const LogDateTime fetched = LogDateTime::now();
         QList<RecordedEvent> chosen;
         for (const RecordedEvent &event : events) {
@@ -71,7 +72,7 @@ void Capture::run(const CaptureOptions &options, const Batch &onBatch, const std
         }
         _captured += chosen.size();
         if (!chosen.isEmpty())
-            onBatch(chosen, fetched);
+            onBatch(chosen, fetched, fetchedAt);
         if (onPoll)
             onPoll();
         if (options.count && _captured >= *options.count)

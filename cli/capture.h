@@ -26,7 +26,9 @@ CaptureOptions parseCaptureOptions(std::span<const std::string_view> args);
 class Capture
 {
 public:
-    using Batch = std::function<void(const QList<RecordedEvent> &events, const LogDateTime &fetched)>;
+    // `fetched` on the wall clock, `fetchedAt` on the monotonic clock the engine stamps with.
+    using Batch = std::function<void(const QList<RecordedEvent> &events, const LogDateTime &fetched,
+                                     std::chrono::steady_clock::time_point fetchedAt)>;
 
     // Connects the inputs (none given: every input not named Tonoscope, as the
     // app connects by itself). Only what arrives from then on is captured.

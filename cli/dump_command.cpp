@@ -10,7 +10,7 @@ int runDump(std::span<const std::string_view> args, std::ostream &out)
     const CaptureOptions options = parseCaptureOptions(args);
     EngineSession session;
     Capture capture(session, options.operands);
-    capture.run(options, [&](const QList<RecordedEvent> &events, const LogDateTime &fetched) {
+    capture.run(options, [&](const QList<RecordedEvent> &events, const LogDateTime &fetched, auto) {
         for (const RecordedEvent &event : events)
             out << eventLine(event, fetched, capture.nameOf(event.source), false, true).toStdString() << '\n';
         out.flush();

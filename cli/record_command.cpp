@@ -45,12 +45,13 @@ int runRecord(std::span<const std::string_view> args, std::ostream &)
     auto lastProgress = std::chrono::steady_clock::now();
     capture.run(
         options,
-        [&](const QList<RecordedEvent> &events, const LogDateTime &fetched) {
-            const std::vector<LogDateTime> times = clock.place(events, fetched);
+        [&](const QList<RecordedEvent> &events, const LogDateTime &, std::chrono::steady_clock::time_point fetchedAt) {
+            const std::vector<ArrivalClock::Placement> placements = clock.place(events, fetchedAt);
             for (qsizetype i = 0; i < events.size(); ++i) {
-                LoggedEvent logged{events[i], times[std::size_t(i)]};
+                const ArrivalClock::Placement &placement = placements[std::size_t(i)];
+                LoggedEvent logged{events[i], clock.timeOf(placement)};
                 logged.event.source = capture.nameOf(logged.event.source);
-                file.append(logged);
+                file.append(logged, placement);
             }
         },
         [&] {
@@ -63,7 +64,7 @@ int runRecord(std::span<const std::string_view> args, std::ostream &)
         });
 
     const std::string figures = summary(file.count(), dropped(), capture.elapsed());
-    file.finish(QString::fromLatin1(appVersion));
+    file.finish(QString::fromLatin1(appVersion), clock);
     if (terminal)
         std::cerr << "\r\x1b[K";
     std::cerr << path << ": " << figures << std::endl;

@@ -18,9 +18,17 @@ namespace {
 // Text goes to disk in pieces of about this size, in both directions.
 constexpr std::size_t chunkSize = 1 << 20;
 
-// Each event's text in the spool is followed by its length, so the spool can
-// be walked from its end.
-using LengthField = std::uint32_t;
+// Each event's text in the spool is followed by a trailer ending in the
+// text's length, so the spool can be walked from its end.
+struct Trailer {
+    std::uint32_t timeStart;  // where the time's text begins in the event's text
+    std::uint32_t timeLength; // 0: the event has no time
+    std::int32_t chain;
+    double offsetMs;
+    std::uint32_t length; // of the event's text
+};
+
+constexpr std::string_view timeMember = "\"time\": \"";
 
 [[noreturn]] void fail(const std::string &what, const std::string &path, int error)
 {
@@ -53,12 +61,20 @@ RecordingFile::~RecordingFile()
         ::close(_spool);
 }
 
-void RecordingFile::append(const LoggedEvent &event)
+void RecordingFile::append(const LoggedEvent &event, const ArrivalClock::Placement &placement)
 {
     const std::size_t start = _pending.size();
     MidiLog::appendJsonEvent(_pending, event);
-    const auto length = static_cast<LengthField>(_pending.size() - start);
-    _pending.append(reinterpret_cast<const char *>(&length), sizeof length);
+    Trailer trailer{0, 0, placement.chain, placement.offsetMs, std::uint32_t(_pending.size() - start)};
+    if (event.time) {
+        // The time is the event's second member, right after its number.
+        const std::size_t member = _pending.find(timeMember, start);
+        if (member != std::string::npos) {
+            trailer.timeStart = std::uint32_t(member + timeMember.size() - start);
+            trailer.timeLength = std::uint32_t(event.time->toIsoString().size());
+        }
+    }
+    _pending.append(reinterpret_cast<const char *>(&trailer), sizeof trailer);
     ++_count;
     if (_pending.size() >= chunkSize)
         flushSpool();
@@ -92,7 +108,7 @@ void RecordingFile::readSpool(std::uint64_t offset, char *into, std::size_t size
     }
 }
 
-void RecordingFile::finish(const QString &appVersion)
+void RecordingFile::finish(const QString &appVersion, const ArrivalClock &clock)
 {
     flushSpool();
     AtomicFileWriter file(_path);
@@ -115,16 +131,24 @@ void RecordingFile::finish(const QString &appVersion)
     std::uint64_t end = _spoolSize;
     bool first = true;
     while (end > 0) {
-        LengthField length = 0;
-        if (end < sizeof length)
+        Trailer trailer;
+        if (end < sizeof trailer)
             fail("cannot read", _spoolName, EIO);
-        std::memcpy(&length, bytesAt(end - sizeof length, end), sizeof length);
-        end -= sizeof length;
-        if (length > end)
+        std::memcpy(&trailer, bytesAt(end - sizeof trailer, end), sizeof trailer);
+        end -= sizeof trailer;
+        const std::uint32_t length = trailer.length;
+        if (length > end || std::uint64_t(trailer.timeStart) + trailer.timeLength > length)
             fail("cannot read", _spoolName, EIO);
         out += MidiLog::jsonEventSeparator(first);
         first = false;
-        out.append(bytesAt(end - length, end), length);
+        const char *text = bytesAt(end - length, end);
+        if (trailer.timeLength == 0) {
+            out.append(text, length);
+        } else {
+            out.append(text, trailer.timeStart);
+            out += clock.timeOf({trailer.chain, trailer.offsetMs}).toIsoString();
+            out.append(text + trailer.timeStart + trailer.timeLength, length - trailer.timeStart - trailer.timeLength);
+        }
         end -= length;
         if (out.size() >= chunkSize) {
             file.write(out);

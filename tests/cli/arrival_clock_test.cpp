@@ -23,6 +23,13 @@ struct Fetch {
 
 const LogDateTime base(LogDateTime::Fields(1'700'000'000'000'000), false);
 
+const ArrivalClock::Clock::time_point steadyBase{};
+
+ArrivalClock::Clock::time_point steadyAt(double ms)
+{
+    return steadyBase + std::chrono::microseconds(std::llround(ms * 1000));
+}
+
 LogDateTime at(double ms)
 {
     return LogDateTime(base.sinceEpoch() + LogDateTime::Fields(std::llround(ms * 1000)), false);
@@ -47,12 +54,13 @@ TEST(ArrivalClockTest, ChainsTheEnginesGapsPerSource)
           {200, {{"a", "note_off", 3, 103}, {"a", "clock", 20, 120}}}}},
         {"a first clock after other messages follows them",
          {{100, {{"a", "note_on", 0, 100}}}, {200, {{"a", "clock", 400, 100}, {"a", "clock", 20, 120}}}}},
-        {"never after the fetch that brought it",
-         {{100, {{"a", "note_on", 0, 100}}}, {110, {{"a", "note_off", 50, 110}}}, {300, {{"a", "note_on", 5, 115}}}}},
+        {"a fetch with a shorter wait moves the whole chain earlier",
+         {{100, {{"a", "note_on", 0, 60}}}, {110, {{"a", "note_off", 50, 110}}}, {300, {{"a", "note_on", 5, 115}}}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ArrivalClock clock;
+        ArrivalClock clock(base, steadyBase);
+        std::vector<std::pair<ArrivalClock::Placement, double>> placed; // with the expected time
         for (const Fetch &fetch : c.fetches) {
             QList<RecordedEvent> events;
             for (const Arrival &arrival : fetch.events) {
@@ -62,12 +70,16 @@ TEST(ArrivalClockTest, ChainsTheEnginesGapsPerSource)
                 event.deltaMs = arrival.deltaMs;
                 events.append(event);
             }
-            const std::vector<LogDateTime> times = clock.place(events, at(fetch.atMs));
-            ASSERT_EQ(times.size(), fetch.events.size());
-            for (std::size_t i = 0; i < times.size(); ++i)
-                EXPECT_EQ(times[i].toIsoString(), at(fetch.events[i].expectedMs).toIsoString())
-                    << "fetch at " << fetch.atMs << ", event " << i;
+            const std::vector<ArrivalClock::Placement> placements = clock.place(events, steadyAt(fetch.atMs));
+            ASSERT_EQ(placements.size(), fetch.events.size());
+            for (std::size_t i = 0; i < placements.size(); ++i) {
+                EXPECT_LE(clock.timeOf(placements[i]).sinceEpoch(), at(fetch.atMs).sinceEpoch())
+                    << "never after the fetch that brought it: fetch at " << fetch.atMs << ", event " << i;
+                placed.emplace_back(placements[i], fetch.events[i].expectedMs);
+            }
         }
+        for (std::size_t i = 0; i < placed.size(); ++i)
+            EXPECT_EQ(clock.timeOf(placed[i].first).toIsoString(), at(placed[i].second).toIsoString()) << "event " << i;
     }
 }
 

@@ -41,8 +41,9 @@ launch_server() {
 }
 
 await_server() {
-  # jack_wait -w returns once the server answers; give it a few seconds.
-  if ! jack_wait --server "$server" --wait --timeout 10 >/dev/null 2>&1; then
+  # jack_wait -w returns once the server answers. A machine busy with builds
+  # may take more than ten seconds to start a server.
+  if ! jack_wait --server "$server" --wait --timeout 30 >/dev/null 2>&1; then
     echo "with_jack_server.sh: JACK dummy server '$server' did not start:" >&2
     cat "$log" >&2
     return 1
