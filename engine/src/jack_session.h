@@ -27,6 +27,10 @@ public:
     // active refuses connections), so the backend makes sure here, retrying for a while.
     // Throws EngineError when the connection cannot be made.
     void ensureConnected(const std::string &source, const std::string &destination) const;
+    // JACK applies a new connection from the next cycle on, while a client that already
+    // runs may move what it was given to its port in the current one: bytes sent at once
+    // over a connection just made can go nowhere. Returns once the connection carries.
+    void awaitConnectionInEffect() const { waitCycles(cycleStart(), 2); }
     // Whether both ports exist and source feeds destination.
     bool connected(const std::string &source, const std::string &destination) const;
 

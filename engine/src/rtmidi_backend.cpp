@@ -91,6 +91,7 @@ struct LinkCheck {
         if (!session)
             return false;
         session->ensureConnected(source, destination);
+        session->awaitConnectionInEffect();
         return true;
     }
 #else
@@ -291,6 +292,10 @@ public:
             midi->openPort(*index, "out");
             auto output = wrapOutput(std::move(midi));
             checkConnected(client + ":out", systemName(id));
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+            if (_session)
+                _session->awaitConnectionInEffect();
+#endif
             output->setLink(link(client + ":out", systemName(id)));
             return output;
         });
