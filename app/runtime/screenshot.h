@@ -23,3 +23,8 @@ QString savePng(const QByteArray &bytes, const QString &path);
 // "screenshot". Does nothing without TONOSCOPE_SCREENSHOT_DIR; never throws.
 // It holds the log, so a window closed during the wait still gets its line.
 QCoro::Task<> maybeScreenshot(QPointer<QWidget> boundary, std::shared_ptr<AppLog> log, QString tag);
+
+// With the preferences dialog open (--open-settings), saves each of its tabs as
+// <dir>/settings-<page key>.png after the same settle time. Does nothing without
+// TONOSCOPE_SCREENSHOT_DIR or without an open dialog; never throws.
+QCoro::Task<> maybeScreenshotPreferenceTabs(std::shared_ptr<AppLog> log);

@@ -155,6 +155,11 @@ QCoro::Task<> UiEngine::_runMainWindow()
     co_await maybeScreenshot(_root.data(), _log, QStringLiteral("main"));
     if (!alive)
         co_return;
+    if (_openSettingsAtStart) {
+        co_await maybeScreenshotPreferenceTabs(_log);
+        if (!alive)
+            co_return;
+    }
 
     if (_args.contains(launch::openKeyboardArg) || loaded.keyboardOpen) {
         // After the next frame, so the main window is on screen first.
