@@ -78,6 +78,13 @@ void AppLog::appendLine(const QString &line) const
             break;
         written += n;
     }
+    // A full disk can take part of a line: cut it off again, so the next line
+    // still starts on a line of its own.
+    if (written > 0 && written < bytes.size()) {
+        const off_t end = ::lseek(fd, 0, SEEK_CUR);
+        if (end >= written)
+            (void)!::ftruncate(fd, end - written);
+    }
     ::fdatasync(fd);
     ::close(fd);
 }

@@ -72,11 +72,21 @@ bool isExistingFile(const QString &path, struct stat &status)
 
 void writeInPlace(const QString &path, std::string_view bytes)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // Not truncated on open: the space for the new content is reserved first,
+    // so a full disk (or a size limit) refuses the save while the old content
+    // is still whole. Only once the blocks are ours is the old content replaced.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         fail("cannot write", path, errno);
     try {
+        if (!bytes.empty()) {
+            const int reserveError = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
+            if (reserveError != 0)
+                fail("cannot write", path, reserveError);
+        }
         writeAll(fd, bytes, path);
+        if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+            fail("cannot write", path, errno);
         if (::fsync(fd) != 0)
             fail("cannot flush", path, errno);
     } catch (...) {

@@ -17,7 +17,12 @@ QCoro::Task<> PreferencesController::update(std::function<AppPreferences(const A
     _changedFields |= differingFields(_prefs, next);
     _prefs = std::move(next);
     emit prefsChanged(_prefs);
-    save();
+    try {
+        save();
+    } catch (const std::exception &error) {
+        emit saveFailed(QString::fromUtf8(error.what()));
+        throw;
+    }
     co_return;
 }
 

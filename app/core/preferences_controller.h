@@ -48,6 +48,9 @@ public:
 
 signals:
     void prefsChanged(const AppPreferences &prefs);
+    // A change could not be stored (the task still fails with the error); the
+    // window tells the user, who otherwise sees the change as if it were kept.
+    void saveFailed(const QString &error);
 
 private:
     enum Field : quint32 {

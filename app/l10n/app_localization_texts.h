@@ -134,6 +134,7 @@ struct AppLocalizationTexts
     L10nText prefsMiddleCHelp;
     L10nText prefsOk;
     L10nText prefsProgramNumbers;
+    L10nText prefsSaveFailed; // {error}
     L10nText prefsSeq;
     L10nText prefsSeqTooltip;
     L10nText prefsShowTime;

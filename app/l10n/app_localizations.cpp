@@ -12,7 +12,7 @@
 
 namespace {
 // Every text member, so that tests and tools can walk a language's table.
-const std::array<AppTextKey, 219> kKeys{{
+const std::array<AppTextKey, 220> kKeys{{
     {"aboutBackendBuiltin", &AppLocalizationTexts::aboutBackendBuiltin},
     {"aboutLicense", &AppLocalizationTexts::aboutLicense},
     {"aboutLinkFailed", &AppLocalizationTexts::aboutLinkFailed},
@@ -137,6 +137,7 @@ const std::array<AppTextKey, 219> kKeys{{
     {"prefsMiddleCHelp", &AppLocalizationTexts::prefsMiddleCHelp},
     {"prefsOk", &AppLocalizationTexts::prefsOk},
     {"prefsProgramNumbers", &AppLocalizationTexts::prefsProgramNumbers},
+    {"prefsSaveFailed", &AppLocalizationTexts::prefsSaveFailed},
     {"prefsSeq", &AppLocalizationTexts::prefsSeq},
     {"prefsSeqTooltip", &AppLocalizationTexts::prefsSeqTooltip},
     {"prefsShowTime", &AppLocalizationTexts::prefsShowTime},
@@ -407,6 +408,11 @@ QString AppLocalizations::monitorStatsFiltered(qint64 shown, qint64 total) const
 QString AppLocalizations::monitorViewingFile(const QString &name, qint64 count) const
 {
     return _fill(_texts->monitorViewingFile, {{u"name", name}, {u"count", QString::number(count)}});
+}
+
+QString AppLocalizations::prefsSaveFailed(const QString &error) const
+{
+    return _fill(_texts->prefsSaveFailed, {{u"error", error}});
 }
 
 QString AppLocalizations::routingTranspose(qint64 semitones) const

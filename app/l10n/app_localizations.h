@@ -164,6 +164,7 @@ public:
     QString prefsMiddleCHelp() const { return _text(_texts->prefsMiddleCHelp); }
     QString prefsOk() const { return _text(_texts->prefsOk); }
     QString prefsProgramNumbers() const { return _text(_texts->prefsProgramNumbers); }
+    QString prefsSaveFailed(const QString &error) const;
     QString prefsSeq() const { return _text(_texts->prefsSeq); }
     QString prefsSeqTooltip() const { return _text(_texts->prefsSeqTooltip); }
     QString prefsShowTime() const { return _text(_texts->prefsShowTime); }

@@ -127,6 +127,7 @@ const AppLocalizationTexts appLocalizationTextsDe = {
     .prefsMiddleCHelp = "C3: Logic, Ableton, Cubase, Yamaha · C4: Roland, wissenschaftlich",
     .prefsOk = "OK",
     .prefsProgramNumbers = "Programmnummern",
+    .prefsSaveFailed = "Einstellungen konnten nicht gespeichert werden ({error})",
     .prefsSeq = "Laufende Nummer anzeigen",
     .prefsSeqTooltip = "Laufende Nummer für jedes Ereignis anzeigen",
     .prefsShowTime = "Zeit anzeigen",

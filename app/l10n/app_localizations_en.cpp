@@ -126,6 +126,7 @@ const AppLocalizationTexts appLocalizationTextsEn = {
     .prefsMiddleCHelp = "C3: Logic, Ableton, Cubase, Yamaha · C4: Roland, scientific",
     .prefsOk = "OK",
     .prefsProgramNumbers = "Program numbers",
+    .prefsSaveFailed = "Could not save the settings ({error})",
     .prefsSeq = "Show sequence number",
     .prefsSeqTooltip = "Show sequence number per event",
     .prefsShowTime = "Show time",

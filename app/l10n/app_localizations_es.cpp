@@ -126,6 +126,7 @@ const AppLocalizationTexts appLocalizationTextsEs = {
     .prefsMiddleCHelp = "C3: Logic, Ableton, Cubase, Yamaha · C4: Roland, notación científica",
     .prefsOk = "Aceptar",
     .prefsProgramNumbers = "Números de programa",
+    .prefsSaveFailed = "No se pudo guardar la configuración ({error})",
     .prefsSeq = "Mostrar número de secuencia",
     .prefsSeqTooltip = "Mostrar el número de secuencia de cada evento",
     .prefsShowTime = "Mostrar hora",

@@ -127,6 +127,7 @@ const AppLocalizationTexts appLocalizationTextsFr = {
     .prefsMiddleCHelp = "C3\u00A0: Logic, Ableton, Cubase, Yamaha · C4\u00A0: Roland, notation scientifique",
     .prefsOk = "OK",
     .prefsProgramNumbers = "Numérotation des programmes",
+    .prefsSaveFailed = "Impossible d’enregistrer les paramètres ({error})",
     .prefsSeq = "Afficher le numéro de séquence",
     .prefsSeqTooltip = "Afficher le numéro de séquence de chaque événement",
     .prefsShowTime = "Afficher l’heure",

@@ -126,6 +126,7 @@ const AppLocalizationTexts appLocalizationTextsIt = {
     .prefsMiddleCHelp = "C3: Logic, Ableton, Cubase, Yamaha · C4: Roland, notazione scientifica",
     .prefsOk = "OK",
     .prefsProgramNumbers = "Numerazione dei programmi",
+    .prefsSaveFailed = "Impossibile salvare le impostazioni ({error})",
     .prefsSeq = "Mostra il numero di sequenza",
     .prefsSeqTooltip = "Mostra il numero di sequenza di ogni evento",
     .prefsShowTime = "Mostra l’ora",

@@ -128,6 +128,7 @@ const AppLocalizationTexts appLocalizationTextsJa = {
     .prefsMiddleCHelp = "C3：Logic、Ableton、Cubase、Yamaha · C4：Roland、科学的音高表記",
     .prefsOk = "OK",
     .prefsProgramNumbers = "プログラム番号",
+    .prefsSaveFailed = "設定を保存できませんでした（{error}）",
     .prefsSeq = "通し番号を表示",
     .prefsSeqTooltip = "各イベントの通し番号を表示します",
     .prefsShowTime = "時刻を表示",

@@ -126,6 +126,7 @@ const AppLocalizationTexts appLocalizationTextsKo = {
     .prefsMiddleCHelp = "C3: Logic, Ableton, Cubase, Yamaha · C4: Roland, 과학적 음높이 표기법",
     .prefsOk = "확인",
     .prefsProgramNumbers = "프로그램 번호",
+    .prefsSaveFailed = "설정을 저장할 수 없습니다 ({error})",
     .prefsSeq = "일련번호 표시",
     .prefsSeqTooltip = "이벤트마다 일련번호 표시",
     .prefsShowTime = "시간 표시",

@@ -127,6 +127,7 @@ const AppLocalizationTexts appLocalizationTextsNl = {
     .prefsMiddleCHelp = "C3: Logic, Ableton, Cubase, Yamaha · C4: Roland, wetenschappelijk",
     .prefsOk = "OK",
     .prefsProgramNumbers = "Programmanummers",
+    .prefsSaveFailed = "Instellingen konden niet worden opgeslagen ({error})",
     .prefsSeq = "Volgnummer tonen",
     .prefsSeqTooltip = "Volgnummer per gebeurtenis tonen",
     .prefsShowTime = "Tijd tonen",

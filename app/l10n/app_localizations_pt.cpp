@@ -126,6 +126,7 @@ const AppLocalizationTexts appLocalizationTextsPt = {
     .prefsMiddleCHelp = "C3: Logic, Ableton, Cubase, Yamaha · C4: Roland, notação científica",
     .prefsOk = "OK",
     .prefsProgramNumbers = "Números de programa",
+    .prefsSaveFailed = "Não foi possível salvar as configurações ({error})",
     .prefsSeq = "Mostrar número de sequência",
     .prefsSeqTooltip = "Mostrar o número de sequência de cada evento",
     .prefsShowTime = "Mostrar horário",

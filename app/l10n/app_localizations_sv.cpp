@@ -126,6 +126,7 @@ const AppLocalizationTexts appLocalizationTextsSv = {
     .prefsMiddleCHelp = "C3: Logic, Ableton, Cubase, Yamaha · C4: Roland, vetenskaplig notation",
     .prefsOk = "OK",
     .prefsProgramNumbers = "Programnummer",
+    .prefsSaveFailed = "Det gick inte att spara inställningarna ({error})",
     .prefsSeq = "Visa löpnummer",
     .prefsSeqTooltip = "Visa löpnummer för varje händelse",
     .prefsShowTime = "Visa tid",

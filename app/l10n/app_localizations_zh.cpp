@@ -129,6 +129,7 @@ const AppLocalizationTexts appLocalizationTextsZh = {
     .prefsMiddleCHelp = "C3：Logic、Ableton、Cubase、Yamaha · C4：Roland、科学音高记号法",
     .prefsOk = "确定",
     .prefsProgramNumbers = "程序编号",
+    .prefsSaveFailed = "无法保存设置（{error}）",
     .prefsSeq = "显示序号",
     .prefsSeqTooltip = "显示每个事件的序号",
     .prefsShowTime = "显示时间",

@@ -1,10 +1,16 @@
 // Floods a monitored JACK input while the Monitor panel is shown and reports
 // what reached its table:
-//   monitor_flood_probe RATE SECONDS BATCH PER_CYCLE
+//   monitor_flood_probe RATE SECONDS BATCH PER_CYCLE [soak]
 // A JACK client of this process sends Pitch Bends paced to the frame; each
 // carries its index (18 bits in channel and value) so a row's lag is measured
 // from the JACK cycle that sent it. The panel polls with the given limits
 // (50 50 is the one-request cycle of old). Prints one line of figures.
+//
+// With "soak" the panel repaints on its own as in the program, and the probe
+// prints instead the resident memory every few seconds, the engine's received
+// and dropped counts against what was sent, and how quickly the event loop
+// answers a posted key press and a 50 ms timer, idle first (the reference)
+// and then under the flood.
 #include "bridge/engine_binding.h"
 #include "bridge/engine_client.h"
 #include "core/app_log.h"
@@ -25,12 +31,17 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,7 +73,8 @@ int process(jack_nframes_t frames, void *arg)
                                           jack_midi_data_t((code >> 7) & 0x7F)};
         if (jack_midi_event_write(buffer, jack_nframes_t(f->nextFrame), bend, 3) != 0)
             break;
-        f->sentAt[std::size_t(index)] = now;
+        if (!f->sentAt.empty())
+            f->sentAt[std::size_t(index)] = now;
         f->nextFrame += f->framesPerMessage;
         ++index;
     }
@@ -92,6 +104,10 @@ struct Figures {
         std::sort(values.begin(), values.end());
         return values[std::min(values.size() - 1, std::size_t(q * double(values.size())))];
     }
+    double max()
+    {
+        return quantile(1.0);
+    }
     double mean() const
     {
         double sum = 0;
@@ -100,12 +116,134 @@ struct Figures {
         return values.empty() ? 0 : sum / double(values.size());
     }
 };
+// Resident and peak resident memory of this process in MiB.
+std::pair<double, double> residentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    double rss = 0, peak = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            rss = std::stod(line.substr(6)) / 1024.0;
+        else if (line.rfind("VmHWM:", 0) == 0)
+            peak = std::stod(line.substr(6)) / 1024.0;
+    }
+    return {rss, peak};
+}
+
+// How quickly the event loop answers: a key press posted to `target` every
+// 100 ms (time until it is delivered) and a 50 ms timer (time it fires late).
+class Responsiveness : public QObject
+{
+public:
+    explicit Responsiveness(QWidget &target) : _target(target)
+    {
+        _target.installEventFilter(this);
+        _keys.setInterval(100);
+        QObject::connect(&_keys, &QTimer::timeout, this, [this] {
+            _posted.restart();
+            QCoreApplication::postEvent(&_target, new QKeyEvent(QEvent::KeyPress, Qt::Key_F20, Qt::NoModifier));
+        });
+        _tick.setInterval(50);
+        _tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&_tick, &QTimer::timeout, this, [this] {
+            if (_sinceTick.isValid())
+                timerLateMs.add(std::max(0.0, double(_sinceTick.nsecsElapsed()) / 1e6 - 50.0));
+            _sinceTick.restart();
+        });
+        _keys.start();
+        _tick.start();
+    }
+    void reset()
+    {
+        keyMs = {};
+        timerLateMs = {};
+        _sinceTick.invalidate();
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &_target && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_F20) {
+            keyMs.add(double(_posted.nsecsElapsed()) / 1e6);
+            return true;
+        }
+        return false;
+    }
+
+    Figures keyMs, timerLateMs;
+
+private:
+    QWidget &_target;
+    QTimer _keys, _tick;
+    QElapsedTimer _posted, _sinceTick;
+};
+
+void runFor(QApplication &app, qint64 ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        app.processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The soak run: the flood has been set up, the panel is shown and polls.
+int soak(QApplication &app, Flood &flood, MonitorPanel &panel, EngineClient &client, double seconds)
+{
+    Responsiveness answers(panel);
+    runFor(app, 5000);
+    const Figures idleKeys = answers.keyMs, idleTimer = answers.timerLateMs;
+    const double idlePeak = residentMiB().second;
+    answers.reset();
+
+    std::printf("soak rate=%.0f/s for %.0f s; resident memory every 5 s:\n", double(flood.count) / seconds, seconds);
+    std::printf("  t=%3ds rss=%7.1f MiB (idle, before the flood)\n", 0, residentMiB().first);
+    flood.started = true;
+    QElapsedTimer wall;
+    wall.start();
+    qint64 nextReport = 5000;
+    double peakRss = 0;
+    while (flood.sent.load() < flood.count || wall.elapsed() < qint64(seconds * 1000)) {
+        app.processEvents(QEventLoop::AllEvents, 20);
+        if (wall.elapsed() >= nextReport) {
+            const double rss = residentMiB().first;
+            peakRss = std::max(peakRss, rss);
+            const std::optional<EngineStats> &stats = panel.state().statistics();
+            std::printf("  t=%3llds rss=%7.1f MiB sent=%-8ld received=%-8lld dropped=%-8lld rows=%zu\n",
+                        static_cast<long long>(nextReport / 1000), rss, flood.sent.load(),
+                        static_cast<long long>(stats ? stats->received : -1),
+                        static_cast<long long>(stats ? stats->dropped : -1), panel.state().buffer().size());
+            std::fflush(stdout);
+            nextReport += 5000;
+        }
+    }
+    runFor(app, 1000);
+    const Figures floodKeys = answers.keyMs, floodTimer = answers.timerLateMs;
+    const EngineStats stats = waitForTask(client.stats(), std::chrono::seconds(10));
+    runFor(app, 500);
+    const long sent = flood.sent.load();
+    const long long accounted = static_cast<long long>(stats.received + stats.dropped);
+    Figures k1 = idleKeys, k2 = floodKeys, t1 = idleTimer, t2 = floodTimer;
+    std::printf("soak result: sent=%ld received=%lld dropped=%lld (received+dropped %s sent) | peak rss %.1f MiB "
+                "(idle peak %.1f, process peak %.1f)\n",
+                sent, static_cast<long long>(stats.received), static_cast<long long>(stats.dropped),
+                accounted == sent ? "==" : "!=", peakRss, idlePeak, residentMiB().second);
+    std::printf("  key press answered ms: idle p50=%.2f p95=%.2f max=%.2f | flood p50=%.2f p95=%.2f max=%.2f "
+                "(%zu presses)\n",
+                k1.quantile(0.5), k1.quantile(0.95), k1.max(), k2.quantile(0.5), k2.quantile(0.95), k2.max(),
+                k2.values.size());
+    std::printf("  50 ms timer late ms:   idle p50=%.2f p95=%.2f max=%.2f | flood p50=%.2f p95=%.2f max=%.2f\n",
+                t1.quantile(0.5), t1.quantile(0.95), t1.max(), t2.quantile(0.5), t2.quantile(0.95), t2.max());
+    std::printf("  status line: %s\n", panel.statusText().toStdString().c_str());
+    std::fflush(stdout);
+    jack_client_close(flood.client);
+    return accounted == sent ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: monitor_flood_probe RATE SECONDS BATCH PER_CYCLE\n");
+    const bool soakRun = argc == 6 && std::strcmp(argv[5], "soak") == 0;
+    if (argc != 5 && !soakRun) {
+        std::fprintf(stderr, "usage: monitor_flood_probe RATE SECONDS BATCH PER_CYCLE [soak]\n");
         return 2;
     }
     setenv("TONOSCOPE_MIDI_BACKEND", "jack", 1);
@@ -116,7 +254,8 @@ int main(int argc, char **argv)
 
     Flood flood;
     flood.count = long(rate * seconds);
-    flood.sentAt.assign(std::size_t(flood.count), 0);
+    if (!soakRun)
+        flood.sentAt.assign(std::size_t(flood.count), 0);
     flood.client = jack_client_open("flood", JackNoStartServer, nullptr);
     if (!flood.client) {
         std::fprintf(stderr, "monitor_flood_probe: no JACK server\n");
@@ -165,6 +304,8 @@ int main(int argc, char **argv)
     panel.state().setPollLimits(limits);
     panel.resize(1200, 800);
     panel.show();
+    if (soakRun)
+        return soak(app, flood, panel, client, seconds);
 
     long entered = 0;
     Figures lagMs, cycleMs, applyMs, repaintMs, repaintFullMs;

@@ -5,6 +5,11 @@
 # reference in the same run, the one-request cycle of 50 events (limits=50/50):
 # share of messages that entered the buffer, lag from the sending JACK cycle to
 # the row, UI time of each cycle's update and of a repaint (also with 5000 rows).
+# Then a soak: TONOSCOPE_SOAK_RATE (default 100000) messages/s for
+# TONOSCOPE_SOAK_SECONDS (default 60) with the panel repainting on its own; it
+# prints resident memory every 5 s, received and dropped against sent, and how
+# quickly a key press and a timer are answered, idle (reference) and flooded.
+# It fails when a message is neither received nor counted as dropped.
 #   bench/scripts/monitor_flood.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?usage: monitor_flood.sh BUILD_DIR}" && pwd)
@@ -24,3 +29,4 @@ for rate in 1000 10000 50000; do
   "$probe" "$rate" "$seconds" "$batch" 5000
   "$probe" "$rate" "$seconds" 50 50
 done
+"$probe" "${TONOSCOPE_SOAK_RATE:-100000}" "${TONOSCOPE_SOAK_SECONDS:-60}" "$batch" 5000 soak

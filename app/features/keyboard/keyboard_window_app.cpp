@@ -6,6 +6,8 @@
 #include "core/preferences_controller.h"
 #include "core/window_service.h"
 #include "features/keyboard/keyboard_panel.h"
+#include "l10n/app_localizations.h"
+#include "theme/snack_bar.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -29,6 +31,9 @@ KeyboardWindowApp::KeyboardWindowApp(MIDIClient &client, PreferencesController &
             co_return MethodReply::success();
         co_return co_await alive->_onNativeCall(std::move(call));
     });
+    // The pin's change stays in effect; the user learns it will not be kept.
+    connect(&_preferences, &PreferencesController::saveFailed, this,
+            [this](const QString &error) { SnackBar::showMessage(this, l10n(this).prefsSaveFailed(error)); });
     runDetached(_applyInitialTopmost(), uncaughtErrorLogger(_log));
 }
 

@@ -17,6 +17,7 @@
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 #include "theme/divider.h"
+#include "theme/snack_bar.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -73,6 +74,7 @@ Shell::Shell(Services services, QWidget *parent)
         co_return co_await alive->_onNativeCall(std::move(call));
     });
     qApp->installEventFilter(this);
+    connect(&_services.preferences, &PreferencesController::saveFailed, this, &Shell::_showSaveFailure);
     runDetached(_applyInitialTopmost(), [this](const QString &error) { _reportUncaught(error); });
     if (_services.openSettingsAtStart)
         QTimer::singleShot(0, this, &Shell::_openPreferences);
@@ -260,6 +262,15 @@ QCoro::Task<> Shell::_applyInitialTopmost()
             _services.log.add(shellTag, QStringLiteral("always-on-top(main) restore FAILED: ") +
                                             QString::fromUtf8(error.what()));
     }
+}
+
+void Shell::_showSaveFailure(const QString &error)
+{
+    // Over the settings dialog while it is open: that is where the change was made.
+    QWidget *host = findChild<PreferencesDialog *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!host || !host->isVisible())
+        host = this;
+    SnackBar::showMessage(host, l10n(this).prefsSaveFailed(error));
 }
 
 void Shell::_reportUncaught(const QString &error)

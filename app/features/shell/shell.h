@@ -79,6 +79,7 @@ private:
     void _select(int index);
     void _openPreferences();
     QCoro::Task<> _applyInitialTopmost();
+    void _showSaveFailure(const QString &error);
     void _reportUncaught(const QString &error);
 
     Services _services;

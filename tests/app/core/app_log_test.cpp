@@ -1,9 +1,11 @@
 #include "core/app_log.h"
+#include "file_size_limit.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -95,6 +97,28 @@ TEST(AppLogTest, UnwritableDirectoryIsIgnored)
     log.add(QStringLiteral("main"), QStringLiteral("lost"));
     log.error(QStringLiteral("main"), QStringLiteral("lost"));
     EXPECT_FALSE(QFile::exists(log.path()));
+}
+
+// A line that fits only partly on a full disk is dropped whole, so the lines
+// written once there is room again each start on a line of their own.
+TEST(AppLogTest, AFullDiskDropsWholeLinesOnly)
+{
+    QTemporaryDir dir;
+    AppLog log(dir.path());
+    log.add(QStringLiteral("main"), QStringLiteral("before"));
+    const qint64 size = QFileInfo(log.path()).size();
+    {
+        FileSizeLimit full(rlim_t(size + 20));
+        log.add(QStringLiteral("file"), QStringLiteral("a line much longer than the twenty bytes left on the disk"));
+        log.error(QStringLiteral("file"), QStringLiteral("also too long for what is left"));
+    }
+    EXPECT_EQ(QFileInfo(log.path()).size(), size);
+    log.add(QStringLiteral("main"), QStringLiteral("after"));
+    const QStringList lines = readLines(log.path());
+    ASSERT_EQ(lines.size(), 2) << lines.join('|').toStdString();
+    for (const QString &line : lines)
+        EXPECT_TRUE(taggedLine.match(line).hasMatch()) << line.toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("[main] after")));
 }
 
 TEST(AppLogTest, DefaultDirectoryFollowsXdgStateHomeThenHomeThenTemp)

@@ -1,6 +1,7 @@
 #include "core/atomic_file.h"
 
 #include "file_contents.h"
+#include "file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string_view>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -159,5 +162,52 @@ TEST_F(AtomicFileTest, AWritableFileInALockedDirectoryIsWrittenInPlace)
               std::string::npos)
         << error;
     EXPECT_EQ(fileBytes(path("locked/readonly.json")), "old");
+    ::chmod(QFile::encodeName(path("locked")).constData(), 0755);
+}
+
+// A disk that fills up during the save: whichever way the file is written,
+// the save fails with the system's reason and the old content stays whole.
+TEST_F(AtomicFileTest, AFullDiskFailsTheSaveAndKeepsTheOldFileWhole)
+{
+    const QByteArray old = "old content that must survive\n";
+    const QByteArray next(64 * 1024, 'n');
+    ASSERT_TRUE(QDir(dir.path()).mkdir("open"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+    writeFile(path("open/atomic.json"), old, 0644);
+    writeFile(path("open/streamed.json"), old, 0644);
+    writeFile(path("locked/in-place.json"), old, 0666);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("open")).constData(), 0777), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("locked")).constData(), 0555), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+
+    struct Case {
+        const char *name;
+        QString file;
+        std::function<void()> save;
+    };
+    const std::vector<Case> cases = {
+        {"replaced in one step", path("open/atomic.json"), [&] { writeFileAtomically(path("open/atomic.json"), next); }},
+        {"streamed", path("open/streamed.json"),
+         [&] {
+             AtomicFileWriter writer(path("open/streamed.json"));
+             for (int i = 0; i < 16; ++i)
+                 writer.write(std::string_view(next.constData(), 4096));
+             writer.commit();
+         }},
+        // No temporary file can be made in the locked directory: written in place.
+        {"in place", path("locked/in-place.json"), [&] { writeFileAtomically(path("locked/in-place.json"), next); }},
+    };
+    for (const Case &c : cases) {
+        // Room for a few blocks more than the old file, not for the new one.
+        const std::string error = saveAsUnprivileged([&] {
+            FileSizeLimit full(4096);
+            c.save();
+        });
+        EXPECT_NE(error.find("File too large"), std::string::npos) << c.name << ": " << error;
+        EXPECT_NE(error.find(QFileInfo(c.file).fileName().toStdString()), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(fileBytes(c.file), old) << c.name;
+        EXPECT_EQ(QDir(QFileInfo(c.file).path()).entryList(QDir::Files).size(), c.name == std::string("in place") ? 1 : 2)
+            << c.name << ": no temporary file is left behind";
+    }
     ::chmod(QFile::encodeName(path("locked")).constData(), 0755);
 }

@@ -3,6 +3,8 @@
 #include "core/preferences_store.h"
 #include "preferences_printer.h"
 #include "await_task.h"
+#include "file_contents.h"
+#include "file_size_limit.h"
 #include "temp_home.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +12,8 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
+#include <optional>
+#include <QFileInfo>
 
 namespace {
 class PreferencesControllerTest : public testing::Test
@@ -71,6 +75,56 @@ TEST_F(PreferencesControllerTest, FailedSaveFailsTheSetterButKeepsTheChangeInMem
     EXPECT_THROW(awaitTask(controller.setMainOnTop(true)), std::runtime_error);
     EXPECT_TRUE(controller.prefs().mainOnTop);
     EXPECT_EQ(notified, 1);
+}
+
+// The places a user's settings really fail to save: a full disk and a
+// settings folder that cannot be made (a file stands where it should be; this
+// binds root as well as a normal user). The setter fails with the reason, the
+// window hears of it, and what was stored before stays whole.
+TEST_F(PreferencesControllerTest, AFailedSaveIsReportedAndKeepsTheStoredFile)
+{
+    struct Case {
+        const char *name;
+        QString path;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"full disk", home.file(QStringLiteral("full/prefs.json")), "File too large"},
+        {"folder is a file", home.file(QStringLiteral("blocked/Tonoscope/prefs.json")), "Not a directory"},
+    };
+    QDir().mkpath(home.file(QStringLiteral("full")));
+    QFile blocker(home.file(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const AppPreferences stored = AppPreferences().copyWith({.language = QStringLiteral("de")});
+    JsonFilePreferencesStore(cases[0].path, log).save(stored);
+    const QByteArray storedBytes = fileBytes(cases[0].path);
+
+    for (const Case &c : cases) {
+        JsonFilePreferencesStore failing(c.path, log);
+        PreferencesController controller(failing.load(), failing, log);
+        QStringList reported;
+        QObject::connect(&controller, &PreferencesController::saveFailed,
+                         [&](const QString &error) { reported.append(error); });
+        std::string error;
+        try {
+            std::optional<FileSizeLimit> full;
+            if (c.reason == std::string("File too large"))
+                full.emplace(rlim_t(storedBytes.size()) / 2);
+            awaitTask(controller.setMonitor(MonitorPrefs().copyWith({.showHex = true, .fontSize = 1.5})));
+        } catch (const std::runtime_error &e) {
+            error = e.what();
+        }
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(reported, QStringList{QString::fromStdString(error)}) << c.name;
+        EXPECT_TRUE(controller.prefs().monitor.showHex) << c.name << ": the change stays in memory";
+        if (c.reason == std::string("File too large")) {
+            EXPECT_EQ(fileBytes(c.path), storedBytes) << c.name;
+            EXPECT_EQ(QDir(home.file(QStringLiteral("full"))).entryList(QDir::Files), QStringList{"prefs.json"});
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(c.path)) << c.name;
+        }
+    }
 }
 
 // The main and the keyboard window each hold a controller over one file; a

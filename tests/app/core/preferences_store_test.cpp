@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <map>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -102,4 +105,76 @@ TEST_F(PreferencesStoreTest, UncreatableDirectoryFailsTheSave)
 {
     writeText(home.file(".config/Tonoscope"), "a file, not a directory");
     EXPECT_THROW(store.save(AppPreferences()), std::runtime_error);
+}
+
+// Every member of a saved file given every JSON type it must not have. A
+// wrong type fails the whole load with a message naming the member and both
+// types, and the file is left as it was; the three enumerations alone take
+// any value and fall back to their default, keeping the other members.
+TEST_F(PreferencesStoreTest, EveryMemberWithEveryWrongTypeIsReportedAndTheFileKept)
+{
+    const AppPreferences stored = AppPreferences().copyWith(
+        {.themeMode = ThemeModePref::dark, .uiScale = 1.5, .uiMode = UiMode::advanced,
+         .monitor = MonitorPrefs().copyWith({.colorCode = false, .showHex = true, .fontSize = 1.25}),
+         .mainOnTop = true, .keyboardOnTop = true, .selectedPanel = 3, .keyboardOpen = true,
+         .logLevel = LogLevel::extended, .language = QStringLiteral("ja"), .publishSource = true});
+    const nlohmann::ordered_json good = stored.toJson();
+
+    enum class Kind { boolean, number, text, object, enumeration };
+    const std::vector<std::pair<std::string, Kind>> members = {
+        {"version", Kind::number},       {"themeMode", Kind::enumeration},  {"uiScale", Kind::number},
+        {"uiMode", Kind::enumeration},   {"monitor", Kind::object},         {"mainOnTop", Kind::boolean},
+        {"keyboardOnTop", Kind::boolean}, {"selectedPanel", Kind::number},  {"keyboardOpen", Kind::boolean},
+        {"logLevel", Kind::enumeration}, {"language", Kind::text},          {"publishSource", Kind::boolean},
+        {"monitor.colorCode", Kind::boolean}, {"monitor.showSeq", Kind::boolean}, {"monitor.showHex", Kind::boolean},
+        {"monitor.fontSize", Kind::number},   {"monitor.compact", Kind::boolean}, {"monitor.showTime", Kind::boolean},
+        {"monitor.middleC3", Kind::boolean},  {"monitor.programFromOne", Kind::boolean},
+    };
+    const std::vector<std::pair<Kind, nlohmann::ordered_json>> values = {
+        {Kind::text, "yes"}, {Kind::number, 7}, {Kind::number, -2.5}, {Kind::boolean, true},
+        {Kind::enumeration, nlohmann::ordered_json::array({1, 2})},
+        {Kind::object, nlohmann::ordered_json::object({{"a", 1}})},
+    };
+    const std::map<Kind, std::string> expected = {{Kind::boolean, "a boolean"}, {Kind::number, "a number"},
+                                                  {Kind::text, "a text"}, {Kind::object, "an object"}};
+    // The array above stands for "any other type"; an array is wrong for every kind.
+    auto fits = [](Kind member, Kind value, const nlohmann::ordered_json &json) {
+        return !json.is_array() && (member == value || (member == Kind::number && value == Kind::number));
+    };
+
+    int cases = 0; // each member meets at least four wrong types
+    for (const auto &[key, kind] : members) {
+        for (const auto &[valueKind, value] : values) {
+            if (kind != Kind::enumeration && fits(kind, valueKind, value))
+                continue;
+            nlohmann::ordered_json bad = good;
+            const std::size_t dot = key.find('.');
+            const std::string name = dot == std::string::npos ? key : key.substr(dot + 1);
+            (dot == std::string::npos ? bad : bad["monitor"])[name] = value;
+            const QByteArray text = QByteArray::fromStdString(bad.dump(2));
+            QFile::remove(log.path());
+            writeText(path, text);
+            ++cases;
+            const std::string label = key + " = " + value.dump();
+
+            const AppPreferences loaded = store.load();
+            EXPECT_EQ(fileBytes(path), text) << label << ": the file stays as it was";
+            if (kind == Kind::enumeration) {
+                AppPreferences withDefault = stored;
+                if (key == "themeMode") withDefault.themeMode = AppPreferences().themeMode;
+                if (key == "uiMode") withDefault.uiMode = AppPreferences().uiMode;
+                if (key == "logLevel") withDefault.logLevel = AppPreferences().logLevel;
+                EXPECT_EQ(loaded, withDefault) << label;
+                EXPECT_EQ(logLines().size(), 0) << label;
+                continue;
+            }
+            EXPECT_EQ(loaded, AppPreferences()) << label;
+            const QStringList lines = logLines();
+            ASSERT_EQ(lines.size(), 1) << label;
+            const std::string message = "[prefs] load FAILED (→ defaults): \"" + name + "\" must be " +
+                                        expected.at(kind) + ", not " + value.type_name();
+            EXPECT_TRUE(lines[0].endsWith(QString::fromStdString(message))) << label << "\n" << lines[0].toStdString();
+        }
+    }
+    EXPECT_GE(cases, int(members.size()) * 4) << "each member meets at least four types it must not have";
 }

@@ -8,17 +8,22 @@
 #include "features/shell/input_auto_connector.h"
 #include "features/shell/navigation_rail.h"
 #include "features/shell/port_change_notifier.h"
+#include "features/preferences/preferences_dialog.h"
 #include "features/shell/shell.h"
 #include "core/detached_task.h"
 #include "l10n/app_localizations.h"
+#include "platform/url_launcher.h"
 #include "theme/app_theme.h"
+#include "theme/snack_bar.h"
 #include "await_task.h"
 #include "file_contents.h"
 #include "temp_home.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
 #include <QThread>
@@ -302,4 +307,36 @@ TEST_F(ShellTest, DividerIsDrawnInTheBorderColour)
             << (theme.isDark() ? "dark" : "light");
         shell.reset();
     }
+}
+
+// A change that cannot be stored is still applied, logged, and told to the
+// user: over the main window, or over the settings dialog while it is open.
+TEST_F(ShellTest, AChangeThatCannotBeSavedIsShownWhereItWasMade)
+{
+    start(AppPreferences());
+    ASSERT_TRUE(QDir().mkpath(home.file("prefs.json"))); // the rename onto it is refused
+    const QString reason = "cannot replace " + home.file("prefs.json") + ": Is a directory";
+    const QString message = l10n(shell.get()).prefsSaveFailed(reason);
+
+    hostCall("toggleAlwaysOnTop", QVariantMap{{"on", true}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(shell.get()) != nullptr; }, 5000));
+    EXPECT_EQ(SnackBar::current(shell.get())->message(), message);
+    // For a look at the message over the window.
+    QDir().mkpath(QStringLiteral(TONOSCOPE_SCREENS_DIR));
+    shell->window()->grab().save(QStringLiteral(TONOSCOPE_SCREENS_DIR "/shell_save_failed.png"));
+    EXPECT_TRUE(preferences->prefs().mainOnTop) << "the change stays in memory";
+    EXPECT_TRUE(fileText(log.path()).contains("[uncaught] ERROR: " + reason));
+    SnackBar::current(shell.get())->dismiss();
+
+    RealUrlLauncher launcher(log);
+    PreferencesDialog *dialog = showPreferencesDialog(shell.get(), *preferences, launcher, log,
+                                                      uncaughtErrorLogger(log));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    auto *dark = dialog->findChild<QPushButton *>("theme-mode-dark");
+    ASSERT_NE(dark, nullptr);
+    QTest::mouseClick(dark, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(dialog) != nullptr; }, 5000));
+    EXPECT_EQ(SnackBar::current(dialog)->message(), message);
+    EXPECT_EQ(preferences->prefs().themeMode, ThemeModePref::dark);
+    dialog->close();
 }

@@ -9,8 +9,11 @@
 #include "features/keyboard/keyboard_panel.h"
 #include "features/keyboard/keyboard_window_app.h"
 #include "file_contents.h"
+#include "l10n/app_localizations.h"
+#include "theme/snack_bar.h"
 #include "temp_home.h"
 
+#include <QDir>
 #include <QTest>
 
 namespace {
@@ -92,4 +95,16 @@ TEST_F(KeyboardWindowAppTest, PinButtonStoresWhatTheHostReports)
     }
     EXPECT_TRUE(fileText(log.path()).contains("[keyboard] always-on-top(keyboard) via titlebar = true"));
     EXPECT_TRUE(fileText(log.path()).contains("[keyboard] always-on-top(keyboard) via titlebar = false"));
+}
+
+TEST_F(KeyboardWindowAppTest, APinThatCannotBeSavedIsShownAndLogged)
+{
+    start(false);
+    ASSERT_TRUE(QDir().mkpath(home.file("prefs.json"))); // the rename onto it is refused
+    const QString reason = "cannot replace " + home.file("prefs.json") + ": Is a directory";
+    awaitTask(hostChannel.invokeMethod("toggleAlwaysOnTop", QVariantMap{{"on", true}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(app.get()) != nullptr; }, 5000));
+    EXPECT_EQ(SnackBar::current(app.get())->message(), l10n(app.get()).prefsSaveFailed(reason));
+    EXPECT_TRUE(preferences->prefs().keyboardOnTop);
+    EXPECT_TRUE(fileText(log.path()).contains("[uncaught] ERROR: " + reason));
 }
