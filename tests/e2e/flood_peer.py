@@ -6,7 +6,8 @@
 Opens the output port NAME:out and sends a marker (Pitch Bend on channel 16)
 every 50 ms until a line arrives on standard input; then sends RATE messages a
 second for SECONDS seconds, message i being a Pitch Bend whose channel and two
-data bytes carry i (i = channel << 14 | msb << 7 | lsb), evenly paced. Prints
+data bytes carry i (i = channel << 14 | msb << 7 | lsb), evenly paced; half a second later a closing marker (Pitch Bend 0x3FFF on
+channel 16) is the last message. Prints
 "ready" once the port exists and "sent N in S s" at the end.
 """
 import select
@@ -14,6 +15,9 @@ import sys
 import time
 
 import rtmidi
+
+
+CLOSING = [0xEF, 0x7F, 0x7F]
 
 
 def flood_message(i):
@@ -40,7 +44,9 @@ def main():
             sent += 1
         time.sleep(0.001)
     elapsed = time.monotonic() - start
-    # Leave the port open until JACK has carried the tail.
+    # Once JACK has carried the tail, a closing marker is the last message.
+    time.sleep(0.5)
+    out.send_message(CLOSING)
     time.sleep(1.0)
     print(f"sent {sent} in {elapsed:.2f} s", flush=True)
     out.close_port()
