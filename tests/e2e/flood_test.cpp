@@ -160,10 +160,20 @@ TEST_F(FloodTest, FloodReachesTheMonitorWholeAndInOrderWhileTheWindowAnswersKeys
     showPanel(2);
 
     _MonitorPanelState &state = monitor().state();
+    // The engine serves the whole process and numbers on across windows: a
+    // fresh window's Monitor first catches up with what earlier tests left in
+    // its history. Only what comes after a cycle that was not full counts.
+    bool caughtUp = false;
+    QObject::connect(&state, &_MonitorPanelState::cycleApplied, &window(), [&](int received) {
+        caughtUp = caughtUp || received < state.pollLimits().batch;
+    });
+    ASSERT_TRUE(waitFor([&] { return caughtUp; }, portTimeoutMs)) << "the Monitor never caught up";
     Arrivals arrivals;
+    arrivals.lastSeq = state.sequenceCursor();
     QObject::connect(&state, &_MonitorPanelState::eventsPrepended, &window(), [&](int count) {
         for (int i = count - 1; i >= 0; --i)
-            arrivals.take(state.buffer()[std::size_t(i)]);
+            if (state.buffer()[std::size_t(i)].seq > arrivals.lastSeq)
+                arrivals.take(state.buffer()[std::size_t(i)]);
     });
     const int lateBefore = lateCycles();
     QElapsedTimer clock;
