@@ -87,9 +87,9 @@ protected:
                 dialog->reject();
                 return;
             }
-            field->clear();
-            QTest::keyClicks(field, path);
-            // The name completer's list would take the Return for itself.
+            // Pasted in one go: typed letter by letter, the dialog would select every folder on the way.
+            field->selectAll();
+            field->insert(path);
             if (field->completer() != nullptr && field->completer()->popup()->isVisible())
                 field->completer()->popup()->hide();
             QTest::keyClick(field, Qt::Key_Return);
@@ -97,7 +97,7 @@ protected:
         timer->start();
     }
 
-    // Runs a monitor action through a dialog answered with `path`, and waits until the status line changes.
+    // Runs a monitor action through a dialog answered with `path`, and waits until the status line or the mode changes.
     void runThroughDialog(const char *action, const QString &path)
     {
         const int shown = dialogsShown;
@@ -105,7 +105,8 @@ protected:
         const std::optional<QString> viewed = state().viewedFileName();
         answerNextDialog(path);
         actions.run(QString::fromLatin1(action));
-        for (int i = 0; i < 500 && (dialogsShown == shown || (panel->statusText() == before &&
+        // A cancelled dialog changes nothing, so only an answered one is waited for.
+        for (int i = 0; i < 500 && (dialogsShown == shown || (!path.isEmpty() && panel->statusText() == before &&
                                                               state().viewedFileName() == viewed));
              ++i)
             QTest::qWait(10);
@@ -254,9 +255,12 @@ TEST_F(MonitorFileDialogTest, BrokenOrHostileFilesChangeNothingAndSayWhy)
     receive({{0x90, 60, 100}, {0xB0, 7, 1}});
     const QByteArray valid = fileBytes(writeLog("valid.midilog", {{0x90, 30, 1}}));
     QByteArray deep(200000, '[');
-    QByteArray wrongByte = valid;
-    wrongByte.replace("\"raw\": [\n    144", "\"raw\": [\n    300");
-    ASSERT_NE(wrongByte, valid) << "the fixture found the first byte to spoil";
+    QByteArray newer = valid;
+    newer.replace("\"version\": 1,", "\"version\": 99,");
+    QByteArray listKind = valid;
+    listKind.replace("\"kind\": \"note_on\"", "\"kind\": [\"note_on\"]");
+    ASSERT_NE(newer, valid) << "the fixture found the version to change";
+    ASSERT_NE(listKind, valid) << "the fixture found the kind to change";
     struct Case {
         const char *name;
         QByteArray bytes;
@@ -266,7 +270,8 @@ TEST_F(MonitorFileDialogTest, BrokenOrHostileFilesChangeNothingAndSayWhy)
         {"another JSON document", R"({"format": "something else", "events": 3})"},
         {"cut short", valid.left(valid.size() / 2)},
         {"deeply nested", "{\"events\": " + deep},
-        {"a byte over 255", wrongByte},
+        {"a newer version", newer},
+        {"a kind that is a list", listKind},
         {"not UTF-8", "{\"events\": [\"\xff\xfe\"]}"},
         {"empty", ""},
     };

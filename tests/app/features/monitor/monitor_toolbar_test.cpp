@@ -294,8 +294,9 @@ TEST_F(MonitorToolbarTest, RendersInBothThemesLanguagesAndWidths)
         }
         QCoreApplication::processEvents();
         for (HeaderAction *action : header().actions()) {
-            if (!action->isCompact())
+            if (!action->isCompact()) {
                 EXPECT_EQ(action->displayedLabel(), action->text()) << screen.language << " label cut";
+            }
         }
         const QString name = QStringLiteral("%1/monitor-toolbar-%2-%3-%4%5%6.png")
                                  .arg(folder, QString::fromLatin1(screen.dark ? "dark" : "light"),
