@@ -158,8 +158,10 @@ void MonitorToolbar::retranslate()
     entries[0]->setText(texts.monitorSaveLog());
     entries[1]->setText(texts.monitorSaveCsv());
     // Tall entries, as in a touch-friendly menu: the padding fills each row to its height.
-    const int padding = std::max(0, (theme.px(saveMenuItemHeight) - _saveMenu->fontMetrics().height()) / 2);
-    _saveMenu->setStyleSheet(QStringLiteral("QMenu::item { padding-top: %1px; padding-bottom: %1px; }").arg(padding));
+    const int padding = std::max(0, theme.px(saveMenuItemHeight) - _saveMenu->fontMetrics().height());
+    _saveMenu->setStyleSheet(QStringLiteral("QMenu::item { padding-top: %1px; padding-bottom: %2px; }")
+                                 .arg(padding / 2)
+                                 .arg(padding - padding / 2));
     _statusLabel->parentWidget()->layout()->setSpacing(theme.px(statusIconGap));
     _panic->setOptions({.icon = Icon::panic,
                         .label = texts.monitorPanic(),

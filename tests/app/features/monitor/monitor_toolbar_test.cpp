@@ -232,7 +232,8 @@ TEST_F(MonitorToolbarTest, CommandsCarryTheirTooltipsAndRun)
     EXPECT_EQ(menu.actions()[0]->text(), "Tonoscope log (.midilog)");
     EXPECT_EQ(menu.actions()[1]->text(), "CSV table (.csv)");
     for (QAction *entry : menu.actions())
-        EXPECT_GE(menu.actionGeometry(entry).height(), AppTheme::current().px(48)) << entry->text().toStdString();
+        EXPECT_GE(menu.actionGeometry(entry).height(), AppTheme::current().px(48))
+            << entry->text().toStdString() << " " << menu.styleSheet().toStdString();
     EXPECT_GE(menu.geometry().top(), toolbar().saveButton().mapToGlobal(QPoint()).y()) << "below the button";
     menu.close();
 
