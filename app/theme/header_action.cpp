@@ -20,19 +20,24 @@ constexpr double labelSize = 12.5;
 
 HeaderAction::HeaderAction(HeaderActionOptions options, QWidget *parent)
     : QAbstractButton(parent)
-    , _options(std::move(options))
 {
-    setObjectName(_options.key);
-    setText(_options.label);
-    setToolTip(_options.tooltip);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
-    setEnabled(static_cast<bool>(_options.onPressed));
+    setOptions(std::move(options));
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (_options.onPressed)
             _options.onPressed();
     });
     connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &HeaderAction::restyle);
+}
+
+void HeaderAction::setOptions(HeaderActionOptions options)
+{
+    _options = std::move(options);
+    setObjectName(_options.key);
+    setText(_options.label);
+    setToolTip(_options.tooltip);
+    setEnabled(static_cast<bool>(_options.onPressed));
     restyle();
 }
 
@@ -54,6 +59,10 @@ QColor HeaderAction::contentColor() const
 {
     const Palette &p = AppTheme::current().palette();
     const bool enabled = isEnabled();
+    if (_options.tint && (_compact || _options.style == HeaderActionStyle::outlined)) {
+        const QColor tint = _options.tint(p);
+        return enabled ? tint : withOpacity(tint, 0.45);
+    }
     if (_compact) {
         const QColor base = _options.style == HeaderActionStyle::danger ? p.error : p.textSecondary;
         return enabled ? base : withOpacity(base, 0.45);
@@ -90,7 +99,7 @@ QFont HeaderAction::labelFont() const
     const AppTheme &theme = AppTheme::current();
     if (_options.labelStyle)
         return theme.font(*_options.labelStyle);
-    return theme.font(labelSize, fontWeightMedium);
+    return theme.font(labelSize, _options.labelWeight.value_or(fontWeightMedium));
 }
 
 QRect HeaderAction::labelRect() const

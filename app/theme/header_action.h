@@ -3,6 +3,7 @@
 // header is compact, an icon button whose tooltip names the command. Without a
 // press handler the action is disabled.
 #include "theme/icons.h"
+#include "theme/palette.h"
 #include "theme/text_style.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,10 @@ struct HeaderActionOptions {
     QString key; // the element key, used as objectName
     HeaderActionStyle style = HeaderActionStyle::outlined;
     std::optional<TextStyle> labelStyle;
+    // A weight and a colour of the label's own (a state the command is in);
+    // the colour is read from the current palette and also tints the icon.
+    std::optional<int> labelWeight;
+    std::function<QColor(const Palette &)> tint;
 };
 
 class HeaderAction : public QAbstractButton {
@@ -29,6 +34,8 @@ public:
 
     // A missing handler disables the action; setting one enables it again.
     void setOnPressed(std::function<void()> onPressed);
+    // Turns the button into another command in place (a toggle's two sides).
+    void setOptions(HeaderActionOptions options);
 
     bool isCompact() const { return _compact; }
     void setCompact(bool compact);

@@ -36,6 +36,16 @@ void PanelHeader::setTitle(const QString &title)
     _title->setText(title);
 }
 
+QString PanelHeader::title() const
+{
+    return _title->text();
+}
+
+QString PanelHeader::subtitle() const
+{
+    return _title->toolTip();
+}
+
 void PanelHeader::setSubtitle(const QString &subtitle)
 {
     _title->setToolTip(subtitle);

@@ -28,6 +28,9 @@ public:
     // The header is compact while it is narrower than this (logical pixels).
     void setCompactWidth(double logicalWidth);
 
+    QString title() const;
+    // The title's tooltip.
+    QString subtitle() const;
     bool isCompact() const { return _compact; }
     bool isSummaryShown() const;
     QWidget *summary() const { return _summary; }

@@ -268,6 +268,154 @@ class TonoscopeE2E(unittest.TestCase):
         self.assertIn("[screenshot] saved " + fallback, log)
 
 
+    def test_monitor_log_saved_with_ctrl_s_opens_again_in_the_status_line(self):
+        """Ctrl+O opens a log, Ctrl+S saves it through Qt's dialog, Ctrl+O opens the saved file:
+        the status line then names it with its number of events."""
+        events = [{"seq": 12 - i, "time": f"2026-01-31T14:03:0{i}.000", "kind": "note_on", "channel": 0,
+                   "note": 60 + i, "velocity": 100, "deltaMs": 0, "raw": [0x90, 60 + i, 100],
+                   "source": "Studio Keys", "destination": ""} for i in range(3)]
+        source = os.path.join(self.home, "take.midilog")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(midilog_text(events))
+        os.makedirs(os.path.join(self.home, ".config/Tonoscope"))
+        with open(os.path.join(self.home, ".config/Tonoscope/prefs.json"), "w", encoding="utf-8") as f:
+            json.dump({"uiScale": 1.5, "selectedPanel": 1}, f)
+        env = dict(os.environ, HOME=self.home, TONOSCOPE_MIDI_BACKEND="builtin", LANG="C.UTF-8")
+        for key in ("XDG_CONFIG_HOME", "XDG_STATE_HOME", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM",
+                    "TONOSCOPE_SCREENSHOT_DIR"):
+            env.pop(key, None)
+        proc = subprocess.Popen(["xvfb-run", "-a", "-s", "-screen 0 1920x1200x24", os.path.abspath(PROGRAM),
+                                 "--window-size=1400x800"],
+                                env=env, cwd=self.home, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                start_new_session=True)
+        log_path = os.path.join(self.home, ".local/state/Tonoscope/app.log")
+        try:
+            wait_for(lambda: "[prefs] loaded" in read_text(log_path) or proc.poll() is not None, 90, "the start")
+            display = wait_for(lambda: program_display(proc.pid), 30, "the program's display")
+            window = wait_for(lambda: find_window(display, "Tonoscope"), 30, "the main window")
+            time.sleep(1)
+            saved = os.path.join(self.home, "roundtrip")
+            for keys, path in (("ctrl+o", source), ("ctrl+s", saved), ("ctrl+o", saved + ".midilog")):
+                _xdotool(display, "windowfocus", "--sync", str(window))
+                _xdotool(display, "key", "--clearmodifiers", keys)
+                answer_file_dialog(display, path)
+            with open(saved + ".midilog", encoding="utf-8") as f:
+                written = json.load(f)
+            self.assertEqual(written["events"], events, "the viewed file's events, saved as they were")
+            status = wait_for(lambda: (lambda text: text if "roundtrip" in text else None)(
+                window_text(display, window, 200)), 20, "the status line")
+        except AssertionError as error:
+            failure = error
+        else:
+            failure = None
+        finally:
+            if proc.poll() is None:
+                os.killpg(proc.pid, 15)
+            output = proc.communicate(timeout=20)[0].decode(errors="replace")
+        if failure:
+            raise AssertionError(f"{failure}\nprogram said:\n{output}\nlog:\n{read_text(log_path)}")
+        self.assertRegex(status, r"File: roundtrip\.midilog\s*\S{1,2}\s*3 events", output)
+        log = read_text(log_path)
+        for line in ("[file] opened take.midilog", "[file] saved roundtrip.midilog", "[file] opened roundtrip.midilog"):
+            self.assertIn(line, log)
+
+
+def _xdotool(display, *args):
+    return subprocess.run(["xdotool", *args], env=dict(os.environ, **display), capture_output=True, text=True)
+
+
+def wait_for(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = predicate()
+        if found:
+            return found
+        time.sleep(0.2)
+    raise AssertionError(f"gave up waiting for {what} after {timeout} s")
+
+
+def file_dialog(display):
+    """The id of the visible file dialog Qt shows over the main window, or None."""
+    listed = _xdotool(display, "search", "--onlyvisible", "--name", "^(Open|Save As|Save|Open File)$").stdout.split()
+    return int(listed[0]) if listed else None
+
+
+def answer_file_dialog(display, path):
+    """Types `path` into the file dialog's name field and presses Return until it closes."""
+    dialog = wait_for(lambda: file_dialog(display), 30, "a file dialog")
+    _xdotool(display, "windowfocus", "--sync", str(dialog))
+    _xdotool(display, "key", "--clearmodifiers", "ctrl+a")
+    _xdotool(display, "type", "--delay", "15", path)
+    # The name completer may take the first Return for itself.
+    for _ in range(5):
+        time.sleep(0.5)
+        _xdotool(display, "key", "--clearmodifiers", "Return")
+        time.sleep(0.5)
+        if file_dialog(display) is None:
+            return
+    raise AssertionError(f"the file dialog did not take {path}")
+
+
+def window_text(display, window, top_rows):
+    """Reads the top rows of a window as text: X's own pixels, then OCR."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+
+    class XWindowAttributes(ctypes.Structure):
+        _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                    ("pad", ctypes.c_char * 256)]
+
+    class XImage(ctypes.Structure):
+        _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                    ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)), ("byte_order", ctypes.c_int),
+                    ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                    ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+    x11.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(XWindowAttributes)]
+    x11.XGetImage.restype = ctypes.POINTER(XImage)
+    x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                              ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    saved = os.environ.get("XAUTHORITY")
+    os.environ["XAUTHORITY"] = display.get("XAUTHORITY", "")
+    connection = x11.XOpenDisplay(display["DISPLAY"].encode())
+    if saved is None:
+        del os.environ["XAUTHORITY"]
+    else:
+        os.environ["XAUTHORITY"] = saved
+    if not connection:
+        raise AssertionError(f"cannot open display {display}")
+    attributes = XWindowAttributes()
+    x11.XGetWindowAttributes(connection, window, ctypes.byref(attributes))
+    width, height = attributes.width, min(top_rows, attributes.height)
+    image = x11.XGetImage(connection, window, 0, 0, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+    if not image or image.contents.bits_per_pixel != 32:
+        raise AssertionError("cannot read the window's pixels")
+    stride = image.contents.bytes_per_line
+    data = ctypes.string_at(image.contents.data, stride * height)
+    x11.XCloseDisplay(connection)
+    rgb = bytearray()
+    for row in range(height):
+        line = data[row * stride:row * stride + width * 4]
+        for column in range(0, width * 4, 4):  # BGRX in memory
+            rgb += bytes((line[column + 2], line[column + 1], line[column]))
+    with tempfile.TemporaryDirectory() as folder:
+        picture = os.path.join(folder, "top.ppm")
+        with open(picture, "wb") as f:
+            f.write(b"P6 %d %d 255\n" % (width, height) + bytes(rgb))
+        ocr = subprocess.run(["tesseract", picture, "-", "--psm", "11"], capture_output=True, text=True)
+    if ocr.returncode != 0:
+        raise AssertionError(f"tesseract failed: {ocr.stderr}")
+    return ocr.stdout
+
+
+def midilog_text(events):
+    """A log file as another session wrote it: newest event first."""
+    return json.dumps({"format": "tonoscope-log", "version": 1, "app": "Tonoscope", "appVersion": "2.0.0",
+                       "savedAt": "2026-01-31T14:03:07.250", "events": events}, indent=1) + "\n"
+
+
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit("usage: tonoscope_e2e.py PATH/TO/tonoscope")

@@ -13,6 +13,7 @@
 #include "features/monitor/monitor_filter_section.h"
 #include "features/monitor/monitor_header_row.h"
 #include "features/monitor/monitor_table_view.h"
+#include "features/monitor/monitor_toolbar.h"
 #include "features/shell/monitor_actions.h"
 #include "features/shell/port_change_notifier.h"
 #include "l10n/app_localizations.h"
@@ -57,16 +58,14 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
           context.client, context.fileDialogs, context.preferences.prefs().monitor,
           uncaughtErrorLogger(context.log), this)),
       _model(new MonitorEventModel(*_state, this)), _top(new QScrollArea(this)),
-      _toolbar(new PanelHeader(QString())), _status(new ThemedLabel(QString(), TextLook{.size = 12})),
+      _toolbar(new PanelHeader(QString())),
+      _toolbarView(new MonitorToolbar(*_toolbar, *_state, uncaughtErrorLogger(context.log), this)),
       _headerRow(new MonitorHeaderRow), _body(new QStackedWidget(this)),
       _table(new MonitorTableView(*_state, *_model, _body)), _emptyHint(new MonitorEmptyHint(_body)),
       _detailDivider(divider(this)), _detail(new MonitorDetailPane(*_state, this))
 {
     setObjectName(QStringLiteral("panel-monitor"));
-    _status->setObjectName(QStringLiteral("monitor-status"));
-    _status->setElided(true);
     _toolbar->setObjectName(QStringLiteral("monitor-toolbar"));
-    _toolbar->setSummary(_status);
 
     auto *topContent = new QWidget;
     auto *topColumn = new QVBoxLayout(topContent);
@@ -218,18 +217,7 @@ QMenu *MonitorPanel::_showRowMenu(const RecordedEvent &event, const QPoint &glob
 
 QString MonitorPanel::statusText() const
 {
-    const AppLocalizations &texts = l10n(this);
-    if (_state->viewedFileName())
-        return texts.monitorViewingFile(*_state->viewedFileName(), qint64(_state->buffer().size()));
-    if (_state->statusMessage())
-        return *_state->statusMessage();
-    if (!_state->statistics())
-        return texts.monitorWaiting();
-    const EngineStats &stats = *_state->statistics();
-    QString text = texts.monitorStats(stats.received, stats.dropped, stats.notes);
-    if (const std::optional<double> bpm = _state->_bpm())
-        text += QStringLiteral(" \u00b7 \u2669 ") + QString::number(*bpm, 'f', 1) + QStringLiteral(" BPM");
-    return text;
+    return _toolbarView->statusText();
 }
 
 void MonitorPanel::_redraw()
@@ -245,12 +233,6 @@ void MonitorPanel::_redraw()
         _body->setCurrentWidget(page);
         _relayout();
     }
-    const bool message = _state->viewedFileName() || _state->statusMessage();
-    _status->setText(statusText());
-    _status->setLook(TextLook{.size = 12,
-                              .weight = message ? fontWeightSemibold : fontWeightRegular,
-                              .tone = message ? TextTone::primary : TextTone::secondary});
-    _status->setColorOverride(message ? std::optional<QColor>(AppTheme::current().palette().accent) : std::nullopt);
     _detail->refresh();
     _detailDivider->setVisible(_detail->isVisibleTo(this));
 }
@@ -285,9 +267,7 @@ void MonitorPanel::_restyle()
 
 void MonitorPanel::_retranslate()
 {
-    const AppLocalizations &texts = l10n(this);
-    _toolbar->setTitle(texts.navMonitor());
-    _toolbar->setSubtitle(texts.monitorSubtitle());
+    _toolbarView->retranslate();
     _headerRow->retranslate();
     _filterBar->retranslate();
     _filterSection->retranslate();

@@ -20,12 +20,12 @@ class MonitorFilterBar;
 class MonitorFilterSection;
 class MonitorHeaderRow;
 class MonitorTableView;
+class MonitorToolbar;
 class PanelHeader;
 class QMenu;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
-class ThemedLabel;
 
 class MonitorPanel : public QWidget
 {
@@ -43,6 +43,7 @@ public:
     MonitorDetailPane &detailPane() const { return *_detail; }
     MonitorFilterBar &filterBar() const { return *_filterBar; }
     MonitorFilterSection &filterSection() const { return *_filterSection; }
+    MonitorToolbar &toolbar() const { return *_toolbarView; }
     QWidget &topArea() const;
     // Slots the filter and live-view controls fill: empty and hidden until then.
     QVBoxLayout &filterBarSlot() const { return *_filterBarSlot; }
@@ -74,7 +75,7 @@ private:
     MonitorEventModel *_model;
     QScrollArea *_top;
     PanelHeader *_toolbar;
-    ThemedLabel *_status;
+    MonitorToolbar *_toolbarView;
     QVBoxLayout *_filterBarSlot, *_liveSectionSlot;
     MonitorFilterBar *_filterBar;
     MonitorFilterSection *_filterSection;

@@ -126,6 +126,35 @@ TEST_F(HeaderActionTest, WithoutAHandlerItIsDisabledAndIgnoresClicks)
     EXPECT_EQ(presses, 1);
 }
 
+TEST_F(HeaderActionTest, SetOptionsTurnsItIntoAnotherCommandWithItsOwnTint)
+{
+    Fixture f;
+    const Palette &p = Palette::light();
+    HeaderAction *toggle = f.action("refresh-ports");
+    const int plainWidth = toggle->sizeHint().width();
+    int resumed = 0;
+    toggle->setOptions({.icon = Icon::play, .label = QStringLiteral("Resume the whole list"),
+                        .onPressed = [&resumed] { ++resumed; }, .tooltip = QStringLiteral("Resume"),
+                        .key = QStringLiteral("resume"), .labelWeight = fontWeightSemibold,
+                        .tint = [](const Palette &palette) { return palette.warning; }});
+    EXPECT_EQ(toggle->objectName(), QStringLiteral("resume"));
+    EXPECT_EQ(toggle->text(), QStringLiteral("Resume the whole list"));
+    EXPECT_EQ(toggle->toolTip(), QStringLiteral("Resume"));
+    EXPECT_EQ(toggle->icon(), Icon::play);
+    EXPECT_EQ(toggle->contentColor(), p.warning) << "label and icon in the tint";
+    EXPECT_GT(toggle->sizeHint().width(), plainWidth) << "the longer, bolder label widens it";
+    f.header->resize(400, f.header->height());
+    ASSERT_TRUE(toggle->isCompact());
+    EXPECT_EQ(toggle->contentColor(), p.warning) << "the compact icon keeps the tint";
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(resumed, 1);
+    EXPECT_EQ(f.presses, 0) << "the old handler is gone";
+
+    // A tinted action without a handler fades like any other.
+    toggle->setOnPressed({});
+    EXPECT_EQ(toggle->contentColor(), withOpacity(p.warning, 0.45));
+}
+
 TEST_F(HeaderActionTest, NarrowLabelIsCutWithAnEllipsis)
 {
     HeaderAction action({.icon = Icon::save, .label = QStringLiteral("Save the whole session log"),

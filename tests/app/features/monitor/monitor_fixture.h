@@ -53,6 +53,7 @@ protected:
     QString openPath;
     RealFileDialogService dialogs{log, nullptr, [this](const QString &, const QString &) { return openPath; },
                                   [this](const QString &, const QString &) { return savePath; }};
+    FileDialogService *panelDialogs = &dialogs; // what the next started panel uses
     std::unique_ptr<PreferencesController> preferences;
     PortChangeNotifier portChanges;
     std::unique_ptr<VirtualSourceController> virtualSource;
@@ -101,7 +102,7 @@ protected:
     // `root` (a window root with its language) holds the panel when given.
     void startPanel(int width = 1000, int height = 700, QWidget *root = nullptr)
     {
-        PanelContext context{client, *preferences, windows, &dialogs, nullptr, log, actions, portChanges,
+        PanelContext context{client, *preferences, windows, panelDialogs, nullptr, log, actions, portChanges,
                              *virtualSource, autoConnector};
         panel = std::make_unique<MonitorPanel>(context, root, false);
         panel->resize(width, height);

@@ -43,3 +43,58 @@ TEST_F(MonitorTest, ShortcutsAndMenuRunClearAndCopy)
     awaitTask(shell._onNativeCall(MethodCall{"menuAction", QVariantMap{{"name", "clear"}}}));
     EXPECT_EQ(rows.rowCount(), 0);
 }
+
+TEST_F(MonitorTest, ShortcutsAndMenuRunSaveAndOpenFromAnyPanel)
+{
+    Shell shell(Shell::Services{client, windows, uiChannel, *preferences, nullptr, log, false, &dialogs});
+    shell.resize(1000, 700);
+    shell.show();
+    auto *monitor = qobject_cast<MonitorPanel *>(shell.panelAt(1));
+    ASSERT_NE(monitor, nullptr);
+    send({0x90, 60, 100});
+    for (int i = 0; i < 1000 && monitor->state().buffer().empty(); ++i)
+        QTest::qWait(10);
+    ASSERT_FALSE(monitor->state().buffer().empty());
+    auto waitForStatus = [&](const QString &text) {
+        for (int i = 0; i < 300 && monitor->statusText() != text; ++i)
+            QTest::qWait(10);
+        return monitor->statusText();
+    };
+
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key key;
+        const char *menuName;
+        const char *file, *status;
+    };
+    const Case cases[] = {
+        {Qt::ControlModifier, Qt::Key_S, "saveLog", "keys", "Saved: keys.midilog"},
+        {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_S, "saveCsv", "keys", "Saved: keys.csv"},
+    };
+    for (const Case &c : cases) {
+        QTest::keyClick(&shell, Qt::Key_1, Qt::ControlModifier);
+        ASSERT_EQ(shell.selectedPanel(), 0);
+        savePath = home.file(c.file);
+        QTest::keyClick(&shell, c.key, c.modifiers);
+        EXPECT_EQ(shell.selectedPanel(), 1) << c.menuName << ": the shell shows the monitor first";
+        EXPECT_EQ(waitForStatus(c.status), c.status) << "keys: " << c.menuName;
+        EXPECT_TRUE(QFile::exists(home.file(c.status + 7)));
+
+        QTest::keyClick(&shell, Qt::Key_1, Qt::ControlModifier);
+        savePath = home.file(QStringLiteral("menu"));
+        awaitTask(shell._onNativeCall(MethodCall{"menuAction", QVariantMap{{"name", c.menuName}}}));
+        const QString fromMenu = QString::fromLatin1(c.status).replace("keys", "menu");
+        EXPECT_EQ(waitForStatus(fromMenu), fromMenu) << "menu: " << c.menuName;
+        EXPECT_EQ(shell.selectedPanel(), 1);
+    }
+
+    openPath = home.file("keys.midilog");
+    QTest::keyClick(&shell, Qt::Key_1, Qt::ControlModifier);
+    QTest::keyClick(&shell, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(waitForStatus("File: keys.midilog · 1 events"), "File: keys.midilog · 1 events");
+    EXPECT_EQ(shell.selectedPanel(), 1);
+    monitor->state()._closeFile();
+    openPath = home.file("menu.midilog");
+    awaitTask(shell._onNativeCall(MethodCall{"menuAction", QVariantMap{{"name", "openLog"}}}));
+    EXPECT_EQ(waitForStatus("File: menu.midilog · 1 events"), "File: menu.midilog · 1 events");
+}
