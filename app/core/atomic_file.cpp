@@ -70,13 +70,13 @@ bool isExistingFile(const QString &path, struct stat &status)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-void writeInPlace(const QString &path, std::string_view bytes)
+void writeInPlace(const QString &path, const std::function<void(const PutBytes &)> &produce)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (fd < 0)
         fail("cannot write", path, errno);
     try {
-        writeAll(fd, bytes, path);
+        produce([fd, &path](std::string_view bytes) { writeAll(fd, bytes, path); });
         if (::fsync(fd) != 0)
             fail("cannot flush", path, errno);
     } catch (...) {
@@ -167,15 +167,20 @@ void AtomicFileWriter::commit()
 void writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     const std::string_view content(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    writeFileAtomically(path, [content](const PutBytes &put) { put(content); });
+}
+
+void writeFileAtomically(const QString &path, const std::function<void(const PutBytes &)> &produce)
+{
     try {
         AtomicFileWriter writer(path);
-        writer.write(content);
+        produce([&writer](std::string_view bytes) { writer.write(bytes); });
         writer.commit();
     } catch (const TemporaryNotCreated &error) {
         const QString target = resolveLinks(path);
         struct stat existing {};
         if (!isExistingFile(target, existing) || (error.code != EACCES && error.code != EPERM))
             throw std::runtime_error(error.what());
-        writeInPlace(target, content);
+        writeInPlace(target, produce);
     }
 }

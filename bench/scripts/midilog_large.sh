@@ -19,6 +19,7 @@ log="$work/large.midilog"
 # that did two things would report the larger of them for both.
 "$tool" write "$count" "$log" > "$work/figures"
 "$tool" read "$log" >> "$work/figures"
+"$tool" read-text "$log" >> "$work/figures"
 
 # The reference reads bytes, as the tool does, and leaves decoding to json.
 /usr/bin/python3 -c '
@@ -78,6 +79,7 @@ awk '
     row("python json.dumps", "python_write", "")
     row("python json.load", "python_read", "")
     row("MidiLog write", "write", "python_write")
-    row("MidiLog read", "read", "python_read")
+    row("MidiLog read (file)", "read", "python_read")
+    row("MidiLog fromJsonString", "read_text", "python_read")
     row("tonoscope-cli log2csv", "log2csv", "python_read")
   }' "$work/figures"
