@@ -3,6 +3,8 @@
 // events, wherever the pieces happen to be cut.
 #include "midi_log_test_support.h"
 
+#include "core/json_text.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,6 +125,38 @@ const std::vector<std::string> &edgeTexts()
     return texts;
 }
 
+// A log with more distinct texts than the writers remember, equal texts in
+// separate QStrings, texts that need escapes and quotes, and enough events
+// that the text is handed on in several pieces.
+MidiLog manyTextsLog()
+{
+    std::mt19937 random(77);
+    MidiLog log;
+    log.appVersion = QStringLiteral("2.0.0 \"beta\"");
+    log.savedAt = *LogDateTime::parse("2025-01-31T14:03:09.5");
+    for (int i = 0; i < 30000; ++i) {
+        LoggedEvent event;
+        event.event.seq = 30000 - i;
+        event.event.kind = QString::fromUtf8(i % 3 == 0 ? "note_on" : "sysex");
+        const int port = int(random() % 20);
+        event.event.source = QStringLiteral("Port %1, \"%2\"\n").arg(port).arg(QString::fromUtf8("ü♩"));
+        if (random() % 2 == 0)
+            event.event.destination = QStringLiteral("Out\t%1").arg(port % 3);
+        if (random() % 3 == 0)
+            event.event.channel = int(random() % 16);
+        event.event.deltaMs = double(random() % 100000) / 7.0;
+        event.event.raw.resize(random() % 9);
+        for (std::uint8_t &byte : event.event.raw)
+            byte = std::uint8_t(random());
+        if (random() % 5 != 0)
+            event.time = LogDateTime(LogDateTime::Fields(1700000000000000 + std::int64_t(random()) * 997), i % 7 == 0);
+        log.events.append(event);
+    }
+    return log;
+}
+
+} // namespace
+
 TEST(MidiLogStreamTest, EdgeTextsGetTheReferenceVerdictInAnyPieces)
 {
     for (const std::string &text : edgeTexts()) {
@@ -191,4 +225,33 @@ TEST(MidiLogStreamTest, DamagedLogsGetTheReferenceVerdict)
     EXPECT_GT(counts[int(Verdict::outOfRange)], 10);
 }
 
-} // namespace
+// The direct writer against the general encoder of the same map.
+TEST(MidiLogStreamTest, PiecesJoinToTheEncodedMap)
+{
+    const MidiLog log = manyTextsLog();
+    std::string joined;
+    int pieces = 0;
+    log.writeJson([&](std::string_view piece) {
+        joined += piece;
+        ++pieces;
+    });
+    EXPECT_GT(pieces, 3);
+    EXPECT_EQ(joined, encodeJsonText(log.toJson(), 1) + "\n");
+    EXPECT_EQ(joined, log.toJsonString());
+    EXPECT_EQ(logSummary(MidiLog::fromJsonString(joined)), logSummary(log));
+}
+
+// Remembered texts never stand in for other texts: every line is the one a
+// writer with nothing remembered gives.
+TEST(MidiLogStreamTest, CsvLinesAreTheSameWithoutRememberedTexts)
+{
+    const MidiLog log = manyTextsLog();
+    std::string expected(MidiLog::csvHeader());
+    for (auto it = log.events.crbegin(); it != log.events.crend(); ++it)
+        MidiLogCsvLines().append(expected, *it);
+    std::string joined;
+    log.writeCsv([&](std::string_view piece) { joined += piece; });
+    EXPECT_EQ(joined, expected);
+    EXPECT_EQ(log.toCsv(), expected);
+    EXPECT_NE(expected.find("\"Port 7, \"\"\xC3\xBC\xE2\x99\xA9\"\"\n\""), std::string::npos);
+}
