@@ -37,6 +37,16 @@ double secondsSince(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// User and system time of this process: on a machine shared with other work
+// it varies far less than the clock does.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 long peakRssKib()
 {
     rusage usage{};
@@ -117,6 +127,7 @@ int writeLog(int count, const char *path)
     const long eventsRss = peakRssKib();
 
     start = Clock::now();
+    const double startCpu = cpuSeconds();
     std::size_t bytes = 0;
     writeFileAtomically(QFile::decodeName(path), [&log, &bytes](const PutBytes &put) {
         log.writeJson([&](std::string_view piece) {
@@ -125,10 +136,10 @@ int writeLog(int count, const char *path)
         });
     });
     const double writeSeconds = secondsSince(start);
-    std::printf("write events=%lld bytes=%zu build_s=%.3f seconds=%.3f start_rss_kib=%ld events_rss_kib=%ld "
-                "peak_rss_kib=%ld\n",
-                static_cast<long long>(log.events.size()), bytes, buildSeconds, writeSeconds, startRss, eventsRss,
-                peakRssKib());
+    std::printf("write events=%lld bytes=%zu build_s=%.3f seconds=%.3f cpu_s=%.3f start_rss_kib=%ld "
+                "events_rss_kib=%ld peak_rss_kib=%ld\n",
+                static_cast<long long>(log.events.size()), bytes, buildSeconds, writeSeconds,
+                cpuSeconds() - startCpu, startRss, eventsRss, peakRssKib());
     return EXIT_SUCCESS;
 }
 
@@ -152,8 +163,9 @@ int readLog(const char *path)
         return std::size_t(n);
     }, std::size_t(status.st_size));
     ::close(fd);
-    std::printf("read events=%lld bytes=%zu seconds=%.3f start_rss_kib=%ld peak_rss_kib=%ld\n",
-                static_cast<long long>(log.events.size()), bytes, secondsSince(start), startRss, peakRssKib());
+    std::printf("read events=%lld bytes=%zu seconds=%.3f cpu_s=%.3f start_rss_kib=%ld peak_rss_kib=%ld\n",
+                static_cast<long long>(log.events.size()), bytes, secondsSince(start), cpuSeconds(), startRss,
+                peakRssKib());
     return EXIT_SUCCESS;
 }
 
@@ -174,10 +186,10 @@ int readText(const char *path)
     start = Clock::now();
     const MidiLog log = MidiLog::fromJsonString(text);
     const double parseSeconds = secondsSince(start);
-    std::printf("read_text events=%lld bytes=%zu file_s=%.3f parse_s=%.3f seconds=%.3f start_rss_kib=%ld "
-                "peak_rss_kib=%ld\n",
+    std::printf("read_text events=%lld bytes=%zu file_s=%.3f parse_s=%.3f seconds=%.3f cpu_s=%.3f "
+                "start_rss_kib=%ld peak_rss_kib=%ld\n",
                 static_cast<long long>(log.events.size()), text.size(), fileSeconds, parseSeconds,
-                fileSeconds + parseSeconds, startRss, peakRssKib());
+                fileSeconds + parseSeconds, cpuSeconds(), startRss, peakRssKib());
     return EXIT_SUCCESS;
 }
 
