@@ -14,6 +14,8 @@
 #include <string_view>
 #include <utility>
 
+#include <sys/mman.h>
+
 namespace {
 
 enum class Slot {
@@ -481,8 +483,18 @@ public:
     void add(LoggedEvent &&event) override { events.append(std::move(event)); }
     void expect(std::size_t count) override
     {
-        if (count > std::size_t(events.capacity()))
-            events.reserve(qsizetype(count));
+        if (count <= std::size_t(events.capacity()))
+            return;
+        events.reserve(qsizetype(count));
+#ifdef MADV_POPULATE_WRITE
+        // The list is about to be filled from end to end: mapping its pages in
+        // one call spares the kernel a fault for each of them.
+        constexpr std::uintptr_t page = 4096;
+        const auto start = (reinterpret_cast<std::uintptr_t>(events.constData() + events.size()) + page - 1) & ~(page - 1);
+        const auto end = reinterpret_cast<std::uintptr_t>(events.constData() + events.capacity()) & ~(page - 1);
+        if (end > start)
+            ::madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
+#endif
     }
 
     QList<LoggedEvent> events;
