@@ -479,25 +479,49 @@ MidiLogHeader LogReader::result(JsonParseResult parsed)
 class EventList : public MidiLogEventSink
 {
 public:
-    void clear() override { events = {}; }
-    void add(LoggedEvent &&event) override { events.append(std::move(event)); }
+    void clear() override
+    {
+        events = {};
+        _mapped = 0;
+    }
+    void add(LoggedEvent &&event) override
+    {
+        events.append(std::move(event));
+        if (events.size() == _mapped)
+            mapAhead();
+    }
     void expect(std::size_t count) override
     {
         if (count <= std::size_t(events.capacity()))
             return;
         events.reserve(qsizetype(count));
-#ifdef MADV_POPULATE_WRITE
-        // The list is about to be filled from end to end: mapping its pages in
-        // one call spares the kernel a fault for each of them.
-        constexpr std::uintptr_t page = 4096;
-        const auto start = (reinterpret_cast<std::uintptr_t>(events.constData() + events.size()) + page - 1) & ~(page - 1);
-        const auto end = reinterpret_cast<std::uintptr_t>(events.constData() + events.capacity()) & ~(page - 1);
-        if (end > start)
-            ::madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
-#endif
+        _mapped = events.size();
+        mapAhead();
     }
 
     QList<LoggedEvent> events;
+
+private:
+    // The list is filled from end to end: mapping the next stretch of its pages
+    // in one call spares the kernel a fault for each page. Only a stretch at a
+    // time, so an estimate that was too high costs address space, not memory.
+    void mapAhead()
+    {
+        if (_mapped >= events.capacity())
+            return;
+        const qsizetype until = std::min(events.capacity(), _mapped + stretch);
+#ifdef MADV_POPULATE_WRITE
+        constexpr std::uintptr_t page = 4096;
+        const auto start = (reinterpret_cast<std::uintptr_t>(events.constData() + _mapped) + page - 1) & ~(page - 1);
+        const auto end = reinterpret_cast<std::uintptr_t>(events.constData() + until) & ~(page - 1);
+        if (end > start)
+            ::madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
+#endif
+        _mapped = until;
+    }
+
+    static constexpr qsizetype stretch = 1 << 14; // events: a few megabytes
+    qsizetype _mapped = 0; // events up to here have their pages mapped
 };
 
 MidiLog completeLog(MidiLogHeader header, EventList &list)
