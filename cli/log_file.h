@@ -1,5 +1,6 @@
 #pragma once
-// Reading a .midilog named on the command line.
+// Reading a .midilog named on the command line, piece by piece: the file's
+// text is never held whole, only the events read from it.
 #include "core/midi_log.h"
 
 #include <string>
@@ -8,3 +9,5 @@
 // the file cannot be read, "PATH: <reader's message>" when it is not a log this
 // version reads.
 MidiLog readLogFile(const std::string &path);
+// The same, handing each event to `events` as it is read, in file order.
+MidiLogHeader readLogFile(const std::string &path, MidiLogEventSink &events);

@@ -70,7 +70,7 @@ bool isExistingFile(const QString &path, struct stat &status)
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-void writeInPlace(const QString &path, std::string_view bytes)
+void writeInPlace(const QString &path, const std::function<void(const PutBytes &)> &produce)
 {
     // Not truncated on open: the space for the new content is reserved first,
     // so a full disk (or a size limit) refuses the save while the old content
@@ -79,13 +79,16 @@ void writeInPlace(const QString &path, std::string_view bytes)
     if (fd < 0)
         fail("cannot write", path, errno);
     try {
-        if (!bytes.empty()) {
-            const int reserveError = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
+        // The text is produced twice: once to learn its size, once to write it.
+        off_t size = 0;
+        produce([&size](std::string_view bytes) { size += static_cast<off_t>(bytes.size()); });
+        if (size > 0) {
+            const int reserveError = ::posix_fallocate(fd, 0, size);
             if (reserveError != 0)
                 fail("cannot write", path, reserveError);
         }
-        writeAll(fd, bytes, path);
-        if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+        produce([fd, &path](std::string_view bytes) { writeAll(fd, bytes, path); });
+        if (::ftruncate(fd, size) != 0)
             fail("cannot write", path, errno);
         if (::fsync(fd) != 0)
             fail("cannot flush", path, errno);
@@ -177,15 +180,20 @@ void AtomicFileWriter::commit()
 void writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     const std::string_view content(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    writeFileAtomically(path, [content](const PutBytes &put) { put(content); });
+}
+
+void writeFileAtomically(const QString &path, const std::function<void(const PutBytes &)> &produce)
+{
     try {
         AtomicFileWriter writer(path);
-        writer.write(content);
+        produce([&writer](std::string_view bytes) { writer.write(bytes); });
         writer.commit();
     } catch (const TemporaryNotCreated &error) {
         const QString target = resolveLinks(path);
         struct stat existing {};
         if (!isExistingFile(target, existing) || (error.code != EACCES && error.code != EPERM))
             throw std::runtime_error(error.what());
-        writeInPlace(target, content);
+        writeInPlace(target, produce);
     }
 }

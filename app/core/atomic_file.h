@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <string_view>
 
 // Creates missing parent directories, writes `bytes` to a temporary file beside
@@ -14,6 +15,13 @@
 // is overwritten in place instead. A temporary file that could not be renamed
 // is removed. Throws std::runtime_error naming the path and the system's reason.
 void writeFileAtomically(const QString &path, const QByteArray &bytes);
+
+// The same for content produced piece by piece (a file larger than one would
+// hold as one text): `produce` hands each piece in order to the function it
+// gets. Where the in-place fallback is taken it runs a second time, from the
+// start, so it must give the same content again.
+using PutBytes = std::function<void(std::string_view)>;
+void writeFileAtomically(const QString &path, const std::function<void(const PutBytes &)> &produce);
 
 // The same for content produced piece by piece (a file larger than one would
 // hold in memory): the temporary file is created at construction, filled by

@@ -9,11 +9,17 @@ using nlohmann::ordered_json;
 
 namespace {
 
-void appendEscaped(std::string &out, const std::string &text)
+void appendEscaped(std::string &out, std::string_view text)
 {
     static constexpr char hexDigits[] = "0123456789abcdef";
     out += '"';
-    for (const char c : text) {
+    std::size_t run = 0; // the start of bytes not yet appended, which need no escape
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20)
+            continue;
+        out.append(text, run, i - run);
+        run = i + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -23,15 +29,12 @@ void appendEscaped(std::string &out, const std::string &text)
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out += hexDigits[(c >> 4) & 0x0F];
-                out += hexDigits[c & 0x0F];
-            } else {
-                out += c;
-            }
+            out += "\\u00";
+            out += hexDigits[(c >> 4) & 0x0F];
+            out += hexDigits[c & 0x0F];
         }
     }
+    out.append(text, run);
     out += '"';
 }
 
@@ -98,6 +101,11 @@ void encode(std::string &out, const ordered_json &value, int indent, int depth)
 
 } // namespace
 
+void appendJsonString(std::string &out, std::string_view text)
+{
+    appendEscaped(out, text);
+}
+
 std::string encodeJsonText(const ordered_json &value, int indent)
 {
     std::string out;
@@ -126,10 +134,12 @@ void appendJsonDouble(std::string &out, double value)
         out += '-';
         ++cursor;
     }
-    std::string digits;
+    char digitBuffer[24];
+    std::size_t digitCount = 0;
     for (; cursor != end && *cursor != 'e'; ++cursor)
         if (*cursor != '.')
-            digits += *cursor;
+            digitBuffer[digitCount++] = *cursor;
+    const std::string_view digits(digitBuffer, digitCount);
     int exponent = 0;
     const bool negativeExponent = cursor + 1 != end && cursor[1] == '-';
     for (const char *digit = cursor + 2; digit < end; ++digit)
@@ -142,7 +152,7 @@ void appendJsonDouble(std::string &out, double value)
         out += digits[0];
         if (count > 1) {
             out += '.';
-            out.append(digits, 1);
+            out.append(digits.substr(1));
         }
         out += exponent < 0 ? "e-" : "e+";
         appendInteger(out, std::abs(exponent));
@@ -151,9 +161,9 @@ void appendJsonDouble(std::string &out, double value)
         out.append(static_cast<std::size_t>(-exponent - 1), '0');
         out += digits;
     } else if (count > exponent + 1) {
-        out.append(digits, 0, static_cast<std::size_t>(exponent + 1));
+        out.append(digits.substr(0, static_cast<std::size_t>(exponent + 1)));
         out += '.';
-        out.append(digits, static_cast<std::size_t>(exponent + 1));
+        out.append(digits.substr(static_cast<std::size_t>(exponent + 1)));
     } else {
         out += digits;
         out.append(static_cast<std::size_t>(exponent + 1 - count), '0');

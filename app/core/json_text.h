@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 
 // Pretty-printed with `indent` spaces per level, every member and element on
 // a line of its own, "key": value, [] and {} when empty; no final line feed.
@@ -13,6 +14,9 @@ std::string encodeJsonText(const nlohmann::ordered_json &value, int indent);
 // The same layout for a value nested `depth` levels deep: its inner lines are
 // indented for that depth, so a writer can emit a document piece by piece.
 void appendJsonText(std::string &out, const nlohmann::ordered_json &value, int indent, int depth);
+
+// A string in quotes, escaped as JSON requires; other bytes as they are.
+void appendJsonString(std::string &out, std::string_view text);
 
 // The shortest text that reads back to the same double, always with a fraction
 // or an exponent: 0.0, 20.5, 1e+21, 1.5e-7.

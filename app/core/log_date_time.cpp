@@ -201,22 +201,47 @@ std::optional<LogDateTime> LogDateTime::parse(std::string_view text)
 
 std::string LogDateTime::toIsoString() const
 {
+    std::string result;
+    appendIsoString(result);
+    return result;
+}
+
+void LogDateTime::appendIsoString(std::string &out) const
+{
     const Civil fields = civil(_sinceEpoch);
     const int y = int(fields.date.year());
-    const auto micros = fields.time.subseconds().count();
-    char text[64];
+    const auto micros = int(fields.time.subseconds().count());
+    char text[32];
+    char *p = text;
+    const auto digits = [&p](int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            p[i] = char('0' + value % 10);
+        p += count;
+    };
     // Years outside 0000–9999 take the signed six-digit form, which parse() reads back.
-    int length = std::snprintf(text, sizeof text, (y >= 0 && y <= 9999) ? "%04d" : "%+07d", y);
-    length += std::snprintf(text + length, sizeof text - length, "-%02u-%02uT%02d:%02d:%02d.%03d",
-                            unsigned(fields.date.month()), unsigned(fields.date.day()),
-                            int(fields.time.hours().count()), int(fields.time.minutes().count()),
-                            int(fields.time.seconds().count()), int(micros / 1000));
+    if (y >= 0 && y <= 9999) {
+        digits(y, 4);
+    } else {
+        *p++ = y < 0 ? '-' : '+';
+        digits(y < 0 ? -y : y, 6);
+    }
+    *p++ = '-';
+    digits(int(unsigned(fields.date.month())), 2);
+    *p++ = '-';
+    digits(int(unsigned(fields.date.day())), 2);
+    *p++ = 'T';
+    digits(int(fields.time.hours().count()), 2);
+    *p++ = ':';
+    digits(int(fields.time.minutes().count()), 2);
+    *p++ = ':';
+    digits(int(fields.time.seconds().count()), 2);
+    *p++ = '.';
+    digits(micros / 1000, 3);
     if (micros % 1000 != 0)
-        length += std::snprintf(text + length, sizeof text - length, "%03d", int(micros % 1000));
-    std::string result(text, std::size_t(length));
+        digits(micros % 1000, 3);
     if (_utc)
-        result += 'Z';
-    return result;
+        *p++ = 'Z';
+    out.append(text, std::size_t(p - text));
 }
 
 QString LogDateTime::clockText() const

@@ -33,6 +33,8 @@ public:
     // "2025-01-31T14:03:07.250", "…07.250123" when there are microseconds; a UTC
     // time ends in "Z" so it reads back as UTC.
     std::string toIsoString() const;
+    // The same text appended to `out`, for writers of many times.
+    void appendIsoString(std::string &out) const;
     // "14:03:07.250": the clock time the monitor shows.
     QString clockText() const;
     QDateTime toDateTime() const;

@@ -2,6 +2,8 @@
 
 #include "json_text.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 
 using nlohmann::ordered_json;
@@ -58,10 +60,9 @@ void appendOptional(std::string &out, const std::optional<int> &value, int offse
 }
 
 // Only the free-text fields can hold a quote, comma or line break.
-void appendCsvText(std::string &out, const QString &text)
+void appendCsvText(std::string &out, std::string_view utf8)
 {
-    const std::string utf8 = text.toStdString();
-    if (utf8.find_first_of("\",\r\n") == std::string::npos) {
+    if (utf8.find_first_of("\",\r\n") == std::string_view::npos) {
         out += utf8;
         return;
     }
@@ -85,6 +86,94 @@ void appendCsvHex(std::string &out, const std::vector<std::uint8_t> &raw)
     }
 }
 
+void appendJsonEventWith(std::string &out, const LoggedEvent &logged, LogTextCache &texts)
+{
+    // The layout of the encoder for an object two levels deep (in the top
+    // object's "events" array), written directly.
+    const RecordedEvent &event = logged.event;
+    out += "{\n   \"seq\": ";
+    appendNumber(out, event.seq);
+    if (logged.time) {
+        out += ",\n   \"time\": \"";
+        logged.time->appendIsoString(out);
+        out += '"';
+    }
+    out += ",\n   \"kind\": ";
+    out += texts.get(event.kind);
+    const auto optional = [&out](std::string_view key, const std::optional<int> &value) {
+        if (value) {
+            out += key;
+            appendNumber(out, *value);
+        }
+    };
+    optional(",\n   \"channel\": ", event.channel);
+    optional(",\n   \"note\": ", event.note);
+    optional(",\n   \"velocity\": ", event.velocity);
+    out += ",\n   \"deltaMs\": ";
+    appendJsonDouble(out, event.deltaMs);
+    if (event.raw.empty()) {
+        out += ",\n   \"raw\": []";
+    } else {
+        out += ",\n   \"raw\": [";
+        for (std::size_t i = 0; i < event.raw.size(); ++i) {
+            out += i == 0 ? "\n    " : ",\n    ";
+            appendNumber(out, unsigned(event.raw[i]));
+        }
+        out += "\n   ]";
+    }
+    out += ",\n   \"source\": ";
+    out += texts.get(event.source);
+    out += ",\n   \"destination\": ";
+    out += texts.get(event.destination);
+    out += "\n  }";
+}
+
+} // namespace
+
+const std::string &LogTextCache::get(const QString &text)
+{
+    for (std::size_t i = 0; i < _used; ++i)
+        if (_entries[i].text.constData() == text.constData() && _entries[i].text.size() == text.size())
+            return _entries[i].formatted;
+    Entry &entry = _entries[_next];
+    _next = (_next + 1) % _entries.size();
+    _used = std::max(_used, _next == 0 ? _entries.size() : _next);
+    entry.text = text;
+    entry.formatted.clear();
+    _format(entry.formatted, text.toStdString());
+    return entry.formatted;
+}
+
+MidiLogCsvLines::MidiLogCsvLines() : _texts(appendCsvText) {}
+
+void MidiLogCsvLines::append(std::string &out, const LoggedEvent &logged)
+{
+    LogTextCache &texts = _texts;
+    const RecordedEvent &event = logged.event;
+    appendNumber(out, event.seq);
+    out += ',';
+    if (logged.time)
+        logged.time->appendIsoString(out);
+    out += ',';
+    out += texts.get(event.kind);
+    out += ',';
+    appendOptional(out, event.channel, 1);
+    out += ',';
+    appendOptional(out, event.note);
+    out += ',';
+    appendOptional(out, event.velocity);
+    out += ',';
+    out += texts.get(event.source);
+    out += ',';
+    out += texts.get(event.destination);
+    out += ',';
+    appendCsvHex(out, event.raw);
+    out += "\r\n";
+}
+
+namespace {
+// Hands text on in pieces of about this size.
+constexpr std::size_t pieceSize = 1 << 20;
 } // namespace
 
 ordered_json MidiLog::toJson() const
@@ -110,47 +199,54 @@ std::string MidiLog::jsonHead(const LogDateTime &savedAt, const QString &appVers
 
 void MidiLog::appendJsonEvent(std::string &out, const LoggedEvent &event)
 {
-    // Events sit two levels deep: in the top object's "events" array.
-    appendJsonText(out, eventJson(event), 1, 2);
+    LogTextCache texts(appendJsonString);
+    appendJsonEventWith(out, event, texts);
 }
 
-std::string MidiLog::toJsonString() const
+void MidiLog::writeJson(const PutText &put) const
 {
     std::string out = jsonHead(savedAt, appVersion);
+    out.reserve(pieceSize + pieceSize / 4);
+    LogTextCache texts(appendJsonString);
     bool first = true;
     for (const LoggedEvent &event : events) {
         out += jsonEventSeparator(first);
         first = false;
-        appendJsonEvent(out, event);
+        appendJsonEventWith(out, event, texts);
+        if (out.size() >= pieceSize) {
+            put(out);
+            out.clear();
+        }
     }
     out += jsonTail(!events.isEmpty());
-    return out;
+    put(out);
+}
+
+std::string MidiLog::toJsonString() const
+{
+    std::string text;
+    writeJson([&text](std::string_view piece) { text += piece; });
+    return text;
+}
+
+void MidiLog::writeCsv(const PutText &put) const
+{
+    std::string out(csvHeader());
+    out.reserve(pieceSize + pieceSize / 4);
+    MidiLogCsvLines lines;
+    for (auto it = events.crbegin(); it != events.crend(); ++it) {
+        lines.append(out, *it);
+        if (out.size() >= pieceSize) {
+            put(out);
+            out.clear();
+        }
+    }
+    put(out);
 }
 
 std::string MidiLog::toCsv() const
 {
-    std::string out = "seq,time,kind,channel,note,velocity,source,destination,hex\r\n";
-    for (auto it = events.crbegin(); it != events.crend(); ++it) {
-        const RecordedEvent &event = it->event;
-        appendNumber(out, event.seq);
-        out += ',';
-        if (it->time)
-            out += it->time->toIsoString();
-        out += ',';
-        appendCsvText(out, event.kind);
-        out += ',';
-        appendOptional(out, event.channel, 1);
-        out += ',';
-        appendOptional(out, event.note);
-        out += ',';
-        appendOptional(out, event.velocity);
-        out += ',';
-        appendCsvText(out, event.source);
-        out += ',';
-        appendCsvText(out, event.destination);
-        out += ',';
-        appendCsvHex(out, event.raw);
-        out += "\r\n";
-    }
-    return out;
+    std::string text;
+    writeCsv([&text](std::string_view piece) { text += piece; });
+    return text;
 }

@@ -1,21 +1,22 @@
-// Reading a .midilog. The text is walked once as a stream of JSON events and
+// Reading a .midilog. The text is walked once as a stream of JSON values and
 // only what a log holds is kept: a hostile file (huge, deeply nested, a byte
 // list of millions of elements) costs no more memory than the events it
 // carries. Every rule is checked after the whole text has proved to be JSON,
 // in a fixed order, so the error a file gets does not depend on member order.
 #include "midi_log.h"
 
+#include "json_stream_parser.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
-#include <span>
 #include <string_view>
 #include <utility>
 
-namespace {
+#include <sys/mman.h>
 
-using json = nlohmann::json;
+namespace {
 
 enum class Slot {
     ignore, document, format, version, appVersion, savedAt, events,
@@ -55,70 +56,80 @@ int narrowed(std::int64_t value)
 }
 
 // Events of one log mostly repeat the same few kinds and port names: equal
-// texts share one QString instead of one allocation per event.
+// texts share one QString instead of one allocation per event. A handful of
+// recent texts are remembered, as a log interleaves a few ports.
 class SharedTexts
 {
 public:
-    QString get(const std::string &utf8)
+    QString get(std::string_view utf8)
     {
-        if (utf8 != _lastUtf8) {
-            _lastUtf8 = utf8;
-            _last = QString::fromStdString(utf8);
-        }
-        return _last;
+        for (Entry &entry : _entries)
+            if (entry.utf8.size() == utf8.size() && entry.utf8 == utf8)
+                return entry.text;
+        Entry &entry = _entries[_next];
+        _next = (_next + 1) % _entries.size();
+        entry.utf8.assign(utf8);
+        entry.text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        return entry.text;
     }
 
 private:
-    std::string _lastUtf8;
-    QString _last;
+    struct Entry {
+        std::string utf8;
+        QString text;
+    };
+    std::array<Entry, 8> _entries;
+    std::size_t _next = 0;
 };
 
 class LogReader
 {
 public:
-    MidiLog result();
+    LogReader(JsonInput &input, MidiLogEventSink &sink) : _input(input), _sink(sink) {}
 
-    // The nlohmann SAX interface.
-    bool null() { return scalar(Value::null); }
-    bool boolean(bool) { return scalar(Value::boolean); }
-    bool number_integer(json::number_integer_t value)
+    MidiLogHeader result(JsonParseResult parsed);
+
+    // The JsonStreamParser handler.
+    void null() { scalar(Value::null); }
+    void boolean(bool) { scalar(Value::boolean); }
+    void integer(std::int64_t value) { number(value, double(value), static_cast<std::uint8_t>(value)); }
+    void unsignedInteger(std::uint64_t value)
     {
-        return number(value, double(value), static_cast<std::uint8_t>(value));
+        number(std::int64_t(std::min<std::uint64_t>(value, std::numeric_limits<std::int64_t>::max())),
+               double(value), static_cast<std::uint8_t>(value));
     }
-    bool number_unsigned(json::number_unsigned_t value)
-    {
-        return number(std::int64_t(std::min<std::uint64_t>(value, std::numeric_limits<std::int64_t>::max())),
-                      double(value), static_cast<std::uint8_t>(value));
-    }
-    bool number_float(json::number_float_t value, const std::string &) { return number(truncated(value), value); }
-    bool string(std::string &value);
-    bool binary(json::binary_t &) { return scalar(Value::other); }
-    bool start_object(std::size_t) { return open(Value::object); }
-    bool start_array(std::size_t) { return open(Value::array); }
-    bool end_object() { return close(); }
-    bool end_array() { return close(); }
-    bool key(std::string &name);
-    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &error)
-    {
-        _syntaxError = error.id == 406 ? "not a Tonoscope log (number out of range)"
-                                       : "not a Tonoscope log (invalid JSON)";
-        return false;
-    }
+    void real(double value) { number(truncated(value), value); }
+    void string(std::string_view value);
+    void startObject() { open(Value::object); }
+    void startArray() { open(Value::array); }
+    void endObject() { close(); }
+    void endArray() { close(); }
+    void key(std::string_view name);
+    std::size_t keepKeyText() const { return _skipped > 0 ? 0 : longestKey; }
+    std::size_t keepValueText() const;
 
 private:
+    // Longer names are none of ours; a cut name still differs from all of them.
+    static constexpr std::size_t longestKey = 16;
+    static constexpr std::size_t wholeText = std::numeric_limits<std::size_t>::max() / 2;
+
     enum class Value { null, boolean, number, string, object, array, other };
 
     static const char *describe(Value value);
     Slot nextSlot();
-    bool scalar(Value value);
-    bool number(std::int64_t integer, double real, std::optional<std::uint8_t> lowByte = std::nullopt);
-    bool open(Value value);
-    bool close();
+    void scalar(Value value);
+    void number(std::int64_t integer, double real, std::optional<std::uint8_t> lowByte = std::nullopt);
+    void open(Value value);
+    void close();
     void wrongType(Slot slot, Value found);
     void setMissing(Slot slot);
     void finishEvent();
+    void estimateEvents();
 
-    std::string _syntaxError;
+    JsonInput &_input;
+    MidiLogEventSink &_sink;
+    std::size_t _added = 0;          // events handed to the sink since it was last cleared
+    std::size_t _nextEstimate = 256; // when to tell it again how many to expect
     std::vector<Container> _open;
     std::size_t _skipped = 0; // depth inside a value that is being ignored
     Slot _memberSlot = Slot::ignore;
@@ -127,9 +138,10 @@ private:
     std::int64_t _version = 0;
     std::string _versionError, _appVersionError, _savedAtError, _eventError;
     bool _hasEvents = false;
-    MidiLog _log;
+    MidiLogHeader _header;
     std::size_t _eventIndex = 0;
     LoggedEvent _event;
+    std::vector<std::uint8_t> _rawBytes; // the bytes of the "raw" array being read
     // The rule each member of the current event breaks; a repeated member
     // replaces the earlier value, so only its last occurrence counts.
     std::array<std::string, memberSlotCount> _memberErrors;
@@ -196,10 +208,10 @@ void LogReader::wrongType(Slot slot, Value found)
     }
 }
 
-bool LogReader::scalar(Value value)
+void LogReader::scalar(Value value)
 {
     if (_skipped > 0)
-        return true;
+        return;
     const Slot slot = nextSlot();
     switch (slot) {
     case Slot::format: _isLog = false; break;
@@ -214,13 +226,12 @@ bool LogReader::scalar(Value value)
         else
             wrongType(slot, value);
     }
-    return true;
 }
 
-bool LogReader::number(std::int64_t integer, double real, std::optional<std::uint8_t> lowByte)
+void LogReader::number(std::int64_t integer, double real, std::optional<std::uint8_t> lowByte)
 {
     if (_skipped > 0)
-        return true;
+        return;
     const Slot slot = nextSlot();
     switch (slot) {
     case Slot::version:
@@ -234,11 +245,11 @@ bool LogReader::number(std::int64_t integer, double real, std::optional<std::uin
     case Slot::deltaMs: _event.event.deltaMs = real; break;
     case Slot::rawElement:
         if (lowByte) {
-            _event.event.raw.push_back(*lowByte);
+            _rawBytes.push_back(*lowByte);
         } else if (std::isfinite(real)) {
             // The low 8 bits of the whole number, also where it exceeds 64 bits.
             double byte = std::fmod(std::trunc(real), 256.0);
-            _event.event.raw.push_back(static_cast<std::uint8_t>(byte < 0 ? byte + 256 : byte));
+            _rawBytes.push_back(static_cast<std::uint8_t>(byte < 0 ? byte + 256 : byte));
         }
         break;
     case Slot::format: _isLog = false; break;
@@ -248,22 +259,21 @@ bool LogReader::number(std::int64_t integer, double real, std::optional<std::uin
     case Slot::eventElement: break;
     default: wrongType(slot, Value::number);
     }
-    return true;
 }
 
-bool LogReader::string(std::string &value)
+void LogReader::string(std::string_view value)
 {
     if (_skipped > 0)
-        return true;
+        return;
     const Slot slot = nextSlot();
     switch (slot) {
     case Slot::format: _isLog = value == "tonoscope-log"; break;
     case Slot::appVersion:
-        _log.appVersion = QString::fromStdString(value);
+        _header.appVersion = QString::fromUtf8(value.data(), qsizetype(value.size()));
         _appVersionError.clear();
         break;
     case Slot::savedAt:
-        _log.savedAt = LogDateTime::parse(value).value_or(LogDateTime());
+        _header.savedAt = LogDateTime::parse(value).value_or(LogDateTime());
         _savedAtError.clear();
         break;
     case Slot::time: _event.time = LogDateTime::parse(value); break;
@@ -277,14 +287,13 @@ bool LogReader::string(std::string &value)
     case Slot::rawElement: break;
     default: wrongType(slot, Value::string);
     }
-    return true;
 }
 
-bool LogReader::open(Value value)
+void LogReader::open(Value value)
 {
     if (_skipped > 0) {
         ++_skipped;
-        return true;
+        return;
     }
     const Slot slot = nextSlot();
     if (value == Value::object && slot == Slot::document) {
@@ -292,7 +301,8 @@ bool LogReader::open(Value value)
     } else if (value == Value::array && slot == Slot::events) {
         // A repeated "events" member replaces the earlier one, as with any key.
         _hasEvents = true;
-        _log.events.clear();
+        _sink.clear();
+        _added = 0;
         _eventError.clear();
         _eventIndex = 0;
         _open.push_back(Container::events);
@@ -301,7 +311,7 @@ bool LogReader::open(Value value)
         _event.event.kind = QStringLiteral("unknown");
         _open.push_back(Container::event);
     } else if (value == Value::array && slot == Slot::raw) {
-        _event.event.raw.clear();
+        _rawBytes.clear();
         _open.push_back(Container::raw);
     } else {
         if (slot == Slot::format)
@@ -313,19 +323,19 @@ bool LogReader::open(Value value)
             wrongType(slot, value);
         _skipped = 1;
     }
-    return true;
 }
 
-bool LogReader::close()
+void LogReader::close()
 {
     if (_skipped > 0) {
         --_skipped;
-        return true;
+        return;
     }
     if (_open.back() == Container::event)
         finishEvent();
+    else if (_open.back() == Container::raw) // one allocation of the exact size per event
+        _event.event.raw.assign(_rawBytes.begin(), _rawBytes.end());
     _open.pop_back();
-    return true;
 }
 
 // null counts as a missing member.
@@ -338,11 +348,11 @@ void LogReader::setMissing(Slot slot)
         _versionError.clear();
         break;
     case Slot::appVersion:
-        _log.appVersion.clear();
+        _header.appVersion.clear();
         _appVersionError.clear();
         break;
     case Slot::savedAt:
-        _log.savedAt = {};
+        _header.savedAt = {};
         _savedAtError.clear();
         break;
     case Slot::seq: event.seq = 0; break;
@@ -364,41 +374,91 @@ void LogReader::finishEvent()
     for (std::string &error : _memberErrors) {
         if (!error.empty() && _eventError.empty()) {
             _eventError = "unreadable log: events[" + std::to_string(_eventIndex - 1) + "]." + error;
-            _log.events.clear(); // the read fails; keep no memory for the rest
+            _sink.clear(); // the read fails; keep no memory for the rest
+            _added = 0;
         }
         error.clear();
     }
-    if (_eventError.empty())
-        _log.events.append(std::move(_event));
+    if (_eventError.empty()) {
+        _sink.add(std::move(_event));
+        if (++_added == _nextEstimate)
+            estimateEvents();
+    }
     _event = LoggedEvent{};
 }
 
-bool LogReader::key(std::string &name)
+// The events so far, scaled by the share of the text they came from: logs
+// repeat events of much the same size, so the sink can size its list once
+// instead of regrowing it.
+void LogReader::estimateEvents()
 {
-    if (_skipped > 0)
-        return true;
-    using Keys = std::span<const std::pair<std::string_view, Slot>>;
-    static const std::pair<std::string_view, Slot> documentKeys[] = {
-        {"format", Slot::format}, {"version", Slot::version}, {"appVersion", Slot::appVersion},
-        {"savedAt", Slot::savedAt}, {"events", Slot::events},
-    };
-    static const std::pair<std::string_view, Slot> eventKeys[] = {
-        {"seq", Slot::seq}, {"time", Slot::time}, {"kind", Slot::kind}, {"channel", Slot::channel},
-        {"note", Slot::note}, {"velocity", Slot::velocity}, {"deltaMs", Slot::deltaMs}, {"raw", Slot::raw},
-        {"source", Slot::source}, {"destination", Slot::destination},
-    };
-    _memberSlot = Slot::ignore;
-    const bool inDocument = _open.back() == Container::document;
-    for (const auto &[candidate, slot] : inDocument ? Keys(documentKeys) : Keys(eventKeys))
-        if (candidate == name)
-            _memberSlot = slot;
-    return true;
+    const std::size_t total = _input.expectedSize();
+    const std::size_t consumed = _input.consumed();
+    if (total == 0 || consumed == 0 || consumed >= total)
+        return;
+    const double estimate = double(_added) * double(total) / double(consumed) * 1.05 + 64;
+    _nextEstimate = std::max(_added + _added / 4, std::size_t(estimate));
+    _sink.expect(_nextEstimate);
 }
 
-MidiLog LogReader::result()
+void LogReader::key(std::string_view name)
 {
-    if (!_syntaxError.empty())
-        throw MidiLogFormatError(_syntaxError);
+    if (_skipped > 0)
+        return;
+    _memberSlot = Slot::ignore;
+    // Names are told apart by their length and first letter before a compare.
+    const auto match = [&](std::string_view candidate, Slot slot) {
+        if (name == candidate)
+            _memberSlot = slot;
+    };
+    if (_open.back() == Container::document) {
+        switch (name.size()) {
+        case 6: name[0] == 'f' ? match("format", Slot::format) : match("events", Slot::events); break;
+        case 7: name[0] == 'v' ? match("version", Slot::version) : match("savedAt", Slot::savedAt); break;
+        case 10: match("appVersion", Slot::appVersion); break;
+        default: break;
+        }
+        return;
+    }
+    switch (name.size()) {
+    case 3: name[0] == 's' ? match("seq", Slot::seq) : match("raw", Slot::raw); break;
+    case 4:
+        switch (name[0]) {
+        case 't': match("time", Slot::time); break;
+        case 'k': match("kind", Slot::kind); break;
+        default: match("note", Slot::note); break;
+        }
+        break;
+    case 6: match("source", Slot::source); break;
+    case 7: name[0] == 'c' ? match("channel", Slot::channel) : match("deltaMs", Slot::deltaMs); break;
+    case 8: match("velocity", Slot::velocity); break;
+    case 11: match("destination", Slot::destination); break;
+    default: break;
+    }
+}
+
+std::size_t LogReader::keepValueText() const
+{
+    if (_skipped > 0 || _open.empty() || _open.back() == Container::events || _open.back() == Container::raw)
+        return 0;
+    switch (_memberSlot) {
+    case Slot::format: return std::string_view("tonoscope-log").size();
+    case Slot::appVersion:
+    case Slot::savedAt:
+    case Slot::time:
+    case Slot::kind:
+    case Slot::source:
+    case Slot::destination: return wholeText;
+    default: return 0;
+    }
+}
+
+MidiLogHeader LogReader::result(JsonParseResult parsed)
+{
+    if (parsed == JsonParseResult::numberOutOfRange)
+        throw MidiLogFormatError("not a Tonoscope log (number out of range)");
+    if (parsed != JsonParseResult::ok)
+        throw MidiLogFormatError("not a Tonoscope log (invalid JSON)");
     if (!_isLog)
         throw MidiLogFormatError("not a Tonoscope log");
     if (!_versionError.empty())
@@ -411,14 +471,90 @@ MidiLog LogReader::result()
     for (const std::string *error : {&_appVersionError, &_savedAtError, &_eventError})
         if (!error->empty())
             throw MidiLogFormatError(*error);
-    return std::move(_log);
+    return std::move(_header);
+}
+
+// The events as a list, sized by the reader's estimate: a list that regrows
+// holds its old and new copies at once.
+class EventList : public MidiLogEventSink
+{
+public:
+    void clear() override
+    {
+        events = {};
+        _mapped = 0;
+    }
+    void add(LoggedEvent &&event) override
+    {
+        events.append(std::move(event));
+        if (events.size() == _mapped)
+            mapAhead();
+    }
+    void expect(std::size_t count) override
+    {
+        if (count <= std::size_t(events.capacity()))
+            return;
+        events.reserve(qsizetype(count));
+        _mapped = events.size();
+        mapAhead();
+    }
+
+    QList<LoggedEvent> events;
+
+private:
+    // The list is filled from end to end: mapping the next stretch of its pages
+    // in one call spares the kernel a fault for each page. Only a stretch at a
+    // time, so an estimate that was too high costs address space, not memory.
+    void mapAhead()
+    {
+        if (_mapped >= events.capacity())
+            return;
+        const qsizetype until = std::min(events.capacity(), _mapped + stretch);
+#ifdef MADV_POPULATE_WRITE
+        constexpr std::uintptr_t page = 4096;
+        const auto start = (reinterpret_cast<std::uintptr_t>(events.constData() + _mapped) + page - 1) & ~(page - 1);
+        const auto end = reinterpret_cast<std::uintptr_t>(events.constData() + until) & ~(page - 1);
+        if (end > start)
+            ::madvise(reinterpret_cast<void *>(start), end - start, MADV_POPULATE_WRITE);
+#endif
+        _mapped = until;
+    }
+
+    static constexpr qsizetype stretch = 1 << 14; // events: a few megabytes
+    qsizetype _mapped = 0; // events up to here have their pages mapped
+};
+
+MidiLog completeLog(MidiLogHeader header, EventList &list)
+{
+    MidiLog log;
+    log.events = std::move(list.events);
+    log.savedAt = header.savedAt;
+    log.appVersion = std::move(header.appVersion);
+    return log;
 }
 
 } // namespace
 
+MidiLogHeader MidiLog::readJson(JsonInput &input, MidiLogEventSink &events)
+{
+    LogReader reader(input, events);
+    JsonStreamParser<LogReader> parser(input, reader);
+    return reader.result(parser.parse());
+}
+
 MidiLog MidiLog::fromJsonString(std::string_view text)
 {
-    LogReader reader;
-    json::sax_parse(text.begin(), text.end(), &reader);
-    return reader.result();
+    JsonInput input(text);
+    EventList events;
+    const MidiLogHeader header = readJson(input, events);
+    return completeLog(header, events);
+}
+
+MidiLog MidiLog::fromJsonStream(const std::function<std::size_t(char *, std::size_t)> &read,
+                                std::size_t expectedSize)
+{
+    JsonInput input(read, expectedSize);
+    EventList events;
+    const MidiLogHeader header = readJson(input, events);
+    return completeLog(header, events);
 }

@@ -67,17 +67,28 @@ QCoro::Task<std::optional<OpenedFile>> RealFileDialogService::openText(QStringLi
 QCoro::Task<std::optional<QString>> RealFileDialogService::saveText(QString content, QString extension,
                                                                     QString suggestedName)
 {
-    co_return _save(suggestedName, extension, content.toUtf8());
+    const QByteArray bytes = content.toUtf8();
+    co_return _save(suggestedName, extension, [&bytes](const auto &put) {
+        put(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    });
 }
 
 QCoro::Task<std::optional<QString>> RealFileDialogService::saveBytes(QByteArray bytes, QString extension,
                                                                      QString suggestedName)
 {
-    co_return _save(suggestedName, extension, bytes);
+    co_return _save(suggestedName, extension, [&bytes](const auto &put) {
+        put(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    });
+}
+
+QCoro::Task<std::optional<QString>> RealFileDialogService::saveStreamed(ProduceText produce, QString extension,
+                                                                        QString suggestedName)
+{
+    co_return _save(suggestedName, extension, produce);
 }
 
 std::optional<QString> RealFileDialogService::_save(const QString &suggestedName, const QString &extension,
-                                                    const QByteArray &bytes)
+                                                    const ProduceText &produce)
 {
     const QString suggestion = stripExtension(suggestedName, extension);
     const QString chosen = _chooseSave(typeFilter(extension.toUpper(), {extension}), suggestion);
@@ -85,7 +96,7 @@ std::optional<QString> RealFileDialogService::_save(const QString &suggestedName
         return std::nullopt;
     const QString path = normalizeSavePath(chosen, extension);
     // Replaced in one step: a failed save never leaves a half-written file behind.
-    writeFileAtomically(path, bytes);
+    writeFileAtomically(path, produce);
     const QString name = lastSegment(path);
     _log.add(QStringLiteral("file"), QStringLiteral("saved ") + name);
     return name;

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 class AppLog;
 class QWidget;
@@ -30,6 +31,12 @@ public:
     // The saved file's name, or none when the user cancels. Throws when the file cannot be written.
     virtual QCoro::Task<std::optional<QString>> saveText(QString content, QString extension, QString suggestedName) = 0;
     virtual QCoro::Task<std::optional<QString>> saveBytes(QByteArray bytes, QString extension, QString suggestedName) = 0;
+    // The same for a text too large to hold at once: `produce` hands it piece by
+    // piece to the function it gets. It may run twice (see writeFileAtomically),
+    // giving the same text each time.
+    using ProduceText = std::function<void(const std::function<void(std::string_view)> &put)>;
+    virtual QCoro::Task<std::optional<QString>> saveStreamed(ProduceText produce, QString extension,
+                                                             QString suggestedName) = 0;
 };
 
 class RealFileDialogService : public FileDialogService
@@ -45,9 +52,11 @@ public:
     QCoro::Task<std::optional<OpenedFile>> openText(QStringList extensions) override;
     QCoro::Task<std::optional<QString>> saveText(QString content, QString extension, QString suggestedName) override;
     QCoro::Task<std::optional<QString>> saveBytes(QByteArray bytes, QString extension, QString suggestedName) override;
+    QCoro::Task<std::optional<QString>> saveStreamed(ProduceText produce, QString extension,
+                                                     QString suggestedName) override;
 
 private:
-    std::optional<QString> _save(const QString &suggestedName, const QString &extension, const QByteArray &bytes);
+    std::optional<QString> _save(const QString &suggestedName, const QString &extension, const ProduceText &produce);
 
     AppLog &_log;
     QPointer<QWidget> _parent;

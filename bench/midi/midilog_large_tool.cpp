@@ -2,13 +2,20 @@
 // bench/scripts/midilog_large.sh can set them beside a reference reader of the
 // same file. Each mode runs in a process of its own: peak RSS never goes down,
 // so the writer's event list must not count against the reader.
-//   midilog_large_tool write N PATH
-//   midilog_large_tool read PATH
+//   midilog_large_tool write N PATH   (streamed to the file, as the monitor saves)
+//   midilog_large_tool read PATH      (read in pieces, as tonoscope-cli reads)
+//   midilog_large_tool read-text PATH (the whole text loaded first, then parsed)
 // Prints one line of key=value pairs; never judges the figures.
+#include "core/atomic_file.h"
 #include "core/midi_kind.h"
 #include "core/midi_log.h"
 
+#include <QFile>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +25,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -27,6 +35,16 @@ using Clock = std::chrono::steady_clock;
 double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// User and system time of this process: on a machine shared with other work
+// it varies far less than the clock does.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 long peakRssKib()
@@ -109,31 +127,55 @@ int writeLog(int count, const char *path)
     const long eventsRss = peakRssKib();
 
     start = Clock::now();
-    const std::string text = log.toJsonString();
-    const double encodeSeconds = secondsSince(start);
-    start = Clock::now();
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), std::streamsize(text.size()));
-    out.close();
-    const double fileSeconds = secondsSince(start);
-    if (!out) {
-        std::fprintf(stderr, "midilog_large_tool: cannot write %s\n", path);
-        return EXIT_FAILURE;
-    }
-    std::printf("write events=%lld bytes=%zu build_s=%.3f encode_s=%.3f file_s=%.3f seconds=%.3f "
-                "start_rss_kib=%ld events_rss_kib=%ld peak_rss_kib=%ld\n",
-                static_cast<long long>(log.events.size()), text.size(), buildSeconds, encodeSeconds, fileSeconds,
-                encodeSeconds + fileSeconds, startRss, eventsRss, peakRssKib());
+    const double startCpu = cpuSeconds();
+    std::size_t bytes = 0;
+    writeFileAtomically(QFile::decodeName(path), [&log, &bytes](const PutBytes &put) {
+        log.writeJson([&](std::string_view piece) {
+            bytes += piece.size();
+            put(piece);
+        });
+    });
+    const double writeSeconds = secondsSince(start);
+    std::printf("write events=%lld bytes=%zu build_s=%.3f seconds=%.3f cpu_s=%.3f start_rss_kib=%ld "
+                "events_rss_kib=%ld peak_rss_kib=%ld\n",
+                static_cast<long long>(log.events.size()), bytes, buildSeconds, writeSeconds,
+                cpuSeconds() - startCpu, startRss, eventsRss, peakRssKib());
     return EXIT_SUCCESS;
 }
 
 int readLog(const char *path)
 {
     const long startRss = peakRssKib();
+    const auto start = Clock::now();
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        std::fprintf(stderr, "midilog_large_tool: cannot read %s\n", path);
+        return EXIT_FAILURE;
+    }
+    struct stat status {};
+    ::fstat(fd, &status);
+    std::size_t bytes = 0;
+    const MidiLog log = MidiLog::fromJsonStream([fd, &bytes](char *into, std::size_t capacity) {
+        const ssize_t n = ::read(fd, into, capacity);
+        if (n < 0)
+            throw std::runtime_error("cannot read the log");
+        bytes += std::size_t(n);
+        return std::size_t(n);
+    }, std::size_t(status.st_size));
+    ::close(fd);
+    std::printf("read events=%lld bytes=%zu seconds=%.3f cpu_s=%.3f start_rss_kib=%ld peak_rss_kib=%ld\n",
+                static_cast<long long>(log.events.size()), bytes, secondsSince(start), cpuSeconds(), startRss,
+                peakRssKib());
+    return EXIT_SUCCESS;
+}
+
+int readText(const char *path)
+{
+    const long startRss = peakRssKib();
     auto start = Clock::now();
     std::ifstream in(path, std::ios::binary | std::ios::ate);
-    // One buffer of the file's size, as tonoscope-cli reads it: a regrown
-    // buffer would add a copy of the text to the peak.
+    // One buffer of the file's size: a regrown buffer would add a copy of the
+    // text to the peak.
     std::string text(in ? static_cast<std::size_t>(in.tellg()) : 0, '\0');
     in.seekg(0);
     if (!in || !in.read(text.data(), std::streamsize(text.size()))) {
@@ -144,10 +186,10 @@ int readLog(const char *path)
     start = Clock::now();
     const MidiLog log = MidiLog::fromJsonString(text);
     const double parseSeconds = secondsSince(start);
-    std::printf("read events=%lld bytes=%zu file_s=%.3f parse_s=%.3f seconds=%.3f start_rss_kib=%ld "
-                "peak_rss_kib=%ld\n",
+    std::printf("read_text events=%lld bytes=%zu file_s=%.3f parse_s=%.3f seconds=%.3f cpu_s=%.3f "
+                "start_rss_kib=%ld peak_rss_kib=%ld\n",
                 static_cast<long long>(log.events.size()), text.size(), fileSeconds, parseSeconds,
-                fileSeconds + parseSeconds, startRss, peakRssKib());
+                fileSeconds + parseSeconds, cpuSeconds(), startRss, peakRssKib());
     return EXIT_SUCCESS;
 }
 
@@ -161,7 +203,9 @@ int main(int argc, char **argv)
             return writeLog(std::atoi(argv[2]), argv[3]);
         if (mode == "read" && argc == 3)
             return readLog(argv[2]);
-        std::fprintf(stderr, "usage: midilog_large_tool write N PATH | read PATH\n");
+        if (mode == "read-text" && argc == 3)
+            return readText(argv[2]);
+        std::fprintf(stderr, "usage: midilog_large_tool write N PATH | read PATH | read-text PATH\n");
         return EXIT_FAILURE;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "midilog_large_tool: %s\n", error.what());

@@ -3,6 +3,7 @@
 #include "core/midi_log.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -61,6 +62,46 @@ TEST(CliLogToCsvTest, ConvertsToStandardOutputOrAFile)
     EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
     EXPECT_EQ(toFile.out, "");
     EXPECT_EQ(readFile(out), expected);
+}
+
+TEST(CliLogToCsvTest, ALargeLogFromAFileOrAPipeGivesTheMonitorsTable)
+{
+    // Several megabytes: the log is read, and the table kept, in many pieces.
+    MidiLog log;
+    log.appVersion = QStringLiteral("2.0.0");
+    log.savedAt = LogDateTime::now();
+    const QString ports[] = {QStringLiteral("Keys"), QStringLiteral("Pads, \"B\""), QString::fromUtf8("Réglage"),
+                             QStringLiteral("Synth")};
+    for (int seq = 40000; seq >= 1; --seq) {
+        LoggedEvent event;
+        event.event.seq = seq;
+        event.event.kind = seq % 10 == 0 ? QStringLiteral("sysex") : QStringLiteral("clock");
+        event.event.raw = seq % 10 == 0 ? std::vector<std::uint8_t>(40, std::uint8_t(seq)) : std::vector<std::uint8_t>{0xF8};
+        event.event.source = ports[seq % 4];
+        event.event.destination = ports[(seq / 3) % 4];
+        if (seq % 9 != 0)
+            event.time = LogDateTime(LogDateTime::Fields(1700000000000000 + seq * 1001), false);
+        log.events.append(event);
+    }
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("large.midilog"));
+    writeFile(in, log.toJsonString());
+    ASSERT_GT(QFileInfo(in).size(), 4 << 20);
+
+    const QString out = dir.filePath(QStringLiteral("large.csv"));
+    const CliResult toFile = runCli({QStringLiteral("log2csv"), in, out});
+    EXPECT_EQ(toFile.exitCode, 0) << toFile.err;
+    EXPECT_EQ(readFile(out), log.toCsv());
+
+    // A pipe: a stream whose size is not known ahead.
+    QProcess process;
+    process.start(QStringLiteral(TONOSCOPE_CLI_PATH), {QStringLiteral("log2csv"), QStringLiteral("/dev/stdin")});
+    ASSERT_TRUE(process.waitForStarted());
+    process.write(QByteArray::fromStdString(log.toJsonString()));
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(20000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.readAllStandardOutput().toStdString(), log.toCsv());
 }
 
 TEST(CliLogToCsvTest, UnreadableLogsFailWithTheReason)

@@ -45,9 +45,14 @@ QCoro::Task<> _MonitorPanelState::_save(bool csv)
                               extension;
     const QPointer<_MonitorPanelState> alive(this);
     try {
-        const std::string text = csv ? log.toCsv() : log.toJsonString();
-        const std::optional<QString> saved =
-            co_await _fileDialogs->saveText(QString::fromStdString(text), extension, suggested);
+        // Written to the file as it is produced: the text is never whole in memory.
+        FileDialogService::ProduceText produce = [log = std::move(log), csv](const MidiLog::PutText &put) {
+            if (csv)
+                log.writeCsv(put);
+            else
+                log.writeJson(put);
+        };
+        const std::optional<QString> saved = co_await _fileDialogs->saveStreamed(std::move(produce), extension, suggested);
         if (alive && saved)
             setStatusMessage(l10n(this).monitorSaved(*saved));
     } catch (const std::exception &error) {

@@ -10,10 +10,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,6 +78,50 @@ std::string saveAsUnprivileged(const std::function<void()> &save)
     int status = 0;
     ::waitpid(child, &status, 0);
     return error;
+}
+
+// Runs `save` in a child process that may write files of at most `limit`
+// bytes: a write past it fails as a full disk would (EFBIG rather than ENOSPC).
+// Gives the error text, empty on success.
+std::string saveWithFileSizeLimit(rlim_t limit, const std::function<void()> &save)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string error;
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size{limit, limit};
+        if (::setrlimit(RLIMIT_FSIZE, &size) != 0) {
+            error = "cannot limit the file size";
+        } else {
+            try {
+                save();
+            } catch (const std::exception &e) {
+                error = e.what();
+            }
+        }
+        (void)!::write(pipeEnds[1], error.data(), error.size());
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    std::string error;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        error.append(buffer, size_t(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return error;
+}
+
+// Sixteen pieces of 64 KiB, each of its own letter.
+void sixteenPieces(const PutBytes &put)
+{
+    for (char letter = 'a'; letter < 'a' + 16; ++letter)
+        put(std::string(64 * 1024, letter));
 }
 
 class AtomicFileTest : public testing::Test
@@ -209,5 +256,51 @@ TEST_F(AtomicFileTest, AFullDiskFailsTheSaveAndKeepsTheOldFileWhole)
         EXPECT_EQ(QDir(QFileInfo(c.file).path()).entryList(QDir::Files).size(), c.name == std::string("in place") ? 1 : 2)
             << c.name << ": no temporary file is left behind";
     }
+    ::chmod(QFile::encodeName(path("locked")).constData(), 0755);
+}
+
+TEST_F(AtomicFileTest, PiecesAreWrittenInOrderOrNotAtAll)
+{
+    writeFile(path("log.midilog"), "old", 0640);
+    writeFileAtomically(path("log.midilog"), sixteenPieces);
+    const QByteArray written = fileBytes(path("log.midilog"));
+    ASSERT_EQ(written.size(), 16 * 64 * 1024);
+    EXPECT_EQ(written.front(), 'a');
+    EXPECT_EQ(written.back(), 'p');
+    EXPECT_EQ(written.count('h'), 64 * 1024);
+    EXPECT_EQ(modeOf(path("log.midilog")), 0640u);
+
+    // The disk fills halfway through: the error says so, the old file stays
+    // whole and no temporary file is left beside it.
+    writeFile(path("keep.midilog"), "earlier log", 0644);
+    const std::string error =
+        saveWithFileSizeLimit(300 * 1024, [&] { writeFileAtomically(path("keep.midilog"), sixteenPieces); });
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
+    EXPECT_EQ(fileBytes(path("keep.midilog")), "earlier log");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"keep.midilog", "log.midilog"}));
+
+    // A producer that fails on the way leaves the file as it was too.
+    EXPECT_THROW(writeFileAtomically(path("keep.midilog"),
+                                     [](const PutBytes &put) {
+                                         put("half a ");
+                                         throw std::runtime_error("producer failed");
+                                     }),
+                 std::runtime_error);
+    EXPECT_EQ(fileBytes(path("keep.midilog")), "earlier log");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"keep.midilog", "log.midilog"}));
+}
+
+TEST_F(AtomicFileTest, PiecesForAWritableFileInALockedDirectoryAreWrittenInPlace)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+    writeFile(path("locked/shared.midilog"), "old", 0666);
+    ASSERT_EQ(::chmod(QFile::encodeName(path("locked")).constData(), 0555), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+
+    EXPECT_EQ(saveAsUnprivileged([&] { writeFileAtomically(path("locked/shared.midilog"), sixteenPieces); }), "");
+    const QByteArray written = fileBytes(path("locked/shared.midilog"));
+    ASSERT_EQ(written.size(), 16 * 64 * 1024);
+    EXPECT_EQ(written.mid(15 * 64 * 1024), QByteArray(64 * 1024, 'p'));
     ::chmod(QFile::encodeName(path("locked")).constData(), 0755);
 }

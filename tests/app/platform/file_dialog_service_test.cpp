@@ -69,11 +69,44 @@ TEST_F(FileDialogServiceTest, SavesWithOneExtensionAndLogsTheName)
     EXPECT_EQ(fileBytes(dir.filePath("capture.midilog")), QByteArray("new"));
 }
 
+TEST_F(FileDialogServiceTest, SavesTextProducedInPieces)
+{
+    answer = dir.filePath("session");
+    int calls = 0;
+    const auto produce = [&calls](const std::function<void(std::string_view)> &put) {
+        ++calls;
+        for (int i = 0; i < 1000; ++i)
+            put("line " + std::to_string(i) + " \xE2\x99\xA9\n");
+    };
+    EXPECT_EQ(awaitTask(service.saveStreamed(produce, "midilog", "Tonoscope.midilog")),
+              QStringLiteral("session.midilog"));
+    EXPECT_EQ(calls, 1);
+    const QStringList lines = fileLines(dir.filePath("session.midilog"));
+    ASSERT_EQ(lines.size(), 1000);
+    EXPECT_EQ(lines.first(), QString::fromUtf8("line 0 ♩"));
+    EXPECT_EQ(lines.last(), QString::fromUtf8("line 999 ♩"));
+    EXPECT_TRUE(fileLines(log.path()).last().endsWith("[file] saved session.midilog"));
+
+    // A failure while producing is the save's failure; the saved file stays.
+    const auto failing = [](const std::function<void(std::string_view)> &put) {
+        put("partial");
+        throw std::runtime_error("no more events");
+    };
+    answer = dir.filePath("session.midilog");
+    EXPECT_THROW(awaitTask(service.saveStreamed(failing, "midilog", "x")), std::runtime_error);
+    EXPECT_EQ(fileLines(dir.filePath("session.midilog")).size(), 1000);
+    EXPECT_EQ(QDir(dir.path()).entryList({"session*"}, QDir::Files), QStringList({"session.midilog"}));
+}
+
 TEST_F(FileDialogServiceTest, CancelIsNotAFailureAndLogsNothing)
 {
     answer.clear();
     EXPECT_EQ(awaitTask(service.saveText("x", "csv", "a")), std::nullopt);
     EXPECT_EQ(awaitTask(service.openText({"midilog"})), std::nullopt);
+    bool produced = false;
+    EXPECT_EQ(awaitTask(service.saveStreamed([&produced](const auto &) { produced = true; }, "csv", "a")),
+              std::nullopt);
+    EXPECT_FALSE(produced);
     EXPECT_TRUE(fileLines(log.path()).isEmpty());
 }
 
