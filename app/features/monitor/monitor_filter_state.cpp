@@ -38,11 +38,11 @@ const QList<const RecordedEvent *> &_MonitorPanelState::_filteredEvents() const
 
 const _MonitorPanelState::SearchTexts &_MonitorPanelState::_searchTexts(const RecordedEvent &event) const
 {
-    auto found = _searchCache.find(event.seq);
+    auto found = _searchCache.find(&event);
     if (found == _searchCache.end()) {
         const QString text = eventLabel(event.kind, event.raw) + u' ' + describe(event) + u' ' +
                              _resolveName(event.source) + u' ' + event.destination;
-        found = _searchCache.insert(event.seq, SearchTexts{hexText(event.raw), text.toLower()});
+        found = _searchCache.insert(&event, SearchTexts{hexText(event.raw), text.toLower()});
     }
     return *found;
 }
@@ -76,7 +76,23 @@ void _MonitorPanelState::_applyFilters(MonitorFilters filters)
 {
     if (filters == _filters)
         return;
+    // Typing on in the search field: a query that contains the last one can
+    // only hide more, so only the events shown now need looking at again.
+    MonitorFilters before = _filters;
+    before.searchQuery = filters.searchQuery;
+    const bool narrows = _filtered && before == filters && filters.searchQuery.contains(_filters.searchQuery);
     _filters = std::move(filters);
+    if (narrows) {
+        QList<const RecordedEvent *> shown;
+        shown.reserve(_filtered->size());
+        for (const RecordedEvent *event : std::as_const(*_filtered)) {
+            if (_matchesSearch(*event))
+                shown.append(event);
+        }
+        _filtered = std::move(shown);
+    } else {
+        _filtered.reset();
+    }
     emit filtersChanged();
 }
 
@@ -151,6 +167,8 @@ void _MonitorPanelState::_textsChanged()
 {
     _searchCache.clear();
     // Names and descriptions decide the search and the source filter.
-    if (_hasActiveFilters())
+    if (_hasActiveFilters()) {
+        _filtered.reset();
         emit filtersChanged();
+    }
 }

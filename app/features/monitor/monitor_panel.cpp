@@ -12,6 +12,7 @@
 #include "features/monitor/monitor_filter_bar.h"
 #include "features/monitor/monitor_filter_section.h"
 #include "features/monitor/monitor_header_row.h"
+#include "features/monitor/monitor_live_section.h"
 #include "features/monitor/monitor_table_view.h"
 #include "features/monitor/monitor_toolbar.h"
 #include "features/shell/monitor_actions.h"
@@ -84,6 +85,9 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     _filterBarSlot->addWidget(_filterSection);
     _filterBarSlot->parentWidget()->show();
     setSearchField(&_filterBar->searchField());
+    _liveSection = new MonitorLiveSection(*_state);
+    _liveSectionSlot->addWidget(_liveSection);
+    _liveSectionSlot->parentWidget()->show();
     _headerRow->setCellWidget(MonitorEventModel::source, new MonitorColumnFilter(*_state, _FilterColumn::source));
     _headerRow->setCellWidget(MonitorEventModel::dest, new MonitorColumnFilter(*_state, _FilterColumn::destination));
     topColumn->addWidget(_headerRow);
@@ -102,6 +106,9 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The top area's height is fitted to the panel's, never the other way round:
+    // a top area fitted while the panel was taller must not hold it tall.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(_top);
     layout->addWidget(_body, 1);
     layout->addWidget(_detailDivider);
@@ -271,6 +278,7 @@ void MonitorPanel::_retranslate()
     _headerRow->retranslate();
     _filterBar->retranslate();
     _filterSection->retranslate();
+    _liveSection->retranslate();
     _redraw();
 }
 

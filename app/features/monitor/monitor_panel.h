@@ -19,6 +19,7 @@ class MonitorEventModel;
 class MonitorFilterBar;
 class MonitorFilterSection;
 class MonitorHeaderRow;
+class MonitorLiveSection;
 class MonitorTableView;
 class MonitorToolbar;
 class PanelHeader;
@@ -44,6 +45,7 @@ public:
     MonitorFilterBar &filterBar() const { return *_filterBar; }
     MonitorFilterSection &filterSection() const { return *_filterSection; }
     MonitorToolbar &toolbar() const { return *_toolbarView; }
+    MonitorLiveSection &liveSection() const { return *_liveSection; }
     QWidget &topArea() const;
     // Slots the filter and live-view controls fill: empty and hidden until then.
     QVBoxLayout &filterBarSlot() const { return *_filterBarSlot; }
@@ -79,6 +81,7 @@ private:
     QVBoxLayout *_filterBarSlot, *_liveSectionSlot;
     MonitorFilterBar *_filterBar;
     MonitorFilterSection *_filterSection;
+    MonitorLiveSection *_liveSection;
     MonitorHeaderRow *_headerRow;
     QStackedWidget *_body;
     MonitorTableView *_table;

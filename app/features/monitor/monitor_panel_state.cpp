@@ -20,7 +20,6 @@ _MonitorPanelState::_MonitorPanelState(MIDIClient &client, FileDialogService *fi
         _filtered.reset();
         _searchCache.clear();
     });
-    connect(this, &_MonitorPanelState::filtersChanged, this, bufferChanged);
 }
 
 // A cycle or name reload still under way finishes in the engine client; it

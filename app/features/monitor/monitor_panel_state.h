@@ -89,6 +89,7 @@ public:
     // statistics and saved files always cover every buffered event. The
     // filtered list is recomputed only after the buffer or a filter changed.
     const MonitorFilters &filters() const { return _filters; }
+    // `event` is one of the buffer's: its search texts are kept with it.
     bool passesFilters(const RecordedEvent &event) const;
     const QList<const RecordedEvent *> &_filteredEvents() const;
     bool _matchesSearch(const RecordedEvent &event) const;
@@ -216,8 +217,10 @@ private:
     bool _filtersExpanded = false;
     bool _liveViewShown = true;
     mutable std::optional<QList<const RecordedEvent *>> _filtered;
-    // Each event's search texts, built once; dropped with the event.
-    mutable QHash<std::int64_t, SearchTexts> _searchCache;
+    // Each buffered event's search texts, built once; dropped with the event.
+    // Keyed by the event itself: the buffer never moves its events, and a log
+    // file may hold the same sequence number twice.
+    mutable QHash<const RecordedEvent *, SearchTexts> _searchCache;
 };
 
 // "Roland-1234.syx": the maker named by the message (spaces as "_") or "SysEx", "-" and the sequence number.

@@ -143,7 +143,7 @@ void _MonitorPanelState::_insertLive(const QList<RecordedEvent> &received)
         emit tailAboutToBeTrimmed(excess);
         for (int i = 0; i < excess; ++i) {
             _arrivalTimes.remove(_buffer.back().seq);
-            _searchCache.remove(_buffer.back().seq);
+            _searchCache.remove(&_buffer.back());
             _buffer.pop_back();
         }
     }
