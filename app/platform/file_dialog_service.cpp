@@ -25,6 +25,29 @@ QString lastSegment(const QString &path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
+// Text files are read in pieces of this size.
+constexpr qint64 pieceSize = 1 << 20;
+
+std::size_t readPiece(QFile &file, const QString &path, char *into, std::size_t capacity)
+{
+    const qint64 read = file.read(into, qint64(capacity));
+    if (read < 0)
+        throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+    return std::size_t(read);
+}
+
+// The same verdict as decoding the whole file at once, a piece at a time.
+void checkUtf8(QFile &file, const QString &path)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QByteArray piece(pieceSize, Qt::Uninitialized);
+    while (const std::size_t read = readPiece(file, path, piece.data(), std::size_t(piece.size()))) {
+        decoder.decode(QByteArrayView(piece.constData(), qsizetype(read)));
+        if (decoder.hasError())
+            throw std::runtime_error(path.toStdString() + " is not UTF-8 text");
+    }
+}
+
 QString readUtf8(const QString &path)
 {
     QFile file(path);
@@ -62,6 +85,26 @@ QCoro::Task<std::optional<OpenedFile>> RealFileDialogService::openText(QStringLi
     const QString name = lastSegment(path);
     _log.add(QStringLiteral("file"), QStringLiteral("opened ") + name);
     co_return OpenedFile{name, readUtf8(path)};
+}
+
+QCoro::Task<std::optional<QString>> RealFileDialogService::openStreamed(QStringList extensions, ConsumeText consume)
+{
+    const QString path = _chooseOpen(typeFilter(QStringLiteral("Tonoscope"), extensions), QString());
+    if (path.isEmpty())
+        co_return std::nullopt;
+    const QString name = lastSegment(path);
+    _log.add(QStringLiteral("file"), QStringLiteral("opened ") + name);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+    // Checked whole before any of it is used, as when the file is read at once:
+    // a second pass over the page cache costs little beside holding the text.
+    checkUtf8(file, path);
+    if (!file.seek(0))
+        throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+    consume([&file, &path](char *into, std::size_t capacity) { return readPiece(file, path, into, capacity); },
+            std::size_t(file.size()));
+    co_return name;
 }
 
 QCoro::Task<std::optional<QString>> RealFileDialogService::saveText(QString content, QString extension,

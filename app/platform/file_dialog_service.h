@@ -31,6 +31,13 @@ public:
     // The saved file's name, or none when the user cancels. Throws when the file cannot be written.
     virtual QCoro::Task<std::optional<QString>> saveText(QString content, QString extension, QString suggestedName) = 0;
     virtual QCoro::Task<std::optional<QString>> saveBytes(QByteArray bytes, QString extension, QString suggestedName) = 0;
+    // Opens a UTF-8 text file too large to hold whole: `consume` gets a reader
+    // ((into, capacity) → bytes filled, 0 at the end) and the file's size. The
+    // file's name, or none when the user cancels. Throws when the file cannot be
+    // read or is not UTF-8, and whatever `consume` throws.
+    using ReadPiece = std::function<std::size_t(char *into, std::size_t capacity)>;
+    using ConsumeText = std::function<void(const ReadPiece &read, std::size_t size)>;
+    virtual QCoro::Task<std::optional<QString>> openStreamed(QStringList extensions, ConsumeText consume) = 0;
     // The same for a text too large to hold at once: `produce` hands it piece by
     // piece to the function it gets. It may run twice (see writeFileAtomically),
     // giving the same text each time.
@@ -50,6 +57,7 @@ public:
     RealFileDialogService(AppLog &log, QWidget *parent, PathChooser chooseOpen = {}, PathChooser chooseSave = {});
 
     QCoro::Task<std::optional<OpenedFile>> openText(QStringList extensions) override;
+    QCoro::Task<std::optional<QString>> openStreamed(QStringList extensions, ConsumeText consume) override;
     QCoro::Task<std::optional<QString>> saveText(QString content, QString extension, QString suggestedName) override;
     QCoro::Task<std::optional<QString>> saveBytes(QByteArray bytes, QString extension, QString suggestedName) override;
     QCoro::Task<std::optional<QString>> saveStreamed(ProduceText produce, QString extension,

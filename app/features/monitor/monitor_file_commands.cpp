@@ -69,11 +69,15 @@ QCoro::Task<> _MonitorPanelState::_open()
     QStringList extensions;
     extensions.append(QStringLiteral("midilog"));
     try {
-        const std::optional<OpenedFile> file = co_await _fileDialogs->openText(extensions);
-        if (!file || !alive)
+        // Read from the file in pieces: a log of a million events is never held as text too.
+        std::optional<MidiLog> log;
+        const std::optional<QString> name = co_await _fileDialogs->openStreamed(
+            extensions, [&log](const FileDialogService::ReadPiece &read, std::size_t size) {
+                log = MidiLog::fromJsonStream(read, size);
+            });
+        if (!name || !log || !alive)
             co_return;
-        const MidiLog log = MidiLog::fromJsonString(file->content.toStdString());
-        _viewFile(file->name, log);
+        _viewFile(*name, std::move(*log));
     } catch (const std::exception &error) {
         if (alive)
             setStatusMessage(l10n(this).monitorOpenFailed(errorText(error)));

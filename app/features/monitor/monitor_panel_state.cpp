@@ -76,7 +76,7 @@ void _MonitorPanelState::setFrozen(bool frozen)
     emit changed();
 }
 
-void _MonitorPanelState::_viewFile(const QString &name, const MidiLog &log)
+void _MonitorPanelState::_viewFile(const QString &name, MidiLog log)
 {
     if (!_viewedFileName) {
         _savedLiveBuffer = std::move(_buffer);
@@ -87,10 +87,10 @@ void _MonitorPanelState::_viewFile(const QString &name, const MidiLog &log)
     _statusMessage.reset();
     _buffer.clear();
     _arrivalTimes.clear();
-    for (const LoggedEvent &logged : log.events) {
-        _buffer.push_back(logged.event);
+    for (LoggedEvent &logged : log.events) {
         if (logged.time)
             _arrivalTimes.insert(logged.event.seq, *logged.time);
+        _buffer.push_back(std::move(logged.event));
     }
     emit bufferReset();
     emit selectionChanged();

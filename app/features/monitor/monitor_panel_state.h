@@ -77,7 +77,7 @@ public:
     const std::optional<QString> &viewedFileName() const { return _viewedFileName; }
     // Shows a log file's events (file order) and times; the live data is put
     // aside the first time.
-    void _viewFile(const QString &name, const MidiLog &log);
+    void _viewFile(const QString &name, MidiLog log);
     void _closeFile();
 
     // Selection.
