@@ -1,10 +1,11 @@
 // Cost of a theme change, a UI-scale change and a drag of the UI-scale slider
 // on the full main window: the shell in the advanced mode with every panel
 // built and the preferences dialog open over it, as when the user drags the
-// slider. As the reference, the same window has only the Qt palette swapped,
-// with no style sheet. A drag is eight slider steps arriving between two turns
-// of the event loop, as mouse moves do while a restyle runs: every step is
-// stored, the window restyles for the newest.
+// slider. As the reference, the same window has only the Qt palette swapped
+// (nothing else restyles), measured right after each figure so that both see
+// the same load on the machine; "x ref" is the ratio. A drag is eight slider
+// steps arriving between two turns of the event loop, as mouse moves do while a
+// restyle runs: every step is stored, the window restyles for the newest.
 #include "bridge/engine_binding.h"
 #include "bridge/engine_client.h"
 #include "core/app_log.h"
@@ -109,9 +110,6 @@ double paletteOnlyMsPerChange(benchmark::IterationCount changes)
 {
     const QPalette palettes[2] = {AppTheme::light().qtPalette(), AppTheme::dark().qtPalette()};
     applyTheme(false, 1.0);
-    const QString sheet = qApp->styleSheet();
-    qApp->setStyleSheet(QString());
-    settle();
     double totalMs = 0;
     for (benchmark::IterationCount i = 0; i < changes; ++i) {
         const Clock::time_point start = Clock::now();
