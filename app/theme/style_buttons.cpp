@@ -220,7 +220,8 @@ void drawToolButton(const QStyle *base, const QStyleOptionComplex *option, QPain
             label.font.setWeight(static_cast<QFont::Weight>(fontWeightMedium));
     }
     label.palette.setColor(QPalette::ButtonText, text);
-    label.state &= ~(QStyle::State_Sunken | QStyle::State_On | QStyle::State_HasFocus);
+    // State_On stays: a checked button shows its icon's "on" colour.
+    label.state &= ~QStyle::State_HasFocus;
     base->drawControl(QStyle::CE_ToolButtonLabel, &label, painter, widget);
 
     if (tool->subControls & QStyle::SC_ToolButtonMenu) {

@@ -160,6 +160,6 @@ QSize comboBoxSize(const QSize &contents)
     const AppTheme &theme = AppTheme::current();
     const QMargins m = fieldPadding();
     const int b = fieldBorder();
-    return contents + QSize(m.left() + theme.px(dropDownWidth) + 2 * b, m.top() + m.bottom() + 2 * b);
+    return contents + QSize(m.left() + m.right() + theme.px(dropDownWidth) + 2 * b, m.top() + m.bottom() + 2 * b);
 }
 } // namespace StyleParts

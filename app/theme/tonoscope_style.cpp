@@ -113,6 +113,12 @@ int TonoscopeStyle::styleHint(StyleHint hint, const QStyleOption *option, const 
     case SH_DialogButtonBox_ButtonsHaveIcons:
     case SH_UnderlineShortcut:
     case SH_ScrollBar_ContextMenu:
+    // The window's content draws its own edges: no gap under the menu bar.
+    case SH_MainWindow_SpaceBelowMenuBar:
+        return 0;
+    case SH_ComboBox_Popup:
+        // A combo box opens its list below the field, where the height limit
+        // of the list holds, not as a menu over it.
         return 0;
     case SH_Menu_Mask:
     case SH_ToolTip_Mask:
