@@ -6,6 +6,7 @@
 #include "theme/widget_looks.h"
 
 #include <QAbstractItemView>
+#include <QDialog>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyleFactory>
@@ -144,6 +145,10 @@ void TonoscopeStyle::polish(QWidget *widget)
         tabs->setDrawBase(false);
         tabs->setAttribute(Qt::WA_Hover);
     }
+    // Dialogs are raised above the page: the style paints their background,
+    // so their pages keep the page colour of the application palette.
+    if (qobject_cast<QDialog *>(widget))
+        widget->setAttribute(Qt::WA_StyledBackground);
     // Tooltips keep wider padding left and right than above and below.
     if (widget->inherits("QTipLabel")) {
         const int pad = AppTheme::current().px(4);
@@ -208,6 +213,10 @@ void TonoscopeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption 
         }
         if (isCard(widget)) {
             drawCard(option, painter);
+            return;
+        }
+        if (qobject_cast<const QDialog *>(widget)) {
+            painter->fillRect(option->rect, AppTheme::current().palette().surfaceRaised);
             return;
         }
         break;

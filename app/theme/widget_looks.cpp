@@ -5,7 +5,6 @@
 #include "theme/style_properties.h"
 
 #include <QAbstractItemView>
-#include <QDialog>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -79,11 +78,6 @@ bool applyLook(QWidget *widget, bool owned)
     }
     if (widget->property(StyleProperty::navigationRail).toBool()) {
         setColor(widget, QPalette::Window, p.surface);
-        return true;
-    }
-    // Dialogs, like cards and menus, are raised above the page.
-    if (qobject_cast<QDialog *>(widget)) {
-        setColor(widget, QPalette::Window, p.surfaceRaised);
         return true;
     }
     // A combo box's drop-down list sits on the raised surface of menus.

@@ -29,7 +29,8 @@ TEST_F(AppThemeTest, ApplyingLightAndDarkSetsPalettesAndNotifies)
 {
     QSignalSpy changed(AppTheme::notifier(), &ThemeNotifier::changed);
     QDialog dialog;
-    dialog.ensurePolished();
+    dialog.resize(40, 40);
+    const auto dialogColor = [&dialog] { return dialog.grab().toImage().pixelColor(20, 20); };
 
     AppTheme::dark().apply();
     EXPECT_TRUE(AppTheme::current().isDark());
@@ -37,12 +38,12 @@ TEST_F(AppThemeTest, ApplyingLightAndDarkSetsPalettesAndNotifies)
     EXPECT_EQ(QApplication::palette().color(QPalette::Base), Palette::dark().surface);
     EXPECT_EQ(QApplication::palette().color(QPalette::Text), Palette::dark().text);
     EXPECT_EQ(QApplication::palette().color(QPalette::PlaceholderText), Palette::dark().textMuted);
-    EXPECT_EQ(dialog.palette().color(QPalette::Window), Palette::dark().surfaceRaised);
+    EXPECT_EQ(dialogColor(), Palette::dark().surfaceRaised);
 
     AppTheme::light().apply();
     EXPECT_FALSE(AppTheme::current().isDark());
     EXPECT_EQ(windowColor(), Palette::light().background);
-    EXPECT_EQ(dialog.palette().color(QPalette::Window), Palette::light().surfaceRaised);
+    EXPECT_EQ(dialogColor(), Palette::light().surfaceRaised);
     EXPECT_EQ(changed.count(), 2);
 }
 
