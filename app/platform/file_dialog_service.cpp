@@ -42,7 +42,8 @@ void checkUtf8(QFile &file, const QString &path)
     QStringDecoder decoder(QStringDecoder::Utf8);
     QByteArray piece(pieceSize, Qt::Uninitialized);
     while (const std::size_t read = readPiece(file, path, piece.data(), std::size_t(piece.size()))) {
-        decoder.decode(QByteArrayView(piece.constData(), qsizetype(read)));
+        // Decoding is lazy: only the conversion to a string runs it.
+        const QString decoded = decoder.decode(QByteArrayView(piece.constData(), qsizetype(read)));
         if (decoder.hasError())
             throw std::runtime_error(path.toStdString() + " is not UTF-8 text");
     }
