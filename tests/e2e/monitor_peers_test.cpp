@@ -3,7 +3,14 @@
 #include "program_fixture.h"
 
 #include "features/devices/port_tile.h"
+#include "features/monitor/key_tile.h"
+#include "features/monitor/kind_histogram.h"
+#include "features/monitor/live_keys.h"
+#include "features/monitor/monitor_live_section.h"
 #include "theme/themed_label.h"
+
+#include <QMenu>
+#include <QMenuBar>
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +73,26 @@ TEST_F(ProgramTest, ASequencerIsListedConnectedAndItsNotesBecomeMonitorRows)
         EXPECT_TRUE(seen.contains(expected)) << expected.toStdString() << " not among "
                                              << QStringList(seen.values()).join(", ").toStdString();
 
-    // Ctrl+S saves what the Monitor holds; Ctrl+O opens it again.
+    // The live section: the peer's notes light as key tiles while they sound,
+    // and the histogram counts them.
+    MonitorLiveSection &live = monitor().liveSection();
+    const auto sounding = [&] {
+        for (const _KeyTile *tile : live.keys().tiles())
+            if (tile->note().channel == 0 && (tile->note().note == 60 || tile->note().note == 64))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(waitFor(sounding, messageTimeoutMs)) << "no key tile lit for the sequencer's notes";
+    const auto counted = [&](const QString &kind) {
+        for (const KindHistogram::Entry &entry : live.histogram().entries())
+            if (entry.count.kind == kind)
+                return entry.count.count;
+        return std::int64_t(0);
+    };
+    EXPECT_GE(counted("note_on"), 4);
+    EXPECT_GE(counted("note_off"), 4);
+
+    // Ctrl+S saves what the Monitor holds; the File menu opens it again.
     seq.reset();
     QTest::qWait(500);
     const int held = int(monitor().state().buffer().size());
@@ -87,7 +113,20 @@ TEST_F(ProgramTest, ASequencerIsListedConnectedAndItsNotesBecomeMonitorRows)
     EXPECT_GE(fromPeer, 8) << "the saved events name the peer's port";
 
     typed = answerFileDialog(path);
-    press(Qt::Key_O, Qt::ControlModifier);
+    QMenuBar *bar = window().menuBar();
+    QMenu *fileMenu = nullptr;
+    for (QAction *action : bar->actions())
+        if (action->menu() && action->menu()->objectName() == "menu-file")
+            fileMenu = action->menu();
+    ASSERT_NE(fileMenu, nullptr) << "no File menu in the menu bar";
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileMenu->menuAction()).center());
+    ASSERT_TRUE(waitFor([&] { return fileMenu->isVisible(); }, 5000)) << "the File menu did not open";
+    QAction *openEntry = nullptr;
+    for (QAction *action : fileMenu->actions())
+        if (action->objectName() == "menu-openLog")
+            openEntry = action;
+    ASSERT_NE(openEntry, nullptr) << "no Open entry in the File menu";
+    QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(openEntry).center());
     ASSERT_TRUE(waitFor([&] { return monitor().state().viewedFileName().has_value(); }, messageTimeoutMs))
         << "the log was not opened; the Monitor says \"" << monitor().statusText().toStdString() << "\"; the log:\n"
         << appLog().toStdString();
@@ -95,8 +134,4 @@ TEST_F(ProgramTest, ASequencerIsListedConnectedAndItsNotesBecomeMonitorRows)
     EXPECT_EQ(*monitor().state().viewedFileName(), "capture.midilog");
     EXPECT_EQ(model.rowCount(), events.size());
     EXPECT_EQ(monitorRowsFrom(name), fromPeer);
-
-    // Still to come with the Monitor's toolbar and live views: the keys of the
-    // sounding notes light, the message-count histogram counts the peer's
-    // notes. Their checks belong here, on this same stream.
 }
