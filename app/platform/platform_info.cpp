@@ -49,13 +49,15 @@ int openSequencerError()
     return 0;
 }
 
-// A JACK server carries MIDI just as well; never start one just to ask.
+// A JACK server carries MIDI just as well; never start one just to ask. A server that
+// answers but refuses the client counts too: JACK does that now and then while another
+// of its clients closes.
 bool jackServerAnswers()
 {
     jack_status_t status{};
     jack_client_t *client = jack_client_open("tonoscope-probe", JackNoStartServer, &status);
     if (client == nullptr)
-        return false;
+        return (status & JackServerFailed) == 0;
     jack_client_close(client);
     return true;
 }
