@@ -35,26 +35,20 @@ alive() {
   [[ -r /proc/$1/stat ]] && [[ $(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) != Z ]]
 }
 
-# Synchronous (-S): each cycle waits until every client has finished it. In the
-# default asynchronous mode the next cycle starts on time whether or not a client
-# is done, and a reader the system wakes a period late never sees what its peer
-# wrote in the cycle it missed: MIDI lost inside JACK, on a loaded machine several
-# times a minute. A dummy driver has no sound card to keep up with, so waiting
-# costs nothing but time. The client timeout must be given for -S to work here; a
-# cycle gives up after ten of them (a peer killed mid-cycle stalls it that long).
 launch_server() {
-  jackd "$realtime" -S -t 20 --name "$server" -d dummy -r 48000 -p 256 >>"$log" 2>&1 </dev/null &
+  jackd "$realtime" --name "$server" -d dummy -r 48000 -p 256 >>"$log" 2>&1 </dev/null &
   echo $! >"$pid_file"
 }
 
-# Cycles the server gave up on while a client had not finished: their MIDI may be
-# gone, which a failed test's output should say.
-report_missed_cycles() {
-  local missed
-  missed=$(grep -c 'SuspendRefNum error\|JackEngine::XRun' "$log" 2>/dev/null)
-  if [[ ${missed:-0} -gt 0 ]]; then
-    echo "with_jack_server.sh: JACK server '$server' gave up on $missed cycles a client had not finished (MIDI in them may be lost):" >&2
-    grep 'SuspendRefNum error\|JackEngine::XRun\|wait error' "$log" | head -n 8 >&2
+# A client the system woke too late for its cycle: JACK starts the next cycle
+# anyway, and what a late reader's peer wrote in the cycle it missed is gone. A
+# failed test's output should say whether that happened during the run.
+report_late_clients() {
+  local late
+  late=$(grep -c 'JackEngine::XRun' "$log" 2>/dev/null)
+  if [[ ${late:-0} -gt 0 ]]; then
+    echo "with_jack_server.sh: JACK server '$server' saw $late cycles a client had not finished in time (MIDI in them may be lost):" >&2
+    grep 'JackEngine::XRun' "$log" | sort | uniq -c | sort -rn | head -n 5 >&2
   fi
 }
 
@@ -111,7 +105,7 @@ finish() {
   [[ -n ${command_pid:-} ]] && kill -TERM "$command_pid" 2>/dev/null
   stop_server
   wait 2>/dev/null
-  report_missed_cycles
+  report_late_clients
   rm -f "$log" "$pid_file"
 }
 trap finish EXIT

@@ -151,9 +151,9 @@ TEST_F(SendingJackTest, SenderNoteAndSysexReachAPeerWithTheNoteOffAfter300Ms)
     const double gapMs = (*off - *on) * 1000.0 / jackRate;
     RecordProperty("noteOffGapMs", QString::number(gapMs, 'f', 1).toStdString());
     // The note is held 300 ms by the panel's clock; the gap is read on JACK's frame clock,
-    // which a loaded machine holds back now and then (the server waits for a late client)
-    // and which then catches up, so the gap may come out shorter by such a stall. Half the
-    // hold still tells a held note from a note-off sent at once.
+    // which a loaded machine holds back now and then and which then catches up, so the gap
+    // may come out shorter by such a stall. Half the hold still tells a held note from a
+    // note-off sent at once.
     EXPECT_GE(gapMs, 150) << dump.output().toStdString();
     EXPECT_LT(gapMs, 2000) << dump.output().toStdString();
 
