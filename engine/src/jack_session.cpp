@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <unistd.h>
 
 namespace tonoscope::engine {
 
@@ -29,11 +30,15 @@ void quiet(const char *) {}
 // another client of the same server closes (the newcomer is told of a client whose
 // semaphore is already gone), so a refusal from a server that answered is tried again;
 // only a server that does not answer at all is taken as no server.
-jack_client_t *openClient(const char *name, jack_status_t &status)
+// The name carries the process id: JACK keeps a semaphore per client name, and a client
+// closing under a name while another process opens one under the same name can leave the
+// newcomer refused or waiting on a semaphore the server no longer signals.
+jack_client_t *openClient(const char *role, jack_status_t &status)
 {
+    const std::string name = std::string(role) + "-" + std::to_string(::getpid());
     for (int attempt = 0;; ++attempt) {
         status = {};
-        jack_client_t *client = jack_client_open(name, JackNoStartServer, &status);
+        jack_client_t *client = jack_client_open(name.c_str(), JackNoStartServer, &status);
         if (client || (status & JackServerFailed) || attempt == 20)
             return client;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

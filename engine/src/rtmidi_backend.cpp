@@ -52,6 +52,15 @@ ApiInfo apiInfo(const std::string &name)
     return {RtMidi::MACOSX_CORE, "coremidi:", 65535};
 }
 
+// A client name no other process uses at the same time. JACK keeps a semaphore per client
+// name: when a client closes while another process opens one under the same name, the
+// newcomer may be refused, or wait on a semaphore the server no longer signals and so
+// miss every cycle from then on (the server reports it late in each).
+std::string ownClientName(const std::string &role)
+{
+    return role + "-" + std::to_string(::getpid());
+}
+
 template <typename Midi>
 std::vector<std::string> portNames(Midi &midi)
 {
@@ -263,8 +272,8 @@ public:
     {
         try {
             // Enumerators live as long as the backend: every RtMidi object is a client of the system.
-            _inEnum = std::make_unique<RtMidiIn>(_info.api, "tonoscope-enum");
-            _outEnum = std::make_unique<RtMidiOut>(_info.api, "tonoscope-enum");
+            _inEnum = std::make_unique<RtMidiIn>(_info.api, ownClientName("tonoscope-enum-in"));
+            _outEnum = std::make_unique<RtMidiOut>(_info.api, ownClientName("tonoscope-enum-out"));
         } catch (const RtMidiError &e) {
             throw EngineError("cannot open the " + apiName + " MIDI system: " + e.what());
         }
