@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 #if defined(Q_OS_LINUX)
@@ -49,13 +50,18 @@ int openSequencerError()
     return 0;
 }
 
-// A JACK server carries MIDI just as well; never start one just to ask.
+// A JACK server carries MIDI just as well; never start one just to ask. A server that
+// answers but refuses the client counts too: JACK does that now and then while another
+// of its clients closes.
 bool jackServerAnswers()
 {
+    // Named for this process: JACK keeps a semaphore per client name, and a name another
+    // process is closing at that moment can make the open fail.
+    const std::string name = "tonoscope-check-" + std::to_string(::getpid());
     jack_status_t status{};
-    jack_client_t *client = jack_client_open("tonoscope-probe", JackNoStartServer, &status);
+    jack_client_t *client = jack_client_open(name.c_str(), JackNoStartServer, &status);
     if (client == nullptr)
-        return false;
+        return (status & JackServerFailed) == 0;
     jack_client_close(client);
     return true;
 }

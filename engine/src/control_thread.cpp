@@ -50,13 +50,15 @@ public:
     }
 
     // Closes every port and system client before the process ends: a JACK client that
-    // vanishes without closing leaves the server writing to a dead socket.
+    // vanishes without closing leaves the server writing to a dead socket, and one still
+    // closing while the process tears JACK's library down crashes it. A server in
+    // synchronous mode that waits on a late client holds each close for a while.
     void shutDown()
     {
         std::unique_lock lock(_mutex);
         _shutDownRequested = true;
         _ready.notify_one();
-        _shutDownDone.wait_for(lock, std::chrono::seconds(3), [this] { return _engineClosed; });
+        _shutDownDone.wait_for(lock, std::chrono::seconds(10), [this] { return _engineClosed; });
     }
 
     void enqueue(Call call)

@@ -206,13 +206,17 @@ void Engine::send(const std::string &id, std::span<const std::uint8_t> bytes)
     std::shared_ptr<OutputState> output;
     if (const auto it = _outputs.find(id); it != _outputs.end()) {
         output = it->second;
-        bool gone = false;
+        bool stale = false;
         {
             std::lock_guard lock(output->sendMutex);
-            gone = !output->handle;
+            // A peer that restarted under the same name has a new port our link does not
+            // reach: bytes sent over it would go nowhere without a word.
+            if (output->handle && !output->handle->attached())
+                output->parked = std::move(output->handle);
+            stale = !output->handle;
         }
-        // Back before upkeep noticed: open it now rather than refuse.
-        if (gone && outputExists(id))
+        // Back before upkeep noticed: open it now rather than refuse or lose the message.
+        if (stale && outputExists(id))
             retainOutput(id);
     } else if (const auto pub = _published.find(id); pub != _published.end())
         output = pub->second.output;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <unistd.h>
 
 namespace tonoscope::engine {
 
@@ -25,6 +26,25 @@ void onPortConnect(jack_port_id_t, jack_port_id_t, int, void *arg)
 
 void quiet(const char *) {}
 
+// Opens a client without starting a server. JACK refuses an open now and then while
+// another client of the same server closes (the newcomer is told of a client whose
+// semaphore is already gone), so a refusal from a server that answered is tried again;
+// only a server that does not answer at all is taken as no server.
+// The name carries the process id: JACK keeps a semaphore per client name, and a client
+// closing under a name while another process opens one under the same name can leave the
+// newcomer refused or waiting on a semaphore the server no longer signals.
+jack_client_t *openClient(const char *role, jack_status_t &status)
+{
+    const std::string name = std::string(role) + "-" + std::to_string(::getpid());
+    for (int attempt = 0;; ++attempt) {
+        status = {};
+        jack_client_t *client = jack_client_open(name.c_str(), JackNoStartServer, &status);
+        if (client || (status & JackServerFailed) || attempt == 20)
+            return client;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 void onShutdown(jack_status_t, const char *, void *arg)
 {
     static_cast<std::atomic<bool> *>(arg)->store(true, std::memory_order_release);
@@ -38,7 +58,7 @@ void onShutdown(jack_status_t, const char *, void *arg)
 JackSession::JackSession()
 {
     jack_status_t status{};
-    jack_client_t *client = jack_client_open("tonoscope-clock", JackNoStartServer, &status);
+    jack_client_t *client = openClient("tonoscope-clock", status);
     if (!client)
         throw EngineError("no JACK server answers (status " + std::to_string(static_cast<int>(status)) + ")");
     jack_set_port_registration_callback(client, &onPortRegistration, &_changes);
@@ -63,12 +83,27 @@ std::uint32_t JackSession::cycleStart() const
     return jack_last_frame_time(static_cast<jack_client_t *>(_client));
 }
 
+std::int64_t JackSession::cycleStartSteadyNs(std::int64_t nowNs) const
+{
+    auto *client = static_cast<jack_client_t *>(_client);
+    const jack_time_t jackNow = jack_get_time();
+    const jack_time_t started = jack_frames_to_time(client, jack_last_frame_time(client));
+    const std::int64_t ageNs = (static_cast<std::int64_t>(jackNow) - static_cast<std::int64_t>(started)) * 1000;
+    // Outside one second the estimate is not about this cycle (a server just started or
+    // stopped): the arrival time is the better guess then.
+    if (ageNs < 0 || ageNs > 1'000'000'000)
+        return nowNs;
+    return nowNs - ageNs;
+}
+
 void JackSession::waitCycles(std::uint32_t since, std::uint32_t cycles) const
 {
     const auto quarterPeriod = std::chrono::microseconds(
         std::max<std::int64_t>(50, std::int64_t(_periodFrames) * 250'000 / std::max<std::uint32_t>(1, _sampleRate)));
-    // A server that stopped would never advance; give up after a second rather than hang.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    // A server that stopped would never advance; give up rather than hang. A server in
+    // synchronous mode holds a cycle for up to ten client timeouts when a client dies in
+    // it, so a second is not yet proof.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (cycleStart() - since < cycles * _periodFrames) {
         if (serverGone() || std::chrono::steady_clock::now() > deadline)
             throw EngineError("the JACK server stopped processing; message not sent");
@@ -103,7 +138,7 @@ bool jackServerAnswersImpl()
     // While no server runs this is asked every second; JACK would print four lines each time.
     jack_set_error_function(&quiet);
     jack_status_t status{};
-    jack_client_t *client = jack_client_open("tonoscope-probe", JackNoStartServer, &status);
+    jack_client_t *client = openClient("tonoscope-probe", status);
     jack_set_error_function(nullptr);
     if (!client)
         return false;

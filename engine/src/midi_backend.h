@@ -62,8 +62,10 @@ public:
     virtual std::string name() const = 0;
     virtual std::vector<BackendPort> inputs() = 0;
     virtual std::vector<BackendPort> outputs() = 0;
-    // Messages arriving on the port are pushed into ring (stamped with steadyNowNs) and
-    // signal is notified. Throws EngineError for an unknown id or a system failure.
+    // Messages arriving on the port are pushed into ring, stamped on the steady clock
+    // (steadyNowNs) with when they arrived (over JACK: when the cycle that carried them
+    // began), and signal is notified. Throws EngineError for an unknown id or a system
+    // failure.
     virtual std::unique_ptr<BackendInput> openInput(const std::string &id, SpscRing &ring, IngestSignal &signal) = 0;
     virtual std::unique_ptr<BackendOutput> openOutput(const std::string &id) = 0;
     // A port others send to, delivering into ring like an input.

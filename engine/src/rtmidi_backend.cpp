@@ -52,6 +52,15 @@ ApiInfo apiInfo(const std::string &name)
     return {RtMidi::MACOSX_CORE, "coremidi:", 65535};
 }
 
+// A client name no other process uses at the same time. JACK keeps a semaphore per client
+// name: when a client closes while another process opens one under the same name, the
+// newcomer may be refused, or wait on a semaphore the server no longer signals and so
+// miss every cycle from then on (the server reports it late in each).
+std::string ownClientName(const std::string &role)
+{
+    return role + "-" + std::to_string(::getpid());
+}
+
 template <typename Midi>
 std::vector<std::string> portNames(Midi &midi)
 {
@@ -103,6 +112,12 @@ struct LinkCheck {
 struct CallbackTarget {
     SpscRing *ring;
     IngestSignal *signal;
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+    // Over JACK a message is stamped with the start of the cycle that carried it, so the
+    // times keep the spacing the sender gave in frames: a cycle run late and the ones run
+    // at once after it would otherwise bunch their messages together.
+    const JackSession *clock = nullptr;
+#endif
 };
 
 // Runs on the MIDI system's thread (JACK's realtime thread): stamp, copy, wake. Nothing else.
@@ -111,7 +126,12 @@ void onMessage(double, std::vector<unsigned char> *message, void *user)
     auto *target = static_cast<CallbackTarget *>(user);
     if (message->empty())
         return;
-    target->ring->push(steadyNowNs(), message->data(), message->size());
+    std::int64_t stamp = steadyNowNs();
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+    if (target->clock)
+        stamp = target->clock->cycleStartSteadyNs(stamp);
+#endif
+    target->ring->push(stamp, message->data(), message->size());
     target->signal->notify();
 }
 
@@ -120,8 +140,13 @@ void onMessage(double, std::vector<unsigned char> *message, void *user)
 // sends the moment it is connected would otherwise lose its first messages.
 class RtInput final : public BackendInput {
 public:
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+    RtInput(std::unique_ptr<RtMidiIn> midi, SpscRing &ring, IngestSignal &signal, const JackSession *clock)
+        : _midi(std::move(midi)), _target{&ring, &signal, clock}
+#else
     RtInput(std::unique_ptr<RtMidiIn> midi, SpscRing &ring, IngestSignal &signal)
         : _midi(std::move(midi)), _target{&ring, &signal}
+#endif
     {
         _midi->ignoreTypes(false, false, false);
         _midi->setCallback(&onMessage, &_target);
@@ -247,8 +272,8 @@ public:
     {
         try {
             // Enumerators live as long as the backend: every RtMidi object is a client of the system.
-            _inEnum = std::make_unique<RtMidiIn>(_info.api, "tonoscope-enum");
-            _outEnum = std::make_unique<RtMidiOut>(_info.api, "tonoscope-enum");
+            _inEnum = std::make_unique<RtMidiIn>(_info.api, ownClientName("tonoscope-enum-in"));
+            _outEnum = std::make_unique<RtMidiOut>(_info.api, ownClientName("tonoscope-enum-out"));
         } catch (const RtMidiError &e) {
             throw EngineError("cannot open the " + apiName + " MIDI system: " + e.what());
         }
@@ -273,7 +298,7 @@ public:
             const auto index = indexOf(*midi, systemName(id));
             if (!index)
                 throw EngineError("unknown input port '" + id + "'");
-            auto input = std::make_unique<RtInput>(std::move(midi), ring, signal);
+            auto input = wrapInput(std::move(midi), ring, signal);
             input->midi().openPort(*index, "in");
             checkConnected(systemName(id), client + ":in");
             input->setLink(link(systemName(id), client + ":in"));
@@ -306,7 +331,7 @@ public:
     {
         return guarded("create virtual input '" + name + "'", [&] {
             const auto before = portNames(*_outEnum);
-            auto input = std::make_unique<RtInput>(std::make_unique<RtMidiIn>(_info.api, name), ring, signal);
+            auto input = wrapInput(std::make_unique<RtMidiIn>(_info.api, name), ring, signal);
             input->midi().openVirtualPort(name);
             const std::string listed = newPort(before, portNames(*_outEnum), name);
             return VirtualPort<BackendInput>{std::move(input), listed};
@@ -391,6 +416,15 @@ private:
             if (std::find(before.begin(), before.end(), n) == before.end() && n.find(name) != std::string::npos)
                 return _info.prefix + n;
         throw EngineError("the MIDI system did not list the new port '" + name + "'");
+    }
+
+    std::unique_ptr<RtInput> wrapInput(std::unique_ptr<RtMidiIn> midi, SpscRing &ring, IngestSignal &signal)
+    {
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+        return std::make_unique<RtInput>(std::move(midi), ring, signal, _session.get());
+#else
+        return std::make_unique<RtInput>(std::move(midi), ring, signal);
+#endif
     }
 
     std::unique_ptr<RtOutput> wrapOutput(std::unique_ptr<RtMidiOut> midi)

@@ -19,9 +19,10 @@ namespace {
 constexpr double sampleRate = 48000;
 constexpr double periodMs = 256 / sampleRate * 1000;
 // JACK moves a port's messages once per period, so a period is the unit of
-// precision: times the engine stamped keep to it in the median. A loaded
-// machine makes the dummy driver late for a few cycles now and then, which
-// single messages may show, and delays a sender that is no realtime thread;
+// precision: times the engine stamped keep to it in the median. The engine
+// stamps a message with its cycle's start on JACK's frame clock, so a dummy
+// driver that runs late and then catches up does not bunch recorded times; a
+// loaded machine still delays a sender that is no realtime thread;
 // play's precision on a quiet machine is a benchmark figure
 // (bench/scripts/cli_replay_timing.sh), its spacing is checked here.
 constexpr double maxDeviationMs = 6 * periodMs;

@@ -73,7 +73,8 @@ TEST_F(JackEngine, BytesSentArriveAtMidiDumpAndOversizeIsRefused)
     // 4096 bytes is the largest event jack_midi_dump prints; the python peer takes the 16,000-byte
     // one. Each burst of twenty such SysEx back to back is 80 KiB, five periods of what a JACK
     // port carries, so the engine must pace it. Two bursts rather than one: jack_midi_dump keeps
-    // a bounded backlog of its own and drops from it when a loaded machine delays its printing.
+    // a bounded backlog of its own while a loaded machine delays its printing (it says so on
+    // standard error, in the test's output, when it has to skip a message).
     const auto sendAll = [&](const std::vector<Bytes> &burst) {
         // Dispatched without waiting, so the control thread sends them back to back.
         std::vector<std::int64_t> calls;

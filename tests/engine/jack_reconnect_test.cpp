@@ -103,6 +103,44 @@ TEST_F(JackEngine, SendToAListedOutputNobodyConnectedOpensItAndUnknownIdsAreRefu
     EXPECT_EQ(connectionsOf("dumpSend:input"), "");
 }
 
+TEST_F(JackEngine, ASendTheEngineTakesRightAfterItsPeerRestartedReachesTheNewPeer)
+{
+    const std::string id = "jack:dumpAgain:input";
+    auto dump = std::make_unique<PeerProcess>(dumpArgs("dumpAgain"));
+    ASSERT_TRUE(waitForPort(false, id));
+    expectOk(callWithPort(FunctionId::ConnectOutput, id));
+    expectOk(send(id, {0x90, 0x41, 0x7f}));
+    EXPECT_TRUE(waitForOutput(*dump, "90 41 7f"));
+
+    // Back as soon as JACK let the old port go, so the engine may not have looked yet. A
+    // send is refused while no port of that name is listed; the first one it takes must
+    // reach the new peer, not the connection that went with the old one. (Before JACK has
+    // let the old port go, a send to it is lost with it, as it would be to any peer that
+    // dies while a message is on its way.)
+    dump.reset();
+    const auto jackLists = [](const std::string &port) {
+        PeerProcess lsp({"jack_lsp", port});
+        lsp.wait(5000);
+        return lsp.output().find(port) != std::string::npos;
+    };
+    for (const auto until = std::chrono::steady_clock::now() + 10s;
+         jackLists("dumpAgain:input") && std::chrono::steady_clock::now() < until;)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_FALSE(jackLists("dumpAgain:input")) << "JACK kept the stopped peer's port";
+    dump = std::make_unique<PeerProcess>(dumpArgs("dumpAgain"));
+    Reply sent;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    do {
+        sent = send(id, {0x90, 0x42, 0x7f});
+        if (sent.action == 0)
+            break;
+        std::this_thread::sleep_for(5ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    expectOk(sent);
+    EXPECT_TRUE(waitForOutput(*dump, "90 42 7f")) << "a send taken after the restart went nowhere\n" << jackGraph();
+    expectOk(callWithPort(FunctionId::DisconnectOutput, id));
+}
+
 struct GonePortCase {
     const char *name;
     bool input;

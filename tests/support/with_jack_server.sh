@@ -40,6 +40,18 @@ launch_server() {
   echo $! >"$pid_file"
 }
 
+# A client the system woke too late for its cycle: JACK starts the next cycle
+# anyway, and what a late reader's peer wrote in the cycle it missed is gone. A
+# failed test's output should say whether that happened during the run.
+report_late_clients() {
+  local late
+  late=$(grep -c 'JackEngine::XRun' "$log" 2>/dev/null)
+  if [[ ${late:-0} -gt 0 ]]; then
+    echo "with_jack_server.sh: JACK server '$server' saw $late cycles a client had not finished in time (MIDI in them may be lost):" >&2
+    grep 'JackEngine::XRun' "$log" | sort | uniq -c | sort -rn | head -n 5 >&2
+  fi
+}
+
 await_server() {
   # jack_wait -w returns once the server answers. A machine busy with builds
   # may take more than ten seconds to start a server.
@@ -93,6 +105,7 @@ finish() {
   [[ -n ${command_pid:-} ]] && kill -TERM "$command_pid" 2>/dev/null
   stop_server
   wait 2>/dev/null
+  report_late_clients
   rm -f "$log" "$pid_file"
 }
 trap finish EXIT
