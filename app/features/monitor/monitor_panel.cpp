@@ -85,7 +85,9 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     _filterBarSlot->addWidget(_filterSection);
     _filterBarSlot->parentWidget()->show();
     setSearchField(&_filterBar->searchField());
-    _liveSection = new MonitorLiveSection(*_state);
+    // Made inside its slot: it sets its own visibility while it is built, and a
+    // widget without a parent would show as a window of its own.
+    _liveSection = new MonitorLiveSection(*_state, _liveSectionSlot->parentWidget());
     _liveSectionSlot->addWidget(_liveSection);
     _liveSectionSlot->parentWidget()->show();
     _headerRow->setCellWidget(MonitorEventModel::source, new MonitorColumnFilter(*_state, _FilterColumn::source));
