@@ -9,6 +9,8 @@
 #include "features/monitor/monitor_live_section.h"
 #include "theme/themed_label.h"
 
+#include <QApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -25,6 +27,30 @@ using namespace e2e;
 namespace {
 // A 0.1 s loop: C4 at 0 and E4 at 1/20 s, each 1200 samples long.
 const QStringList twoNotes = {"4800", "0", "60", "1200", "2400", "64", "1200"};
+
+// Opens the window's File menu and clicks the entry named `entry`.
+void chooseFromFileMenu(const QString &entry)
+{
+    QMainWindow *window = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *main = qobject_cast<QMainWindow *>(top); main && main->isVisible() && main->menuBar())
+            window = main;
+    ASSERT_NE(window, nullptr) << "no main window with a menu bar";
+    QMenuBar *bar = window->menuBar();
+    QMenu *fileMenu = nullptr;
+    for (QAction *action : bar->actions())
+        if (action->menu() && action->menu()->objectName() == "menu-file")
+            fileMenu = action->menu();
+    ASSERT_NE(fileMenu, nullptr) << "no File menu in the menu bar";
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileMenu->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fileMenu->isVisible(); }, 5000)) << "the File menu did not open";
+    QAction *chosen = nullptr;
+    for (QAction *action : fileMenu->actions())
+        if (action->objectName() == entry)
+            chosen = action;
+    ASSERT_NE(chosen, nullptr) << "no " << entry.toStdString() << " in the File menu";
+    QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(chosen).center());
+}
 
 PortTile *inputTile(_DevicesPanelState &devices, const QString &id)
 {
@@ -92,13 +118,13 @@ TEST_F(ProgramTest, ASequencerIsListedConnectedAndItsNotesBecomeMonitorRows)
     EXPECT_GE(counted("note_on"), 4);
     EXPECT_GE(counted("note_off"), 4);
 
-    // Ctrl+S saves what the Monitor holds; the File menu opens it again.
+    // The File menu saves what the Monitor holds and opens it again, clicked as a user would.
     seq.reset();
     QTest::qWait(500);
     const int held = int(monitor().state().buffer().size());
     const QString path = QDir(home.path()).filePath("capture.midilog");
     std::shared_ptr<bool> typed = answerFileDialog(path);
-    press(Qt::Key_S, Qt::ControlModifier);
+    chooseFromFileMenu("menu-saveLog");
     ASSERT_TRUE(waitFor([&] { return *typed && QFile::exists(path); }, messageTimeoutMs))
         << "nothing saved at " << path.toStdString() << "; the Monitor says \"" << monitor().statusText().toStdString()
         << "\"; the log:\n"
@@ -113,20 +139,7 @@ TEST_F(ProgramTest, ASequencerIsListedConnectedAndItsNotesBecomeMonitorRows)
     EXPECT_GE(fromPeer, 8) << "the saved events name the peer's port";
 
     typed = answerFileDialog(path);
-    QMenuBar *bar = window().menuBar();
-    QMenu *fileMenu = nullptr;
-    for (QAction *action : bar->actions())
-        if (action->menu() && action->menu()->objectName() == "menu-file")
-            fileMenu = action->menu();
-    ASSERT_NE(fileMenu, nullptr) << "no File menu in the menu bar";
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(fileMenu->menuAction()).center());
-    ASSERT_TRUE(waitFor([&] { return fileMenu->isVisible(); }, 5000)) << "the File menu did not open";
-    QAction *openEntry = nullptr;
-    for (QAction *action : fileMenu->actions())
-        if (action->objectName() == "menu-openLog")
-            openEntry = action;
-    ASSERT_NE(openEntry, nullptr) << "no Open entry in the File menu";
-    QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(openEntry).center());
+    chooseFromFileMenu("menu-openLog");
     ASSERT_TRUE(waitFor([&] { return monitor().state().viewedFileName().has_value(); }, messageTimeoutMs))
         << "the log was not opened; the Monitor says \"" << monitor().statusText().toStdString() << "\"; the log:\n"
         << appLog().toStdString();
