@@ -42,6 +42,7 @@ struct Arrivals {
     int missing = 0;
     int seqGaps = 0;
     int outOfOrder = 0;
+    int repeated = 0;
     QString firstProblem;
 
     void take(const RecordedEvent &event)
@@ -54,7 +55,13 @@ struct Arrivals {
         const int index = floodIndex(event);
         if (index < 0)
             return;
-        if (index <= last) {
+        if (index == last) {
+            // The same message once more: JACK handed a buffer on again in a
+            // cycle a client missed. Counted and printed beside the late cycles.
+            ++repeated;
+            return;
+        }
+        if (index < last) {
             ++outOfOrder;
             note(QStringLiteral("message %1 after %2").arg(index).arg(last));
         }
@@ -203,7 +210,7 @@ TEST_F(FloodTest, FloodReachesTheMonitorWholeAndInOrderWhileTheWindowAnswersKeys
     EXPECT_FALSE(busy.isEmpty()) << "no key was pressed during the flood";
 
     const QString figures =
-        QStringLiteral("%1 messages in %2 s (sent and drained), %7 lost on the way to the program (late JACK cycles reported: %8); key press to repaint: idle median %3 ms, "
+        QStringLiteral("%1 messages in %2 s (sent and drained), %7 lost and %9 repeated on the way to the program (late JACK cycles reported: %8); key press to repaint: idle median %3 ms, "
                        "during the flood median %4 ms, max %5 ms over %6 presses (goal: 100 ms)")
             .arg(total)
             .arg(drainedS, 0, 'f', 1)
@@ -212,7 +219,8 @@ TEST_F(FloodTest, FloodReachesTheMonitorWholeAndInOrderWhileTheWindowAnswersKeys
             .arg(busy.isEmpty() ? 0 : *std::max_element(busy.begin(), busy.end()), 0, 'f', 1)
             .arg(busy.size())
             .arg(arrivals.missing)
-            .arg(lateCycles() - lateBefore);
+            .arg(lateCycles() - lateBefore)
+            .arg(arrivals.repeated);
     std::printf("[ FIGURES  ] %s\n", qPrintable(figures));
     RecordProperty("figures", figures.toStdString());
 }
