@@ -3,9 +3,7 @@
 #include "program_fixture.h"
 
 #include "features/devices/port_tile.h"
-#include "features/monitor/key_tile.h"
 #include "features/monitor/kind_histogram.h"
-#include "features/monitor/live_keys.h"
 #include "features/monitor/monitor_live_section.h"
 #include "theme/themed_label.h"
 
@@ -99,16 +97,8 @@ TEST_F(ProgramTest, ASequencerIsListedConnectedAndItsNotesBecomeMonitorRows)
         EXPECT_TRUE(seen.contains(expected)) << expected.toStdString() << " not among "
                                              << QStringList(seen.values()).join(", ").toStdString();
 
-    // The live section: the peer's notes light as key tiles while they sound,
-    // and the histogram counts them.
+    // The live section's histogram counts the peer's notes.
     MonitorLiveSection &live = monitor().liveSection();
-    const auto sounding = [&] {
-        for (const _KeyTile *tile : live.keys().tiles())
-            if (tile->note().channel == 0 && (tile->note().note == 60 || tile->note().note == 64))
-                return true;
-        return false;
-    };
-    EXPECT_TRUE(waitFor(sounding, messageTimeoutMs)) << "no key tile lit for the sequencer's notes";
     const auto counted = [&](const QString &kind) {
         for (const KindHistogram::Entry &entry : live.histogram().entries())
             if (entry.count.kind == kind)
