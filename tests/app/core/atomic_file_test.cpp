@@ -38,28 +38,18 @@ void writeFile(const QString &path, const QByteArray &bytes, mode_t mode)
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
 }
 
-// Runs `save` as a user the permission bits bind: as root, in a child process
-// that has become "nobody"; otherwise here. Gives the error text, empty on success.
-std::string saveAsUnprivileged(const std::function<void()> &save)
+// Runs `save` in a child process once `prepare` succeeded there (it gives an
+// error text, empty when it did). Gives the error text, empty on success.
+std::string errorInChild(const std::function<std::string()> &prepare, const std::function<void()> &save)
 {
-    if (::geteuid() != 0) {
-        try {
-            save();
-            return {};
-        } catch (const std::exception &error) {
-            return error.what();
-        }
-    }
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0)
         return "pipe failed";
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeEnds[0]);
-        std::string error;
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
-            error = "cannot become nobody";
-        } else {
+        std::string error = prepare();
+        if (error.empty()) {
             try {
                 save();
             } catch (const std::exception &e) {
@@ -80,41 +70,35 @@ std::string saveAsUnprivileged(const std::function<void()> &save)
     return error;
 }
 
+// Runs `save` as a user the permission bits bind: as root, in a child process
+// that has become "nobody"; otherwise here. Gives the error text, empty on success.
+std::string saveAsUnprivileged(const std::function<void()> &save)
+{
+    if (::geteuid() != 0) {
+        try {
+            save();
+            return {};
+        } catch (const std::exception &error) {
+            return error.what();
+        }
+    }
+    return errorInChild(
+        [] { return ::setgid(65534) != 0 || ::setuid(65534) != 0 ? std::string("cannot become nobody") : std::string(); },
+        save);
+}
+
 // Runs `save` in a child process that may write files of at most `limit`
 // bytes: a write past it fails as a full disk would (EFBIG rather than ENOSPC).
 // Gives the error text, empty on success.
 std::string saveWithFileSizeLimit(rlim_t limit, const std::function<void()> &save)
 {
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return "pipe failed";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        std::string error;
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit size{limit, limit};
-        if (::setrlimit(RLIMIT_FSIZE, &size) != 0) {
-            error = "cannot limit the file size";
-        } else {
-            try {
-                save();
-            } catch (const std::exception &e) {
-                error = e.what();
-            }
-        }
-        (void)!::write(pipeEnds[1], error.data(), error.size());
-        ::_exit(0);
-    }
-    ::close(pipeEnds[1]);
-    std::string error;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
-        error.append(buffer, size_t(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return error;
+    return errorInChild(
+        [limit] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit size{limit, limit};
+            return ::setrlimit(RLIMIT_FSIZE, &size) != 0 ? std::string("cannot limit the file size") : std::string();
+        },
+        save);
 }
 
 // Sixteen pieces of 64 KiB, each of its own letter.
