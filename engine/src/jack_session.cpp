@@ -133,6 +133,21 @@ bool JackSession::connected(const std::string &source, const std::string &destin
            && jack_port_connected_to(from, destination.c_str()) != 0;
 }
 
+std::vector<std::string> JackSession::midiPorts(Direction direction) const
+{
+    std::vector<std::string> names;
+    if (serverGone())
+        return names;
+    const unsigned long flags = direction == Direction::Sends ? JackPortIsOutput : JackPortIsInput;
+    const char **ports = jack_get_ports(static_cast<jack_client_t *>(_client), nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+    if (!ports)
+        return names;
+    for (const char **port = ports; *port; ++port)
+        names.emplace_back(*port);
+    jack_free(static_cast<void *>(ports));
+    return names;
+}
+
 bool jackServerAnswersImpl()
 {
     // While no server runs this is asked every second; JACK would print four lines each time.

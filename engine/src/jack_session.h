@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tonoscope::engine {
 
@@ -37,6 +38,10 @@ public:
     // runs may move what it was given to its port in the current one: bytes sent at once
     // over a connection just made can go nowhere. Returns once the connection carries.
     void awaitConnectionInEffect() const { waitCycles(cycleStart(), 2); }
+    enum class Direction { Sends, Takes };
+    // Full names of the MIDI ports that send (or take) MIDI, in JACK's order; the same
+    // list RtMidi's JACK inputs (or outputs) enumerate.
+    std::vector<std::string> midiPorts(Direction direction) const;
     // Whether both ports exist and source feeds destination.
     bool connected(const std::string &source, const std::string &destination) const;
 

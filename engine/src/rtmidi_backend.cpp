@@ -61,17 +61,21 @@ std::string ownClientName(const std::string &role)
     return role + "-" + std::to_string(::getpid());
 }
 
+// Drops the engine's own plumbing and nameless entries from a system's port list.
+std::vector<std::string> chosenPorts(std::vector<std::string> names)
+{
+    std::erase_if(names, [](const std::string &name) { return name.empty() || name.rfind(linkClient, 0) == 0; });
+    return names;
+}
+
 template <typename Midi>
 std::vector<std::string> portNames(Midi &midi)
 {
     std::vector<std::string> names;
     const unsigned count = midi.getPortCount();
-    for (unsigned i = 0; i < count; ++i) {
-        std::string name = midi.getPortName(i);
-        if (!name.empty() && name.rfind(linkClient, 0) != 0)
-            names.push_back(std::move(name));
-    }
-    return names;
+    for (unsigned i = 0; i < count; ++i)
+        names.push_back(midi.getPortName(i));
+    return chosenPorts(std::move(names));
 }
 
 template <typename Midi>
@@ -270,6 +274,20 @@ class RtMidiBackend final : public MidiBackend {
 public:
     explicit RtMidiBackend(const std::string &apiName) : _apiName(apiName), _info(apiInfo(apiName))
     {
+        std::vector<RtMidi::Api> compiled;
+        RtMidi::getCompiledApi(compiled);
+        if (std::find(compiled.begin(), compiled.end(), _info.api) == compiled.end())
+            throw EngineError("RtMidi was built without " + apiName + " support");
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+        // Under JACK the session's own client lists the ports. Every RtMidi object is a
+        // JACK client with a process callback of its own, and on a loaded machine JACK now
+        // and then activates one whose thread never runs: it is then late in every cycle.
+        // Fewer such clients, fewer chances of that.
+        if (_info.api == RtMidi::UNIX_JACK) {
+            _session = std::make_unique<JackSession>();
+            return;
+        }
+#endif
         try {
             // Enumerators live as long as the backend: every RtMidi object is a client of the system.
             _inEnum = std::make_unique<RtMidiIn>(_info.api, ownClientName("tonoscope-enum-in"));
@@ -277,18 +295,12 @@ public:
         } catch (const RtMidiError &e) {
             throw EngineError("cannot open the " + apiName + " MIDI system: " + e.what());
         }
-        if (_inEnum->getCurrentApi() != _info.api)
-            throw EngineError("RtMidi was built without " + apiName + " support");
-#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
-        if (_info.api == RtMidi::UNIX_JACK)
-            _session = std::make_unique<JackSession>();
-#endif
     }
 
     std::string name() const override { return _apiName; }
 
-    std::vector<BackendPort> inputs() override { return listed(*_inEnum); }
-    std::vector<BackendPort> outputs() override { return listed(*_outEnum); }
+    std::vector<BackendPort> inputs() override { return listed(sourceNames()); }
+    std::vector<BackendPort> outputs() override { return listed(destinationNames()); }
 
     std::unique_ptr<BackendInput> openInput(const std::string &id, SpscRing &ring, IngestSignal &signal) override
     {
@@ -330,10 +342,10 @@ public:
                                                  IngestSignal &signal) override
     {
         return guarded("create virtual input '" + name + "'", [&] {
-            const auto before = portNames(*_outEnum);
+            const auto before = destinationNames();
             auto input = wrapInput(std::make_unique<RtMidiIn>(_info.api, name), ring, signal);
             input->midi().openVirtualPort(name);
-            const std::string listed = newPort(before, portNames(*_outEnum), name);
+            const std::string listed = newPort(before, destinationNames(), name);
             return VirtualPort<BackendInput>{std::move(input), listed};
         });
     }
@@ -341,10 +353,10 @@ public:
     VirtualPort<BackendOutput> createVirtualOutput(const std::string &name) override
     {
         return guarded("create virtual output '" + name + "'", [&] {
-            const auto before = portNames(*_inEnum);
+            const auto before = sourceNames();
             auto midi = std::make_unique<RtMidiOut>(_info.api, name);
             midi->openVirtualPort(name);
-            const std::string listed = newPort(before, portNames(*_inEnum), name);
+            const std::string listed = newPort(before, sourceNames(), name);
             return VirtualPort<BackendOutput>{wrapOutput(std::move(midi)), listed};
         });
     }
@@ -368,12 +380,31 @@ public:
     }
 
 private:
-    template <typename Midi>
-    std::vector<BackendPort> listed(Midi &midi)
+    // Ports that send MIDI (the engine reads from them).
+    std::vector<std::string> sourceNames()
+    {
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+        if (_session)
+            return chosenPorts(_session->midiPorts(JackSession::Direction::Sends));
+#endif
+        return portNames(*_inEnum);
+    }
+
+    // Ports that take MIDI (the engine writes to them).
+    std::vector<std::string> destinationNames()
+    {
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+        if (_session)
+            return chosenPorts(_session->midiPorts(JackSession::Direction::Takes));
+#endif
+        return portNames(*_outEnum);
+    }
+
+    std::vector<BackendPort> listed(std::vector<std::string> names) const
     {
         std::vector<BackendPort> ports;
-        for (std::string &n : portNames(midi))
-            ports.push_back({_info.prefix + n, n});
+        for (std::string &n : names)
+            ports.push_back({_info.prefix + n, std::move(n)});
         return ports;
     }
 
@@ -438,6 +469,7 @@ private:
 
     std::string _apiName;
     ApiInfo _info;
+    // ALSA and CoreMIDI only: under JACK the session lists the ports.
     std::unique_ptr<RtMidiIn> _inEnum;
     std::unique_ptr<RtMidiOut> _outEnum;
     unsigned _links = 0;
