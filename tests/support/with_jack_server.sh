@@ -21,6 +21,26 @@ if ! command -v jackd >/dev/null; then
   exit 1
 fi
 
+# JACK keeps its server registry, client semaphores and the metadata database of
+# every server in /dev/shm, all shared machine-wide. Each new server wipes and
+# remakes that database, and a client killed while it holds the database's lock
+# leaves every later JACK process of the machine waiting for it for good. Where the
+# user may (root), each run therefore gets a private /dev/shm in a mount namespace of
+# its own: runners cannot disturb each other and nothing outlives the run.
+if [[ ${1:-} != --stop && ${1:-} != --start && -z ${TONOSCOPE_JACK_SHM:-} ]]; then
+  if [[ $(id -u) -eq 0 ]] && command -v unshare >/dev/null && unshare --mount true 2>/dev/null; then
+    TONOSCOPE_JACK_SHM=mount exec unshare --mount --propagation private "$0" "$@"
+  fi
+  export TONOSCOPE_JACK_SHM=shared
+fi
+if [[ ${TONOSCOPE_JACK_SHM:-} == mount ]]; then
+  if ! mount -t tmpfs -o size=512m,mode=1777 tonoscope-jack-shm /dev/shm; then
+    echo "with_jack_server.sh: cannot mount a private /dev/shm" >&2
+    exit 1
+  fi
+  export TONOSCOPE_JACK_SHM=private
+fi
+
 # A client that dies mid-write must not take the server down with SIGPIPE
 # (a server killed that way stays in JACK's shared registry).
 trap '' PIPE
@@ -55,7 +75,8 @@ report_late_clients() {
 await_server() {
   # jack_wait -w returns once the server answers. A machine busy with builds
   # may take more than ten seconds to start a server.
-  if ! jack_wait --server "$server" --wait --timeout 30 >/dev/null 2>&1; then
+  # jack_wait's own timeout does not cover a client that hangs while it opens.
+  if ! timeout 40 jack_wait --server "$server" --wait --timeout 30 >/dev/null 2>&1; then
     echo "with_jack_server.sh: JACK dummy server '$server' did not start:" >&2
     cat "$log" >&2
     return 1
@@ -98,8 +119,11 @@ export JACK_NO_AUDIO_RESERVATION=1
 export TONOSCOPE_JACK_CONTROL="$(realpath "$0")" TONOSCOPE_JACK_PID_FILE="$pid_file" TONOSCOPE_JACK_LOG="$log"
 export TONOSCOPE_JACK_MAIN_PID=$$
 
-# A server of this name left over from a killed run would refuse the new one.
-pkill -KILL -f -- "jackd .*--name $server -d dummy" 2>/dev/null && sleep 0.5
+# A server of this name left over from a killed run would refuse the new one (with a
+# private /dev/shm no such server can be seen, and one of that name belongs to another run).
+if [[ $TONOSCOPE_JACK_SHM == shared ]]; then
+  pkill -KILL -f -- "jackd .*--name $server -d dummy" 2>/dev/null && sleep 0.5
+fi
 
 finish() {
   [[ -n ${command_pid:-} ]] && kill -TERM "$command_pid" 2>/dev/null
@@ -113,7 +137,7 @@ trap 'exit 130' INT TERM
 
 launch_server
 await_server || exit 1
-echo "with_jack_server.sh: JACK dummy server '$server' runs in $([[ $realtime == -R ]] && echo realtime || echo non-realtime) mode" >&2
+echo "with_jack_server.sh: JACK dummy server '$server' runs in $([[ $realtime == -R ]] && echo realtime || echo non-realtime) mode, /dev/shm $TONOSCOPE_JACK_SHM" >&2
 trap launch_server USR1
 
 # In the background, so a restart asked for meanwhile runs at once: wait returns early
