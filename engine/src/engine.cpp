@@ -42,7 +42,7 @@ std::string Engine::ownName(const std::string &id) const
 std::vector<wire::PortInfoDto> Engine::listInputs()
 {
     std::vector<wire::PortInfoDto> list;
-    if (!_backend)
+    if (!attached())
         return list;
     for (const BackendPort &p : _backend->inputs()) {
         const std::string own = ownName(p.id);
@@ -54,7 +54,7 @@ std::vector<wire::PortInfoDto> Engine::listInputs()
 std::vector<wire::PortInfoDto> Engine::listOutputs()
 {
     std::vector<wire::PortInfoDto> list;
-    if (!_backend)
+    if (!attached())
         return list;
     for (const BackendPort &p : _backend->outputs()) {
         const std::string own = ownName(p.id);

@@ -78,7 +78,11 @@ private:
     };
 
     // The backend, or the failure text while the MIDI system is away.
-    MidiBackend &backend() const;
+    MidiBackend &backend();
+    // Whether a backend is attached; one whose system is known to be gone is let go first,
+    // so every call sees the system away from the moment that is known, not from the next
+    // upkeep on.
+    bool attached();
     void sweep();
     void detachLostBackend();
     void tryReattach();

@@ -70,9 +70,16 @@ void reopen(const std::string &side, const std::string &id, State &state, bool j
 
 } // namespace
 
-MidiBackend &Engine::backend() const
+bool Engine::attached()
 {
-    if (!_backend) {
+    if (_backend && _backend->lost())
+        detachLostBackend();
+    return _backend != nullptr;
+}
+
+MidiBackend &Engine::backend()
+{
+    if (!attached()) {
         throw EngineError("no " + systemTitle(_backendName)
                           + " runs (it stopped or has not started): no MIDI ports until one does; the engine attaches to it by itself");
     }
@@ -82,9 +89,7 @@ MidiBackend &Engine::backend() const
 void Engine::upkeep()
 {
     const auto now = Clock::now();
-    if (_backend && _backend->lost())
-        detachLostBackend();
-    if (!_backend) {
+    if (!attached()) {
         if (_reattach && now >= _nextAttach) {
             _nextAttach = now + attachInterval;
             tryReattach();

@@ -71,6 +71,7 @@ JackSession::JackSession()
     _client = client;
     _periodFrames = jack_get_buffer_size(client);
     _sampleRate = jack_get_sample_rate(client);
+    _realtime = jack_is_realtime(client) != 0;
 }
 
 JackSession::~JackSession()

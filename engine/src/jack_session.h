@@ -20,6 +20,8 @@ public:
     // Frame time at the start of the current cycle; advances by periodFrames() each cycle.
     std::uint32_t cycleStart() const;
     std::uint32_t periodFrames() const { return _periodFrames; }
+    // Whether the server runs its clients' process threads with realtime priority.
+    bool realtime() const { return _realtime; }
     // When the current cycle began, on the clock of nowNs (the steady clock read just
     // before): JACK's estimate from its frame counter, which keeps the spacing of the
     // frames even when a loaded machine runs a cycle late and the next ones at once to
@@ -55,6 +57,7 @@ private:
     void *_client = nullptr; // jack_client_t; kept opaque so the header needs no JACK
     std::uint32_t _periodFrames = 0;
     std::uint32_t _sampleRate = 0;
+    bool _realtime = false;
     // Written only from JACK's notification thread: atomics, no locks, no allocation.
     std::atomic<std::uint64_t> _changes{0};
     std::atomic<bool> _gone{false};

@@ -4,11 +4,13 @@
 
 #if defined(TONOSCOPE_ENGINE_HAVE_JACK)
 #include "jack_session.h"
+#include "jack_wakeup_watch.h"
 #endif
 
 #include <rtmidi/RtMidi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <unistd.h>
@@ -305,8 +307,11 @@ public:
     std::unique_ptr<BackendInput> openInput(const std::string &id, SpscRing &ring, IngestSignal &signal) override
     {
         return guarded("open input '" + id + "'", [&]() -> std::unique_ptr<BackendInput> {
-            const std::string client = nextLinkClient();
-            auto midi = std::make_unique<RtMidiIn>(_info.api, client);
+            std::string client;
+            auto midi = awakeClient("input '" + id + "'", [&] {
+                client = nextLinkClient();
+                return std::make_unique<RtMidiIn>(_info.api, client);
+            });
             const auto index = indexOf(*midi, systemName(id));
             if (!index)
                 throw EngineError("unknown input port '" + id + "'");
@@ -321,8 +326,11 @@ public:
     std::unique_ptr<BackendOutput> openOutput(const std::string &id) override
     {
         return guarded("open output '" + id + "'", [&]() -> std::unique_ptr<BackendOutput> {
-            const std::string client = nextLinkClient();
-            auto midi = std::make_unique<RtMidiOut>(_info.api, client);
+            std::string client;
+            auto midi = awakeClient("output '" + id + "'", [&] {
+                client = nextLinkClient();
+                return std::make_unique<RtMidiOut>(_info.api, client);
+            });
             const auto index = indexOf(*midi, systemName(id));
             if (!index)
                 throw EngineError("unknown output port '" + id + "'");
@@ -343,7 +351,9 @@ public:
     {
         return guarded("create virtual input '" + name + "'", [&] {
             const auto before = destinationNames();
-            auto input = wrapInput(std::make_unique<RtMidiIn>(_info.api, name), ring, signal);
+            auto input = wrapInput(
+                awakeClient("virtual input '" + name + "'", [&] { return std::make_unique<RtMidiIn>(_info.api, name); }),
+                ring, signal);
             input->midi().openVirtualPort(name);
             const std::string listed = newPort(before, destinationNames(), name);
             return VirtualPort<BackendInput>{std::move(input), listed};
@@ -354,7 +364,8 @@ public:
     {
         return guarded("create virtual output '" + name + "'", [&] {
             const auto before = sourceNames();
-            auto midi = std::make_unique<RtMidiOut>(_info.api, name);
+            auto midi = awakeClient("virtual output '" + name + "'",
+                                    [&] { return std::make_unique<RtMidiOut>(_info.api, name); });
             midi->openVirtualPort(name);
             const std::string listed = newPort(before, sourceNames(), name);
             return VirtualPort<BackendOutput>{wrapOutput(std::move(midi)), listed};
@@ -406,6 +417,27 @@ private:
         for (std::string &n : names)
             ports.push_back({_info.prefix + n, std::move(n)});
         return ports;
+    }
+
+    // Makes an RtMidi object, which under JACK is a client of its own, and makes sure JACK
+    // runs it: one left asleep is closed and made again (under a fresh name where make
+    // picks one).
+    template <typename Make>
+    auto awakeClient([[maybe_unused]] const std::string &what, Make &&make) -> decltype(make())
+    {
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+        for (int attempt = 1; _session; ++attempt) {
+            JackWakeupWatch watch;
+            auto midi = make();
+            if (watch.newClientWakes(*_session))
+                return midi;
+            if (attempt == 3)
+                throw EngineError("JACK does not run the client it opened for " + what);
+            std::fprintf(stderr, "tonoscope engine: JACK left the client for %s asleep; opening it again\n",
+                         what.c_str());
+        }
+#endif
+        return make();
     }
 
     // Unique, so the system keeps the name as given and our port's full name is known.
