@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -186,6 +187,19 @@ void runFor(QApplication &app, qint64 ms)
 }
 
 // The soak run: the flood has been set up, the panel is shown and polls.
+// Cycles the test server reported a client late in so far (its log, when the run has one).
+long lateCyclesReported()
+{
+    const char *path = std::getenv("TONOSCOPE_JACK_LOG");
+    if (!path)
+        return 0;
+    std::ifstream log(path);
+    long late = 0;
+    for (std::string line; std::getline(log, line);)
+        late += line.find("JackEngine::XRun") != std::string::npos;
+    return late;
+}
+
 int soak(QApplication &app, Flood &flood, MonitorPanel &panel, EngineClient &client, double seconds)
 {
     Responsiveness answers(panel);
@@ -233,9 +247,18 @@ int soak(QApplication &app, Flood &flood, MonitorPanel &panel, EngineClient &cli
     std::printf("  50 ms timer late ms:   idle p50=%.2f p95=%.2f max=%.2f | flood p50=%.2f p95=%.2f max=%.2f\n",
                 t1.quantile(0.5), t1.quantile(0.95), t1.max(), t2.quantile(0.5), t2.quantile(0.95), t2.max());
     std::printf("  status line: %s\n", panel.statusText().toStdString().c_str());
+    // JACK drops what a reader late for its cycle did not take, before the engine could
+    // see or count it. Such a loss is allowed only where the server reports late cycles,
+    // at most one cycle's messages for each, and is printed; anything else fails.
+    const long late = lateCyclesReported();
+    const double perCycle = double(flood.count) / seconds * jack_get_buffer_size(flood.client) / jack_get_sample_rate(flood.client);
+    const long lost = sent - long(accounted);
+    const bool explained = lost > 0 && late > 0 && lost <= long(late * perCycle + 1);
+    if (explained)
+        std::printf("  lost in JACK: %ld messages in %ld late cycles (at most %.0f per cycle)\n", lost, late, perCycle);
     std::fflush(stdout);
     jack_client_close(flood.client);
-    return accounted == sent ? 0 : 1;
+    return accounted == sent || explained ? 0 : 1;
 }
 } // namespace
 
