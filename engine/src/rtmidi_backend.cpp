@@ -186,7 +186,23 @@ public:
     {
     }
 #endif
-    ~RtOutput() override { _midi->closePort(); }
+    ~RtOutput() override
+    {
+        _midi->closePort();
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+        // RtMidi's JACK output frees its ring before it closes its client, and waits at
+        // most a second for the process callback to finish with the ring; a callback run
+        // late on a loaded machine then reads freed memory. With the port closed, every
+        // callback from the next cycle on returns at once, so let those cycles pass first.
+        if (_clock) {
+            try {
+                _clock->waitCycles(_clock->cycleStart(), 3);
+            } catch (const EngineError &) {
+                // The server stopped: no callback runs any more.
+            }
+        }
+#endif
+    }
 
     void send(std::span<const std::uint8_t> bytes) override
     {
