@@ -4,6 +4,7 @@
 
 #include "core/midi_log.h"
 #include "../support/file_contents.h"
+#include "../support/jack_late_cycles.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -119,63 +120,65 @@ TEST_F(CliJackTest, RecordSavesWhatAPeerPlaysForTheMonitor)
                  {"until SIGTERM", {}, SIGTERM}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("take.midilog"));
-        QProcess record;
-        record.start(QStringLiteral(TONOSCOPE_CLI_PATH), QStringList{"record", path} + c.options + QStringList{"jack:Seq:out"});
-        ASSERT_TRUE(record.waitForStarted(5000));
-        if (c.signal != 0) {
-            // Time enough for six notes once the recorder listens, however long it took to start.
-            waitForConnection(QStringLiteral("Seq:out"));
-            QThread::msleep(1500);
-            EXPECT_FALSE(QFile::exists(path)) << "the log is put in place when the recording ends";
-            ::kill(pid_t(record.processId()), c.signal);
-        }
-        ASSERT_TRUE(record.waitForFinished(15000));
-        const std::string err = record.readAllStandardError().toStdString();
-        ASSERT_EQ(record.exitStatus(), QProcess::NormalExit) << err;
-        EXPECT_EQ(record.exitCode(), 0) << err;
-
-        // The monitor's own reader opens it.
-        const MidiLog log = MidiLog::fromJsonString(fileBytes(path).toStdString());
-        EXPECT_EQ(log.appVersion, "2.0.0");
-        if (c.signal == 0)
-            EXPECT_EQ(log.events.size(), 6);
-        else
-            EXPECT_GE(log.events.size(), 4);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\n)%1: %2 events, 0 dropped, [0-9.]+ s\\n$")
-                                           .arg(QRegularExpression::escape(path))
-                                           .arg(log.events.size()))
-                        .match(QString::fromStdString(err))
-                        .hasMatch())
-            << err;
-        EXPECT_EQ(err.find('\r'), std::string::npos) << "no progress line when standard error is no terminal";
-        std::vector<double> deviations;
-        for (qsizetype i = 0; i < log.events.size(); ++i) {
-            const LoggedEvent &logged = log.events[i];
-            const RecordedEvent &event = logged.event;
-            EXPECT_EQ(event.source, "Seq:out");
-            EXPECT_TRUE(event.kind == "note_on" || event.kind == "note_off") << event.kind.toStdString();
-            EXPECT_EQ(event.channel, 0);
-            EXPECT_TRUE(event.note == 60 || event.note == 64);
-            EXPECT_EQ(event.raw.size(), 3u);
-            ASSERT_TRUE(logged.time.has_value());
-            if (i > 0) {
-                // Newest first, and the real spacing rather than when the events were fetched.
-                const LoggedEvent &later = log.events[i - 1];
-                EXPECT_EQ(event.seq + 1, later.event.seq);
-                const double gapMs = std::chrono::duration<double, std::milli>(later.time->sinceEpoch() -
-                                                                               logged.time->sinceEpoch()).count();
-                // Each note lasts 4000 frames; the next one starts 250 ms after the last one started.
-                const double noteMs = 4000 / sampleRate * 1000;
-                const double expectedMs = later.event.kind == "note_off" ? noteMs : 250 - noteMs;
-                deviations.push_back(std::abs(gapMs - expectedMs));
-                EXPECT_LE(deviations.back(), maxDeviationMs) << event.kind.toStdString() << " " << *event.note << " → "
-                                                            << later.event.kind.toStdString() << " " << *later.event.note;
+        retryWhileJackRanLate([&] {
+            QTemporaryDir dir;
+            const QString path = dir.filePath(QStringLiteral("take.midilog"));
+            QProcess record;
+            record.start(QStringLiteral(TONOSCOPE_CLI_PATH), QStringList{"record", path} + c.options + QStringList{"jack:Seq:out"});
+            ASSERT_TRUE(record.waitForStarted(5000));
+            if (c.signal != 0) {
+                // Time enough for six notes once the recorder listens, however long it took to start.
+                waitForConnection(QStringLiteral("Seq:out"));
+                QThread::msleep(1500);
+                EXPECT_FALSE(QFile::exists(path)) << "the log is put in place when the recording ends";
+                ::kill(pid_t(record.processId()), c.signal);
             }
-        }
-        EXPECT_LE(median(deviations), periodMs) << "times as the engine stamped them, not as they were fetched";
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("take.midilog")});
+            ASSERT_TRUE(record.waitForFinished(15000));
+            const std::string err = record.readAllStandardError().toStdString();
+            ASSERT_EQ(record.exitStatus(), QProcess::NormalExit) << err;
+            EXPECT_EQ(record.exitCode(), 0) << err;
+
+            // The monitor's own reader opens it.
+            const MidiLog log = MidiLog::fromJsonString(fileBytes(path).toStdString());
+            EXPECT_EQ(log.appVersion, "2.0.0");
+            if (c.signal == 0)
+                EXPECT_EQ(log.events.size(), 6);
+            else
+                EXPECT_GE(log.events.size(), 4);
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\n)%1: %2 events, 0 dropped, [0-9.]+ s\\n$")
+                                               .arg(QRegularExpression::escape(path))
+                                               .arg(log.events.size()))
+                            .match(QString::fromStdString(err))
+                            .hasMatch())
+                << err;
+            EXPECT_EQ(err.find('\r'), std::string::npos) << "no progress line when standard error is no terminal";
+            std::vector<double> deviations;
+            for (qsizetype i = 0; i < log.events.size(); ++i) {
+                const LoggedEvent &logged = log.events[i];
+                const RecordedEvent &event = logged.event;
+                EXPECT_EQ(event.source, "Seq:out");
+                EXPECT_TRUE(event.kind == "note_on" || event.kind == "note_off") << event.kind.toStdString();
+                EXPECT_EQ(event.channel, 0);
+                EXPECT_TRUE(event.note == 60 || event.note == 64);
+                EXPECT_EQ(event.raw.size(), 3u);
+                ASSERT_TRUE(logged.time.has_value());
+                if (i > 0) {
+                    // Newest first, and the real spacing rather than when the events were fetched.
+                    const LoggedEvent &later = log.events[i - 1];
+                    EXPECT_EQ(event.seq + 1, later.event.seq);
+                    const double gapMs = std::chrono::duration<double, std::milli>(later.time->sinceEpoch() -
+                                                                                   logged.time->sinceEpoch()).count();
+                    // Each note lasts 4000 frames; the next one starts 250 ms after the last one started.
+                    const double noteMs = 4000 / sampleRate * 1000;
+                    const double expectedMs = later.event.kind == "note_off" ? noteMs : 250 - noteMs;
+                    deviations.push_back(std::abs(gapMs - expectedMs));
+                    EXPECT_LE(deviations.back(), maxDeviationMs) << event.kind.toStdString() << " " << *event.note << " → "
+                                                                << later.event.kind.toStdString() << " " << *later.event.note;
+                }
+            }
+            EXPECT_LE(median(deviations), periodMs) << "times as the engine stamped them, not as they were fetched";
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("take.midilog")});
+        });
     }
 }
 
@@ -220,21 +223,23 @@ TEST_F(CliJackTest, PlaySendsALogWithItsSpacingAndSysexWhole)
     const QString log = writeLog(dir, fixture);
     for (const double speed : {1.0, 2.0}) {
         SCOPED_TRACE("speed " + std::to_string(speed));
-        Peer dump("jack_midi_dump", {"-a"});
-        waitForPort("out", "jack:midi-monitor:input");
-        const CliResult result =
-            runCli({"play", log, "jack:midi-monitor:input", "--speed", QString::number(speed)});
-        ASSERT_EQ(result.exitCode, 0) << result.err;
-        waitFor(dump, [&](const QString &output) { return dumped(output).size() >= fixture.size(); }, 3000);
+        retryWhileJackRanLate([&] {
+            Peer dump("jack_midi_dump", {"-a"});
+            waitForPort("out", "jack:midi-monitor:input");
+            const CliResult result =
+                runCli({"play", log, "jack:midi-monitor:input", "--speed", QString::number(speed)});
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            waitFor(dump, [&](const QString &output) { return dumped(output).size() >= fixture.size(); }, 3000);
 
-        const std::vector<Dumped> lines = dumped(dump.output());
-        ASSERT_EQ(lines.size(), fixture.size()) << dump.output().toStdString();
-        for (std::size_t i = 0; i < fixture.size(); ++i) {
-            EXPECT_TRUE(startsWithMessage(lines[i].bytes, fixture[i].raw))
-                << "message " << i << ": " << lines[i].bytes.toStdString() << " instead of " << hex(fixture[i].raw);
-            const double atMs = (lines[i].frame - lines[0].frame) / sampleRate * 1000;
-            EXPECT_LE(std::abs(atMs - fixture[i].ms / speed), maxDeviationMs) << "message " << i;
-        }
+            const std::vector<Dumped> lines = dumped(dump.output());
+            ASSERT_EQ(lines.size(), fixture.size()) << dump.output().toStdString();
+            for (std::size_t i = 0; i < fixture.size(); ++i) {
+                EXPECT_TRUE(startsWithMessage(lines[i].bytes, fixture[i].raw))
+                    << "message " << i << ": " << lines[i].bytes.toStdString() << " instead of " << hex(fixture[i].raw);
+                const double atMs = (lines[i].frame - lines[0].frame) / sampleRate * 1000;
+                EXPECT_LE(std::abs(atMs - fixture[i].ms / speed), maxDeviationMs) << "message " << i;
+            }
+        });
     }
 }
 

@@ -2,6 +2,8 @@
 // Debian's python3-rtmidi) through the private dummy server the runner starts.
 #include "jack_fixture.h"
 
+#include "jack_late_cycles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,14 +127,16 @@ TEST_F(JackEngine, RouteCarriesTheMessagesAPeerSendsTheMomentItIsConnected)
     requireProgram("jack_midi_latency_test");
     // Generous per-message timeout: a loaded machine without realtime scheduling
     // can stall a cycle for seconds, but a lost message never arrives at all.
-    PeerProcess tester({"stdbuf", "-oL", "jack_midi_latency_test", "-s", "20", "-t", "8"});
-    ASSERT_TRUE(waitForPort(true, "jack:jack_midi_latency_test:out"));
-    ASSERT_TRUE(waitForPort(false, "jack:jack_midi_latency_test:in"));
-    const Reply added = addRoute("jack:jack_midi_latency_test:out", "jack:jack_midi_latency_test:in");
-    expectOk(added);
-    EXPECT_TRUE(waitForOutput(tester, "Messages received: 20", 30s)) << tester.output();
-    auto r = added.reader();
-    expectOk(callWithPort(FunctionId::RemoveRoute, r.readText()));
+    retryWhileJackRanLate([&] {
+        PeerProcess tester({"stdbuf", "-oL", "jack_midi_latency_test", "-s", "20", "-t", "8"});
+        ASSERT_TRUE(waitForPort(true, "jack:jack_midi_latency_test:out"));
+        ASSERT_TRUE(waitForPort(false, "jack:jack_midi_latency_test:in"));
+        const Reply added = addRoute("jack:jack_midi_latency_test:out", "jack:jack_midi_latency_test:in");
+        expectOk(added);
+        EXPECT_TRUE(waitForOutput(tester, "Messages received: 20", 30s)) << tester.output();
+        auto r = added.reader();
+        expectOk(callWithPort(FunctionId::RemoveRoute, r.readText()));
+    });
 }
 
 TEST_F(JackEngine, PublishedSourceAndLoopbackServeAPythonRtmidiPeer)
