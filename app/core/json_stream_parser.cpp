@@ -114,7 +114,8 @@ int JsonInput::slowPeek()
 {
     _before += std::size_t(_end - _start);
     while (!_atEnd) {
-        _buffer.resize(_chunkSize);
+        // A short text of known length needs no piece of full size (one byte more sees its end).
+        _buffer.resize(_expectedSize > 0 ? std::min(_chunkSize, _expectedSize + 1) : _chunkSize);
         const std::size_t n = _read(_buffer.data(), _buffer.size());
         if (n == 0) {
             _atEnd = true;

@@ -1,6 +1,6 @@
 // The .midilog reader on arbitrary bytes: it either rejects the text with a
 // format error or gives a log that writes out and reads back to the same log.
-// Read in small pieces, as from a file, the bytes give the same outcome.
+// Read in small pieces, as from a file of known size, the bytes give the same outcome.
 #include "core/midi_log.h"
 
 #include <algorithm>
@@ -42,7 +42,7 @@ std::optional<MidiLog> readInPieces(const std::uint8_t *data, std::size_t size, 
             std::memcpy(into, data + offset, n);
             offset += n;
             return n;
-        });
+        }, size);
     } catch (const MidiLogFormatError &e) {
         error = e.what();
         return std::nullopt;
