@@ -6,7 +6,7 @@
 // is a new palette plus a repaint, and a scale change adds new fonts and a new
 // layout; no style sheet has to be re-applied to every widget.
 //
-// Variants are chosen through the dynamic properties in style_sheet.h, set
+// Variants are chosen through the dynamic properties in style_properties.h, set
 // before the widget is shown (or call style()->polish() after changing them).
 #include <QProxyStyle>
 
