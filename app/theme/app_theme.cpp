@@ -203,6 +203,15 @@ void AppTheme::apply() const
     QApplication::setPalette(qtPalette());
     if (newScale)
         QApplication::setFont(font(TextStyle::bodyMedium));
+    // Qt hands a new application palette and font to the widgets through
+    // posted events, one turn of the event loop later. Delivered now, every
+    // widget has its new colours and fonts before the looks below are renewed
+    // and before anyone hears of the change: a component that restyles from
+    // its own palette, or a window that measures its menu bar, sees the new
+    // theme and not the one before.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
+    if (newScale)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationFontChange);
     WidgetLooks::applyApplication(*this, newScale);
     WidgetLooks::renew();
     emit notifier()->changed();

@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolButton>
 #include <QToolTip>
 #include <QWidget>
 
@@ -84,6 +85,17 @@ bool applyLook(QWidget *widget, bool owned)
     if (qobject_cast<QAbstractItemView *>(widget) && widget->parentWidget() &&
         widget->parentWidget()->inherits("QComboBoxPrivateContainer")) {
         setColor(widget, QPalette::Base, p.surfaceRaised);
+        return true;
+    }
+    // Icon buttons draw their content in the secondary text colour; the style
+    // paints their labels so, and code that makes an icon for a tool button
+    // (the title bar's buttons) takes its colour from the button's palette.
+    if (qobject_cast<QToolButton *>(widget) && (owned || !widget->testAttribute(Qt::WA_SetPalette))) {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Active, QPalette::ButtonText, p.textSecondary);
+        palette.setColor(QPalette::Inactive, QPalette::ButtonText, p.textSecondary);
+        palette.setColor(QPalette::Disabled, QPalette::ButtonText, p.textMuted);
+        widget->setPalette(palette);
         return true;
     }
     // Progress bars are thin lines; Qt would make them as tall as a text line.

@@ -1,7 +1,7 @@
 #pragma once
 // The fonts and colours of the theme that belong to widgets rather than to
-// their drawing: the label fonts of buttons, tabs and header sections,
-// tooltips, and the looks that dynamic properties
+// their drawing: the label fonts of buttons, tabs and header sections, the
+// content colour of tool buttons, tooltips, and the looks that dynamic properties
 // ask for (a QLabel's text style, the navigation rail's surface and its items'
 // small labels). TonoscopeStyle gives a widget its look when it is polished; a
 // theme change renews only the widgets that have one. (Qt's per-class fonts
