@@ -5,6 +5,7 @@
 #include "theme/style_properties.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -133,6 +134,13 @@ void polish(QWidget *widget)
 
 void renew()
 {
+    // A widget with a style sheet of its own keeps the palette it was polished
+    // with; polished again, it takes the new one.
+    const QWidgetList all = QApplication::allWidgets();
+    for (QWidget *widget : all) {
+        if (!widget->styleSheet().isEmpty())
+            widget->setStyleSheet(widget->styleSheet());
+    }
     auto &widgets = remembered();
     for (auto it = widgets.begin(); it != widgets.end();) {
         if (it.value().isNull() || !applyLook(it.value().data(), true)) {
