@@ -213,6 +213,6 @@ void AppTheme::apply() const
     if (newScale)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationFontChange);
     WidgetLooks::applyApplication(*this, newScale);
-    WidgetLooks::renew();
+    WidgetLooks::renew(newScale);
     emit notifier()->changed();
 }

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
@@ -132,14 +133,21 @@ void polish(QWidget *widget)
         widgets.remove(widget);
 }
 
-void renew()
+void renew(bool newScale)
 {
-    // A widget with a style sheet of its own keeps the palette it was polished
-    // with; polished again, it takes the new one.
     const QWidgetList all = QApplication::allWidgets();
     for (QWidget *widget : all) {
+        // A widget with a style sheet of its own keeps the palette it was
+        // polished with; polished again, it takes the new one.
         if (!widget->styleSheet().isEmpty())
             widget->setStyleSheet(widget->styleSheet());
+        // A combo box forgets its least size only when told that the style
+        // changed (a new font renews just its preferred size); at a new scale
+        // the style's measures have changed.
+        if (newScale && qobject_cast<QComboBox *>(widget)) {
+            QEvent styleChange(QEvent::StyleChange);
+            QCoreApplication::sendEvent(widget, &styleChange);
+        }
     }
     auto &widgets = remembered();
     for (auto it = widgets.begin(); it != widgets.end();) {

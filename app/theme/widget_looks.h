@@ -15,6 +15,8 @@ namespace WidgetLooks {
 void applyApplication(const AppTheme &theme, bool newScale);
 // Gives `widget` the look its properties ask for, and remembers it for renew().
 void polish(QWidget *widget);
-// Renews every remembered widget's look for the current theme.
-void renew();
+// Renews every remembered widget's look for the current theme, and what Qt
+// keeps of the theme before in widgets that have a style sheet of their own
+// (colours) and in combo boxes (sizes, when `newScale`).
+void renew(bool newScale);
 } // namespace WidgetLooks

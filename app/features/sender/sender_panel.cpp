@@ -53,9 +53,13 @@ QCoro::Task<> activateQuietly(WindowService &windows)
     }
 }
 
+// Marks the lines of controls, whose gaps follow the UI scale.
+constexpr const char *controlLineProperty = "senderControlLine";
+
 QWidget *controlLine(std::initializer_list<std::pair<QWidget *, int>> parts)
 {
     auto *line = new QWidget;
+    line->setProperty(controlLineProperty, true);
     auto *layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppTheme::current().px(controlGap));
@@ -486,6 +490,10 @@ void SenderPanel::_restyle()
     // The header lines up with the body's column.
     _headerBar->layout()->setContentsMargins(theme.px(PanelBody::defaultPadding), theme.px(headerTop),
                                              theme.px(PanelBody::defaultPadding), 0);
+    for (QWidget *line : _content->findChildren<QWidget *>()) {
+        if (line->property(controlLineProperty).toBool())
+            line->layout()->setSpacing(theme.px(controlGap));
+    }
     for (QWidget *row : std::as_const(_paddedRows))
         row->layout()->setContentsMargins(theme.px(rowPaddingH), theme.px(rowPaddingV), theme.px(rowPaddingH),
                                           theme.px(rowPaddingV));
