@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QScreen>
 #include <QStyleHints>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -204,14 +205,21 @@ void AppTheme::apply() const
     if (newScale)
         QApplication::setFont(font(TextStyle::bodyMedium));
     // Qt hands a new application palette and font to the widgets through
-    // posted events, one turn of the event loop later. Delivered now, every
-    // widget has its new colours and fonts before the looks below are renewed
-    // and before anyone hears of the change: a component that restyles from
-    // its own palette, or a window that measures its menu bar, sees the new
-    // theme and not the one before.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationPaletteChange);
-    if (newScale)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::ApplicationFontChange);
+    // posted events, one turn of the event loop later. Handed to every window
+    // now, they reach each whole tree parents first (the posted events find
+    // nothing left to do), so every widget has its new colours and fonts
+    // before the looks below are renewed and before anyone hears of the
+    // change: a component that restyles from its own palette, or a window that
+    // measures its menu bar, sees the new theme and not the one before.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        QEvent paletteChange(QEvent::ApplicationPaletteChange);
+        QCoreApplication::sendEvent(window, &paletteChange);
+        if (newScale) {
+            QEvent fontChange(QEvent::ApplicationFontChange);
+            QCoreApplication::sendEvent(window, &fontChange);
+        }
+    }
     WidgetLooks::applyApplication(*this, newScale);
     WidgetLooks::renew(newScale);
     emit notifier()->changed();

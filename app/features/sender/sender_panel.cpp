@@ -389,8 +389,6 @@ QComboBox *SenderPanel::_dropdown(const QStringList &items, int current, const Q
     auto *combo = new QComboBox();
     combo->setObjectName(key);
     combo->setToolTip(tooltip);
-    // A list below the field, so that the height limit holds in every style.
-    combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     combo->addItems(items);
     combo->setCurrentIndex(current);
     return combo;
@@ -486,7 +484,10 @@ void SenderPanel::_restyle()
         label->setFixedWidth(theme.px(valueSlotWidth));
     }
     _sysexErrorText->setColorOverride(theme.palette().error);
-    _sysexField->setStyleSheet(QStringLiteral("QLineEdit { font-family: \"DejaVu Sans Mono\", monospace; }"));
+    QFont mono = theme.font(TextStyle::bodyMedium);
+    mono.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    mono.setStyleHint(QFont::Monospace);
+    _sysexField->setFont(mono);
     // The header lines up with the body's column.
     _headerBar->layout()->setContentsMargins(theme.px(PanelBody::defaultPadding), theme.px(headerTop),
                                              theme.px(PanelBody::defaultPadding), 0);
