@@ -23,8 +23,8 @@ void TitlebarButton::setHostIcon(HostIcon icon)
 
 void TitlebarButton::changeEvent(QEvent *event)
 {
-    // The theme reaches the button as a new palette (the application's, or the
-    // style sheet's colour for tool buttons), never before it is applied.
+    // The theme reaches the button as a new palette, whose button text is the
+    // colour the theme gives tool buttons' content, never before it is applied.
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
         _applyIcon();
     QToolButton::changeEvent(event);

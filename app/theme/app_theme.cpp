@@ -1,12 +1,13 @@
 #include "theme/app_theme.h"
 
-#include "theme/style_sheet.h"
 #include "theme/tonoscope_style.h"
+#include "theme/widget_looks.h"
 
 #include <QApplication>
 #include <QFontDatabase>
 #include <QScreen>
 #include <QStyleHints>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -109,7 +110,7 @@ int AppTheme::px(double logical) const
 
 qreal AppTheme::pointSize(double logicalSize) const
 {
-    // Points are what QFont and style sheets scale with the screen's font DPI;
+    // Points are what QFont scales with the screen's font DPI;
     // converting through the logical DPI keeps a size in logical pixels on
     // every platform (96 DPI here, 72 on macOS).
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -183,11 +184,6 @@ QPalette AppTheme::qtPalette() const
     return q;
 }
 
-QString AppTheme::styleSheet() const
-{
-    return buildStyleSheet(*this);
-}
-
 void AppTheme::apply() const
 {
     auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
@@ -195,14 +191,36 @@ void AppTheme::apply() const
         return;
     if (!platformPalette())
         platformPalette() = QGuiApplication::palette();
+    // The style draws every control from the current theme when it paints,
+    // so a new theme is a new palette and a repaint; fonts (and with them the
+    // layout) change only with the scale.
     static bool styleInstalled = false;
+    const bool newScale = !styleInstalled || currentTheme().scale() != _scale;
     if (!styleInstalled) {
         QApplication::setStyle(new TonoscopeStyle);
         styleInstalled = true;
     }
     currentTheme() = *this;
     QApplication::setPalette(qtPalette());
-    QApplication::setFont(font(TextStyle::bodyMedium));
-    app->setStyleSheet(styleSheet());
+    if (newScale)
+        QApplication::setFont(font(TextStyle::bodyMedium));
+    // Qt hands a new application palette and font to the widgets through
+    // posted events, one turn of the event loop later. Handed to every window
+    // now, they reach each whole tree parents first (the posted events find
+    // nothing left to do), so every widget has its new colours and fonts
+    // before the looks below are renewed and before anyone hears of the
+    // change: a component that restyles from its own palette, or a window that
+    // measures its menu bar, sees the new theme and not the one before.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        QEvent paletteChange(QEvent::ApplicationPaletteChange);
+        QCoreApplication::sendEvent(window, &paletteChange);
+        if (newScale) {
+            QEvent fontChange(QEvent::ApplicationFontChange);
+            QCoreApplication::sendEvent(window, &fontChange);
+        }
+    }
+    WidgetLooks::applyApplication(*this, newScale);
+    WidgetLooks::renew(newScale);
     emit notifier()->changed();
 }

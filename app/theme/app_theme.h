@@ -1,9 +1,10 @@
 #pragma once
 // The application theme: one palette at one UI scale. Applying a theme sets the
-// whole application's Qt palette, base font and style sheet and tells every
-// themed component to restyle, so a theme or scale change shows at once.
+// whole application's Qt palette and fonts (TonoscopeStyle draws the controls
+// from the current theme) and tells every themed component to restyle, so a
+// theme or scale change shows at once.
 //
-// The theme is application-wide because Qt's palette and style sheet are; both
+// The theme is application-wide because Qt's palette and style are; both
 // windows follow the same preferences, so they always agree on it.
 #include "core/preference_enums.h"
 #include "theme/palette.h"
@@ -66,9 +67,8 @@ public:
     QColor color(TextTone tone) const;
 
     QPalette qtPalette() const;
-    QString styleSheet() const;
 
-    // Sets palette, base font and style sheet of the running QApplication,
+    // Sets palette and fonts of the running QApplication,
     // makes this the current theme and emits notifier()->changed().
     void apply() const;
 

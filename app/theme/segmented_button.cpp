@@ -1,6 +1,6 @@
 #include "theme/segmented_button.h"
 
-#include "theme/style_sheet.h"
+#include "theme/style_properties.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

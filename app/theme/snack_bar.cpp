@@ -1,7 +1,7 @@
 #include "theme/snack_bar.h"
 
 #include "theme/app_theme.h"
-#include "theme/style_sheet.h"
+#include "theme/style_properties.h"
 #include "theme/themed_label.h"
 
 #include <QEvent>

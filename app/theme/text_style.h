@@ -37,7 +37,7 @@ inline constexpr int fontWeightSemibold = 600;
 const TextStyleMetrics &textStyleMetrics(TextStyle style);
 
 // The name screens put into the "textStyle" property of a QLabel so that the
-// application style sheet gives it this style ("titleLarge", "bodySmall", …).
+// application style gives it this style ("titleLarge", "bodySmall", …).
 QString textStyleName(TextStyle style);
 
 inline constexpr TextStyle allTextStyles[] = {

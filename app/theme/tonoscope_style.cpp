@@ -1,16 +1,34 @@
 #include "theme/tonoscope_style.h"
 
 #include "theme/app_theme.h"
+#include "theme/style_parts.h"
+#include "theme/style_properties.h"
+#include "theme/widget_looks.h"
 
+#include <QAbstractItemView>
+#include <QDialog>
 #include <QPainter>
-#include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
+#include <QTextEdit>
+
+using namespace StyleParts;
 
 namespace {
 // Shown after the pointer rests this long; components may set their own.
 constexpr int toolTipDelayMs = 450;
+
+bool isCard(const QWidget *widget)
+{
+    return widget && widget->property(StyleProperty::card).toBool();
+}
+
+bool isTextEdit(const QWidget *widget)
+{
+    return qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget);
+}
 } // namespace
 
 TonoscopeStyle::TonoscopeStyle()
@@ -41,9 +59,50 @@ int TonoscopeStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, 
     case PM_CheckBoxLabelSpacing:
     case PM_RadioButtonLabelSpacing:
         return theme.px(8);
+    case PM_ButtonShiftHorizontal:
+    case PM_ButtonShiftVertical:
+    case PM_ButtonDefaultIndicator:
+        return 0;
+    case PM_DefaultFrameWidth:
+        // Lists and tables draw no frame; text areas have the fields' border.
+        if (qobject_cast<const QAbstractItemView *>(widget))
+            return 0;
+        if (isTextEdit(widget))
+            return fieldBorder() + theme.px(4);
+        break;
+    case PM_ScrollBarExtent:
+        return theme.px(10);
+    case PM_ScrollBarSliderMin:
+        return theme.px(24);
+    case PM_TabBarTabHSpace:
+        return tabHorizontalSpace();
+    case PM_TabBarTabVSpace:
+        return tabVerticalSpace();
+    case PM_TabBarTabShiftHorizontal:
+    case PM_TabBarTabShiftVertical:
+    case PM_TabBarBaseOverlap:
+    case PM_TabBarBaseHeight:
+        return 0;
+    case PM_MenuPanelWidth:
+        return 1;
+    case PM_MenuHMargin:
+    case PM_MenuVMargin:
+        return theme.px(4);
+    case PM_SubMenuOverlap:
+        return 0;
+    case PM_MenuBarPanelWidth:
+    case PM_MenuBarItemSpacing:
+    case PM_MenuBarHMargin:
+    case PM_MenuBarVMargin:
+        return 0;
+    case PM_ToolTipLabelFrameWidth:
+        return theme.px(4);
+    case PM_SplitterWidth:
+        return 1;
     default:
-        return QProxyStyle::pixelMetric(metric, option, widget);
+        break;
     }
+    return QProxyStyle::pixelMetric(metric, option, widget);
 }
 
 int TonoscopeStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
@@ -54,6 +113,23 @@ int TonoscopeStyle::styleHint(StyleHint hint, const QStyleOption *option, const 
         return toolTipDelayMs;
     case SH_DialogButtonBox_ButtonsHaveIcons:
     case SH_UnderlineShortcut:
+    case SH_ScrollBar_ContextMenu:
+    // The window's content draws its own edges: no gap under the menu bar.
+    case SH_MainWindow_SpaceBelowMenuBar:
+        return 0;
+    case SH_ComboBox_Popup:
+        // A combo box opens its list below the field, where the height limit
+        // of the list holds, not as a menu over it.
+        return 0;
+    case SH_Menu_Mask:
+    case SH_ToolTip_Mask:
+        // Menus and tooltips are windows of their own: their round corners
+        // need a window shape.
+        if (auto *mask = qstyleoption_cast<QStyleHintReturnMask *>(returnData); mask && option) {
+            const AppTheme &theme = AppTheme::current();
+            mask->region = roundedMask(option->rect, theme.px(hint == SH_Menu_Mask ? 8 : 6));
+            return 1;
+        }
         return 0;
     default:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
@@ -67,8 +143,19 @@ void TonoscopeStyle::polish(QWidget *widget)
     if (auto *tabs = qobject_cast<QTabBar *>(widget)) {
         tabs->setExpanding(false);
         tabs->setDrawBase(false);
+        tabs->setAttribute(Qt::WA_Hover);
+    }
+    // Dialogs are raised above the page: the style paints their background,
+    // so their pages keep the page colour of the application palette.
+    if (qobject_cast<QDialog *>(widget))
+        widget->setAttribute(Qt::WA_StyledBackground);
+    // Tooltips keep wider padding left and right than above and below.
+    if (widget->inherits("QTipLabel")) {
+        const int pad = AppTheme::current().px(4);
+        widget->setContentsMargins(pad, 0, pad, 0);
     }
     QProxyStyle::polish(widget);
+    WidgetLooks::polish(widget);
 }
 
 void TonoscopeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
@@ -82,96 +169,203 @@ void TonoscopeStyle::drawPrimitive(PrimitiveElement element, const QStyleOption 
         drawRadioIndicator(option, painter);
         return;
     case PE_IndicatorArrowDown:
+        drawChevron(option, painter, Qt::DownArrow);
+        return;
     case PE_IndicatorArrowUp:
-        drawChevron(option, painter, element == PE_IndicatorArrowUp);
+        drawChevron(option, painter, Qt::UpArrow);
+        return;
+    case PE_PanelLineEdit:
+        // Embedded editors (spin and combo boxes) have no frame: the box draws it.
+        if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option); frame && frame->lineWidth > 0)
+            drawFieldFrame(option, painter, widget);
+        return;
+    case PE_FrameLineEdit:
+        return;
+    case PE_Frame:
+        if (isTextEdit(widget)) {
+            drawFieldFrame(option, painter, widget);
+            return;
+        }
+        if (qobject_cast<const QAbstractItemView *>(widget))
+            return;
+        break;
+    case PE_FrameFocusRect:
+        if (qobject_cast<const QAbstractItemView *>(widget))
+            return;
+        break;
+    case PE_FrameTabWidget:
+    case PE_FrameTabBarBase:
+        return;
+    case PE_PanelMenu:
+    case PE_FrameMenu:
+        drawMenuPanel(option, painter);
+        return;
+    case PE_PanelMenuBar:
+        painter->fillRect(option->rect, AppTheme::current().palette().background);
+        return;
+    case PE_PanelTipLabel:
+        drawToolTipPanel(option, painter);
+        return;
+    case PE_Widget:
+        if (widget && widget->property(StyleProperty::navigationRail).toBool()) {
+            painter->fillRect(option->rect, AppTheme::current().palette().surface);
+            return;
+        }
+        if (isCard(widget)) {
+            drawCard(option, painter);
+            return;
+        }
+        if (qobject_cast<const QDialog *>(widget)) {
+            painter->fillRect(option->rect, AppTheme::current().palette().surfaceRaised);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+}
+
+void TonoscopeStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                                 const QWidget *widget) const
+{
+    switch (element) {
+    case CE_PushButton:
+    case CE_PushButtonBevel:
+        drawPushButton(baseStyle(), option, painter, widget);
+        return;
+    case CE_ScrollBarAddLine:
+    case CE_ScrollBarSubLine:
+    case CE_ScrollBarAddPage:
+    case CE_ScrollBarSubPage:
+    case CE_ScrollBarFirst:
+    case CE_ScrollBarLast:
+        return;
+    case CE_ProgressBar:
+        drawProgressBar(baseStyle(), option, painter, widget);
+        return;
+    case CE_ProgressBarGroove:
+    case CE_ProgressBarContents:
+    case CE_ProgressBarLabel:
+        return;
+    case CE_TabBarTabShape:
+        drawTabShape(option, painter);
+        return;
+    case CE_TabBarTabLabel:
+        drawTabLabel(option, painter);
+        return;
+    case CE_MenuItem:
+        drawMenuItem(option, painter, widget);
+        return;
+    case CE_MenuBarItem:
+        drawMenuBarItem(option, painter);
+        return;
+    case CE_MenuBarEmptyArea:
+    case CE_MenuEmptyArea:
+        painter->fillRect(option->rect, element == CE_MenuBarEmptyArea ? AppTheme::current().palette().background
+                                                                        : AppTheme::current().palette().surfaceRaised);
+        return;
+    case CE_HeaderSection:
+        drawHeaderSection(option, painter);
+        return;
+    case CE_HeaderLabel:
+        drawHeaderLabel(baseStyle(), option, painter, widget);
+        return;
+    case CE_Splitter:
+        painter->fillRect(option->rect, AppTheme::current().palette().border);
+        return;
+    case CE_ShapedFrame:
+        if (isCard(widget)) {
+            drawCard(option, painter);
+            return;
+        }
+        if (isTextEdit(widget)) {
+            drawFieldFrame(option, painter, widget);
+            return;
+        }
+        if (qobject_cast<const QAbstractItemView *>(widget))
+            return;
+        break;
+    default:
+        break;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void TonoscopeStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                                        QPainter *painter, const QWidget *widget) const
+{
+    switch (control) {
+    case CC_ToolButton:
+        drawToolButton(baseStyle(), option, painter, widget);
+        return;
+    case CC_SpinBox:
+        drawSpinBox(option, painter, widget);
+        return;
+    case CC_ComboBox:
+        drawComboBox(option, painter, widget);
+        return;
+    case CC_Slider:
+        drawSlider(baseStyle(), option, painter, widget);
+        return;
+    case CC_ScrollBar:
+        drawScrollBar(option, painter);
         return;
     default:
-        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
     }
 }
 
-void TonoscopeStyle::drawCheckIndicator(const QStyleOption *option, QPainter *painter) const
+QSize TonoscopeStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &contents,
+                                       const QWidget *widget) const
 {
-    const AppTheme &theme = AppTheme::current();
-    const Palette &p = theme.palette();
-    const bool enabled = option->state & State_Enabled;
-    const bool checked = option->state & (State_On | State_NoChange);
-    const QRectF box = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = theme.dp(4);
-
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    if (checked) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(enabled ? p.accent : withOpacity(p.accent, 0.4));
-        painter->drawRoundedRect(box, radius, radius);
-        QPen mark(withOpacity(p.onAccent, enabled ? 1.0 : 0.6), theme.dp(1.8));
-        mark.setCapStyle(Qt::RoundCap);
-        mark.setJoinStyle(Qt::RoundJoin);
-        painter->setPen(mark);
-        painter->setBrush(Qt::NoBrush);
-        const qreal w = box.width();
-        const qreal h = box.height();
-        if (option->state & State_NoChange) {
-            painter->drawLine(QPointF(box.left() + w * 0.28, box.center().y()),
-                              QPointF(box.right() - w * 0.28, box.center().y()));
-        } else {
-            QPainterPath path;
-            path.moveTo(box.left() + w * 0.25, box.top() + h * 0.52);
-            path.lineTo(box.left() + w * 0.43, box.top() + h * 0.70);
-            path.lineTo(box.left() + w * 0.76, box.top() + h * 0.33);
-            painter->drawPath(path);
-        }
-    } else {
-        painter->setPen(QPen(enabled ? p.borderStrong : p.border, theme.dp(1.2)));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(box, radius, radius);
+    switch (type) {
+    case CT_PushButton:
+        return pushButtonSize(option, contents, widget);
+    case CT_ToolButton:
+        return toolButtonSize(option, contents, widget);
+    case CT_LineEdit:
+        return lineEditSize(option, contents);
+    case CT_SpinBox:
+        return spinBoxSize(contents);
+    case CT_ComboBox:
+        return comboBoxSize(contents);
+    case CT_ProgressBar:
+        return progressBarSize(option, contents);
+    case CT_TabBarTab:
+        return tabSize(contents);
+    case CT_MenuItem:
+        return menuItemSize(option, contents);
+    case CT_MenuBarItem:
+        return menuBarItemSize(contents);
+    case CT_HeaderSection:
+        return headerSectionSize(option);
+    default:
+        return QProxyStyle::sizeFromContents(type, option, contents, widget);
     }
-    painter->restore();
 }
 
-void TonoscopeStyle::drawChevron(const QStyleOption *option, QPainter *painter, bool up) const
+QRect TonoscopeStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl subControl,
+                                     const QWidget *widget) const
 {
-    const AppTheme &theme = AppTheme::current();
-    const bool enabled = option->state & State_Enabled;
-    const QColor color = enabled ? theme.palette().textSecondary : theme.palette().textMuted;
-    const qreal half = std::min<qreal>(theme.dp(4), std::min(option->rect.width(), option->rect.height()) / 2.0);
-    const QPointF centre = QRectF(option->rect).center();
-    const qreal rise = (up ? -half : half) / 2;
-
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, theme.dp(1.5));
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::RoundJoin);
-    painter->setPen(pen);
-    painter->setBrush(Qt::NoBrush);
-    const QPointF points[] = {centre + QPointF(-half, -rise), centre + QPointF(0, rise), centre + QPointF(half, -rise)};
-    painter->drawPolyline(points, 3);
-    painter->restore();
+    switch (control) {
+    case CC_SpinBox:
+        return spinBoxRect(option, subControl);
+    case CC_ComboBox:
+        return comboBoxRect(option, subControl);
+    case CC_ScrollBar:
+        return scrollBarRect(option, subControl);
+    default:
+        return QProxyStyle::subControlRect(control, option, subControl, widget);
+    }
 }
 
-void TonoscopeStyle::drawRadioIndicator(const QStyleOption *option, QPainter *painter) const
+QRect TonoscopeStyle::subElementRect(SubElement element, const QStyleOption *option, const QWidget *widget) const
 {
-    const AppTheme &theme = AppTheme::current();
-    const Palette &p = theme.palette();
-    const bool enabled = option->state & State_Enabled;
-    const bool checked = option->state & State_On;
-    const QRectF box = QRectF(option->rect).adjusted(1, 1, -1, -1);
-    QColor ring = checked ? p.accent : p.borderStrong;
-    if (!enabled)
-        ring = withOpacity(ring, 0.5);
-
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(ring, theme.dp(1.6)));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawEllipse(box);
-    if (checked) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(ring);
-        const qreal inset = box.width() * 0.27;
-        painter->drawEllipse(box.adjusted(inset, inset, -inset, -inset));
+    switch (element) {
+    case SE_LineEditContents:
+        return lineEditContents(option);
+    default:
+        return QProxyStyle::subElementRect(element, option, widget);
     }
-    painter->restore();
 }

@@ -1,10 +1,12 @@
 // Cost of a theme change, a UI-scale change and a drag of the UI-scale slider
 // on the full main window: the shell in the advanced mode with every panel
 // built and the preferences dialog open over it, as when the user drags the
-// slider. As the reference, the same window has only the Qt palette swapped,
-// with no style sheet. A drag is eight slider steps arriving between two turns
-// of the event loop, as mouse moves do while a restyle runs: every step is
-// stored, the window restyles for the newest.
+// slider. As the reference, the same window has only the Qt palette swapped
+// (nothing else restyles), measured right after each figure so that both see
+// the same load on the machine; "x ref" is the ratio of wall times and "x ref
+// cpu" that of the main thread's CPU times. A drag is eight slider
+// steps arriving between two turns of the event loop, as mouse moves do while a
+// restyle runs: every step is stored, the window restyles for the newest.
 #include "bridge/engine_binding.h"
 #include "bridge/engine_client.h"
 #include "core/app_log.h"
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 
@@ -105,40 +108,79 @@ void applyTheme(bool dark, double scale)
     settle();
 }
 
-double paletteOnlyMsPerChange(benchmark::IterationCount changes)
+// Wall time and the main thread's CPU time of the work between two marks. On
+// a machine that other work keeps busy the wall time mostly shows the wait for
+// a core; the CPU time shows the work itself.
+struct Cost {
+    double wallMs = 0;
+    double cpuMs = 0;
+};
+
+double threadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+class CostMeter {
+public:
+    void start()
+    {
+        _wall = Clock::now();
+        _cpu = threadCpuMs();
+    }
+    void stop()
+    {
+        _total.wallMs += msSince(_wall);
+        _total.cpuMs += threadCpuMs() - _cpu;
+    }
+    Cost per(benchmark::IterationCount changes) const
+    {
+        const auto n = static_cast<double>(changes);
+        return {_total.wallMs / n, _total.cpuMs / n};
+    }
+
+private:
+    Clock::time_point _wall;
+    double _cpu = 0;
+    Cost _total;
+};
+
+Cost paletteOnlyCostPerChange(benchmark::IterationCount changes)
 {
     const QPalette palettes[2] = {AppTheme::light().qtPalette(), AppTheme::dark().qtPalette()};
     applyTheme(false, 1.0);
-    const QString sheet = qApp->styleSheet();
-    qApp->setStyleSheet(QString());
-    settle();
-    double totalMs = 0;
+    CostMeter meter;
     for (benchmark::IterationCount i = 0; i < changes; ++i) {
-        const Clock::time_point start = Clock::now();
+        meter.start();
         QApplication::setPalette(palettes[i % 2 == 0 ? 1 : 0]);
         settle();
-        totalMs += msSince(start);
+        meter.stop();
     }
     applyTheme(false, 1.0);
-    return totalMs / static_cast<double>(changes);
+    return meter.per(changes);
 }
 
 template <typename Change>
 void measure(benchmark::State &state, Change change)
 {
     bool flip = false;
-    double totalMs = 0;
+    CostMeter meter;
     for (auto _ : state) {
         flip = !flip;
-        const Clock::time_point start = Clock::now();
+        meter.start();
         change(flip);
-        totalMs += msSince(start);
+        meter.stop();
     }
-    const double perChange = totalMs / static_cast<double>(state.iterations());
-    const double reference = paletteOnlyMsPerChange(state.iterations());
-    state.counters["ms/change"] = perChange;
-    state.counters["ref ms/change"] = reference;
-    state.counters["x ref"] = perChange / reference;
+    const Cost cost = meter.per(state.iterations());
+    const Cost reference = paletteOnlyCostPerChange(state.iterations());
+    state.counters["ms/change"] = cost.wallMs;
+    state.counters["ref ms/change"] = reference.wallMs;
+    state.counters["x ref"] = cost.wallMs / reference.wallMs;
+    state.counters["cpu ms/change"] = cost.cpuMs;
+    state.counters["ref cpu ms"] = reference.cpuMs;
+    state.counters["x ref cpu"] = cost.cpuMs / reference.cpuMs;
     state.counters["widgets"] = window->widgets;
 }
 

@@ -1,9 +1,9 @@
 // Cost of one theme change and one UI-scale change on a shown window of a few
 // hundred themed widgets, including the polish, layout and repaint they cause.
 // The preferences dialog applies one on every slider step, so this is what a
-// step costs. As the reference, the same window has only the Qt palette swapped,
-// with no style sheet: the gap is what the style sheet and the components'
-// restyling add on top of what Qt does for any palette change.
+// step costs. As the reference, the same window has only the Qt palette swapped:
+// the gap is what the application's fonts and the components' restyling add on
+// top of what Qt does for any palette change.
 #include "theme/app_theme.h"
 #include "theme/count_badge.h"
 #include "theme/empty_hint.h"
@@ -163,17 +163,11 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// The reference: Qt's own palette propagation over the same widgets, with the
-// style sheet cleared for as long as it lives. The palettes are built
-// beforehand because only their application is compared.
+// The reference: Qt's own palette propagation over the same widgets. The
+// palettes are built beforehand because only their application is compared.
 class PaletteOnly {
 public:
-    PaletteOnly()
-    {
-        applyTheme(false, 1.0);
-        qApp->setStyleSheet(QString());
-        settle();
-    }
+    PaletteOnly() { applyTheme(false, 1.0); }
     ~PaletteOnly() { applyTheme(false, 1.0); }
     PaletteOnly(const PaletteOnly &) = delete;
     PaletteOnly &operator=(const PaletteOnly &) = delete;

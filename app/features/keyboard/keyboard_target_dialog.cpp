@@ -15,6 +15,8 @@
 
 namespace {
 constexpr double iconSize = 16;
+// A row's least height inside its padding, as tall as a button's label line.
+constexpr double rowTextHeight = 28;
 } // namespace
 
 KeyboardTargetDialog::KeyboardTargetDialog(const QList<PortInfo> &outputs, const std::optional<PortInfo> &target,
@@ -55,7 +57,7 @@ KeyboardTargetDialog::KeyboardTargetDialog(const QList<PortInfo> &outputs, const
         listLayout->setContentsMargins(0, 0, 0, 0);
         listLayout->setSpacing(0);
         const QString rowStyle = QStringLiteral(
-            "QPushButton { text-align: left; border: none; border-radius: %1px; padding: %2px %3px; color: %4; }"
+            "QPushButton { text-align: left; border: none; border-radius: %1px; padding: %2px %3px; color: %4; min-height: %6px; }"
             "QPushButton:hover { background: %5; }");
         for (const PortInfo &port : outputs) {
             const bool selected = target && port == *target;
@@ -66,7 +68,8 @@ KeyboardTargetDialog::KeyboardTargetDialog(const QList<PortInfo> &outputs, const
             row->setIcon(selected ? Icons::icon(Icon::check, palette.accent) : Icons::icon(Icon::unchecked, palette.textMuted));
             row->setIconSize(QSize(theme.px(iconSize), theme.px(iconSize)));
             row->setStyleSheet(rowStyle.arg(theme.px(6)).arg(theme.px(4)).arg(theme.px(6)).arg(palette.text.name(QColor::HexArgb),
-                                                                                            palette.surfaceHover.name(QColor::HexArgb)) +
+                                                                                            palette.surfaceHover.name(QColor::HexArgb))
+                                   .arg(theme.px(rowTextHeight)) +
                                (selected ? QStringLiteral("QPushButton { background: %1; }").arg(palette.accentSoft().name(QColor::HexArgb))
                                          : QString()));
             connect(row, &QPushButton::clicked, this, [this, port] {

@@ -34,8 +34,8 @@ LiveKeys::LiveKeys(QWidget *parent)
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The section's background shows through: the tiles sit on it.
-    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget "
-                                          "{ background: transparent; }"));
+    _scroll->setAutoFillBackground(false);
+    _scroll->viewport()->setAutoFillBackground(false);
     _stack->setContentsMargins(0, 0, 0, 0);
     _stack->addWidget(_empty);
     _stack->addWidget(_scroll);

@@ -118,5 +118,10 @@ void MonitorLiveSection::paintEvent(QPaintEvent *)
 void MonitorLiveSection::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    const bool wasWide = _wide;
     _place();
+    // The height the section asks for depends on its width; layouts keep the
+    // last answer, so they hear when the rows stack or go side by side.
+    if (_wide != wasWide)
+        updateGeometry();
 }

@@ -287,10 +287,15 @@ void MonitorPanel::_retranslate()
 void MonitorPanel::_fitTopArea()
 {
     // The filter section wraps when narrow, so its height depends on the width.
+    // The area scrolls only when its content is taller than the share of the
+    // panel it may take: a scroll bar shown otherwise narrows the content,
+    // which then wraps taller and keeps the scroll bar up.
     const QWidget *widget = _top->widget();
-    const int content = widget->hasHeightForWidth() ? widget->heightForWidth(_top->viewport()->width())
-                                                    : widget->sizeHint().height();
-    _top->setFixedHeight(std::min(content, int(height() * topAreaMaxShare)));
+    const int content = widget->hasHeightForWidth() ? widget->heightForWidth(_top->width()) : widget->sizeHint().height();
+    const int limit = int(height() * topAreaMaxShare);
+    const bool fits = content <= limit;
+    _top->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    _top->setFixedHeight(fits ? content : limit);
 }
 
 void MonitorPanel::resizeEvent(QResizeEvent *event)

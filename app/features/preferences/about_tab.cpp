@@ -45,16 +45,20 @@ QPushButton *linkButton(Icon icon, const QString &label, const QString &key)
     return button;
 }
 
+// Runs `restyle` now and on every theme change while `owner` exists, so that
+// paddings and gaps follow the UI scale.
+template <typename Restyle>
+void followTheme(QObject *owner, Restyle restyle)
+{
+    restyle();
+    QObject::connect(AppTheme::notifier(), &ThemeNotifier::changed, owner, restyle);
+}
+
 QWidget *header(const AppLocalizations &texts, QPushButton *website, QPushButton *privacy)
 {
-    const AppTheme &theme = AppTheme::current();
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(theme.px(14), theme.px(14), theme.px(14), theme.px(8));
-    column->setSpacing(theme.px(8));
-
     auto *row = new QHBoxLayout;
-    row->setSpacing(theme.px(12));
     auto *image = new RoundedImage(PromoImages::tonoscope, iconSize, iconRadius);
     if (image->isNull()) {
         delete image;
@@ -71,7 +75,8 @@ QWidget *header(const AppLocalizations &texts, QPushButton *website, QPushButton
     auto *version = new ThemedLabel(texts.aboutVersion(QString::fromLatin1(appVersion)), TextStyle::bodySmall);
     version->setObjectName(QStringLiteral("about-version"));
     text->addWidget(version);
-    text->addSpacing(theme.px(4));
+    auto *taglineGap = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    text->addSpacerItem(taglineGap);
     const QString backend = midiBackendName();
     auto *tagline = new ThemedLabel(texts.aboutTagline(backend.isEmpty() ? texts.aboutBackendBuiltin() : backend),
                                     TextStyle::bodySmall);
@@ -82,20 +87,30 @@ QWidget *header(const AppLocalizations &texts, QPushButton *website, QPushButton
     column->addLayout(row);
 
     auto *links = new QHBoxLayout;
-    links->setSpacing(theme.px(4));
     links->addWidget(website);
     links->addWidget(privacy);
     links->addStretch(1);
     column->addLayout(links);
+    followTheme(content, [column, row, taglineGap, text, links] {
+        const AppTheme &theme = AppTheme::current();
+        column->setContentsMargins(theme.px(14), theme.px(14), theme.px(14), theme.px(8));
+        column->setSpacing(theme.px(8));
+        row->setSpacing(theme.px(12));
+        taglineGap->changeSize(0, theme.px(4), QSizePolicy::Minimum, QSizePolicy::Fixed);
+        text->invalidate();
+        links->setSpacing(theme.px(4));
+    });
     return content;
 }
 
 QWidget *licenseRow(const License &license)
 {
-    const AppTheme &theme = AppTheme::current();
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(theme.px(14), theme.px(8), theme.px(14), theme.px(8));
+    followTheme(row, [layout] {
+        const AppTheme &theme = AppTheme::current();
+        layout->setContentsMargins(theme.px(14), theme.px(8), theme.px(14), theme.px(8));
+    });
     const QString title = license.version.isEmpty() ? license.name : license.name + QLatin1Char(' ') + license.version;
     auto *name = new ThemedLabel(title, TextLook{.size = 13});
     name->setObjectName(QStringLiteral("about-license-") + license.name);
@@ -123,7 +138,7 @@ AboutTab::AboutTab(UrlLauncher &launcher, QWidget *parent) : PanelBody(parent), 
     // Built inside the tab, so that the card finds the window's language.
     auto *promo = new QWidget(column());
     auto *promoLayout = new QVBoxLayout(promo);
-    promoLayout->setContentsMargins(0, AppTheme::current().px(12), 0, 0);
+    followTheme(promo, [promoLayout] { promoLayout->setContentsMargins(0, AppTheme::current().px(12), 0, 0); });
     promoLayout->addWidget(new ChordnestPromoCard(launcher, promo));
     addWidget(promo);
 
@@ -136,7 +151,9 @@ AboutTab::AboutTab(UrlLauncher &launcher, QWidget *parent) : PanelBody(parent), 
                                        QStringLiteral(" · © 2026 ") + texts.aboutWebsite(),
                                    TextStyle::bodySmall);
     rights->setObjectName(QStringLiteral("about-rights"));
-    rights->setContentsMargins(AppTheme::current().px(4), AppTheme::current().px(10), 0, 0);
+    followTheme(rights, [rights] {
+        rights->setContentsMargins(AppTheme::current().px(4), AppTheme::current().px(10), 0, 0);
+    });
     addWidget(rights);
 }
 

@@ -41,16 +41,15 @@ SupportTab::SupportTab(PreferencesController &controller, UrlLauncher &launcher,
       _logLevel(new SegmentedButton)
 {
     const AppLocalizations &texts = l10n(this);
-    const AppTheme &theme = AppTheme::current();
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(theme.px(14), theme.px(12), theme.px(14), theme.px(12));
     column->setSpacing(0);
     auto *intro = new ThemedLabel(texts.supportIntro(), TextStyle::bodySmall);
     intro->setWordWrap(true);
     column->addWidget(intro);
-    column->addSpacing(theme.px(10));
+    auto *introGap = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    column->addSpacerItem(introGap);
     auto *buttons = new QWidget;
     auto *wrap = new WrapLayout(buttonGap, buttons);
     wrap->addWidget(new HeaderAction({.icon = Icon::supportAgent,
@@ -67,9 +66,18 @@ SupportTab::SupportTab(PreferencesController &controller, UrlLauncher &launcher,
     column->addWidget(buttons);
     _status->setObjectName(QStringLiteral("support-status"));
     _status->setWordWrap(true);
-    _status->setContentsMargins(0, theme.px(8), 0, 0);
     _status->hide();
     column->addWidget(_status);
+    // Paddings follow the UI scale.
+    const auto restyle = [column, introGap, status = _status] {
+        const AppTheme &current = AppTheme::current();
+        column->setContentsMargins(current.px(14), current.px(12), current.px(14), current.px(12));
+        introGap->changeSize(0, current.px(10), QSizePolicy::Minimum, QSizePolicy::Fixed);
+        status->setContentsMargins(0, current.px(8), 0, 0);
+        column->invalidate();
+    };
+    restyle();
+    connect(AppTheme::notifier(), &ThemeNotifier::changed, content, restyle);
     auto *supportGroup = new FormGroup(texts.supportTitle());
     supportGroup->addRow(content);
 

@@ -42,7 +42,8 @@ ChordnestPromoCard::ChordnestPromoCard(UrlLauncher &launcher, QWidget *parent)
     auto *body = new ThemedLabel(texts.promoBody(), TextStyle::bodySmall);
     body->setWordWrap(true);
     text->addWidget(headline);
-    text->addSpacing(AppTheme::current().px(4));
+    _headlineGap = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    text->addSpacerItem(_headlineGap);
     text->addWidget(body);
     row->addLayout(text, 1);
     column->addLayout(row);
@@ -97,5 +98,7 @@ void ChordnestPromoCard::_restyle()
     const int pad = theme.px(padding);
     layout()->setContentsMargins(pad, pad, pad, pad);
     layout()->setSpacing(theme.px(10));
+    _headlineGap->changeSize(0, theme.px(4), QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout()->invalidate();
     _error->setColorOverride(theme.palette().error);
 }

@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTask>
 #include <QFrame>
 
+class QSpacerItem;
 class ThemedLabel;
 class UrlLauncher;
 
@@ -28,4 +29,5 @@ private:
 
     UrlLauncher &_launcher;
     ThemedLabel *_error;
+    QSpacerItem *_headlineGap = nullptr;
 };

@@ -53,9 +53,13 @@ QCoro::Task<> activateQuietly(WindowService &windows)
     }
 }
 
+// Marks the lines of controls, whose gaps follow the UI scale.
+constexpr const char *controlLineProperty = "senderControlLine";
+
 QWidget *controlLine(std::initializer_list<std::pair<QWidget *, int>> parts)
 {
     auto *line = new QWidget;
+    line->setProperty(controlLineProperty, true);
     auto *layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(AppTheme::current().px(controlGap));
@@ -385,8 +389,6 @@ QComboBox *SenderPanel::_dropdown(const QStringList &items, int current, const Q
     auto *combo = new QComboBox();
     combo->setObjectName(key);
     combo->setToolTip(tooltip);
-    // A list below the field, so that the height limit holds in every style.
-    combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     combo->addItems(items);
     combo->setCurrentIndex(current);
     return combo;
@@ -482,10 +484,17 @@ void SenderPanel::_restyle()
         label->setFixedWidth(theme.px(valueSlotWidth));
     }
     _sysexErrorText->setColorOverride(theme.palette().error);
-    _sysexField->setStyleSheet(QStringLiteral("QLineEdit { font-family: \"DejaVu Sans Mono\", monospace; }"));
+    QFont mono = theme.font(TextStyle::bodyMedium);
+    mono.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
+    mono.setStyleHint(QFont::Monospace);
+    _sysexField->setFont(mono);
     // The header lines up with the body's column.
     _headerBar->layout()->setContentsMargins(theme.px(PanelBody::defaultPadding), theme.px(headerTop),
                                              theme.px(PanelBody::defaultPadding), 0);
+    for (QWidget *line : _content->findChildren<QWidget *>()) {
+        if (line->property(controlLineProperty).toBool())
+            line->layout()->setSpacing(theme.px(controlGap));
+    }
     for (QWidget *row : std::as_const(_paddedRows))
         row->layout()->setContentsMargins(theme.px(rowPaddingH), theme.px(rowPaddingV), theme.px(rowPaddingH),
                                           theme.px(rowPaddingV));

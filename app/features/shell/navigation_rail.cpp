@@ -5,7 +5,7 @@
 #include <cmath>
 
 namespace {
-// Logical pixels of the rail's look; labels and padding as the style sheet draws them.
+// Logical pixels of the rail's look; labels and padding as the application style draws them.
 constexpr double compactWidth = 56;
 constexpr double fullWidth = 72;
 constexpr double iconSize = 20;

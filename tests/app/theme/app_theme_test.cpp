@@ -2,10 +2,11 @@
 
 #include "theme/icons.h"
 #include "theme/panel_header.h"
-#include "theme/style_sheet.h"
+#include "theme/style_properties.h"
 #include "theme/themed_label.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,9 +25,12 @@ QColor windowColor()
 }
 } // namespace
 
-TEST_F(AppThemeTest, ApplyingLightAndDarkSetsPaletteStyleSheetAndNotifies)
+TEST_F(AppThemeTest, ApplyingLightAndDarkSetsPalettesAndNotifies)
 {
     QSignalSpy changed(AppTheme::notifier(), &ThemeNotifier::changed);
+    QDialog dialog;
+    dialog.resize(40, 40);
+    const auto dialogColor = [&dialog] { return dialog.grab().toImage().pixelColor(20, 20); };
 
     AppTheme::dark().apply();
     EXPECT_TRUE(AppTheme::current().isDark());
@@ -34,14 +38,12 @@ TEST_F(AppThemeTest, ApplyingLightAndDarkSetsPaletteStyleSheetAndNotifies)
     EXPECT_EQ(QApplication::palette().color(QPalette::Base), Palette::dark().surface);
     EXPECT_EQ(QApplication::palette().color(QPalette::Text), Palette::dark().text);
     EXPECT_EQ(QApplication::palette().color(QPalette::PlaceholderText), Palette::dark().textMuted);
-    EXPECT_TRUE(qApp->styleSheet().contains(Palette::dark().accent.name()));
-    EXPECT_FALSE(qApp->styleSheet().contains(Palette::light().accent.name()));
+    EXPECT_EQ(dialogColor(), Palette::dark().surfaceRaised);
 
     AppTheme::light().apply();
     EXPECT_FALSE(AppTheme::current().isDark());
     EXPECT_EQ(windowColor(), Palette::light().background);
-    EXPECT_TRUE(qApp->styleSheet().contains(Palette::light().accent.name()));
-    EXPECT_FALSE(qApp->styleSheet().contains(Palette::dark().accent.name()));
+    EXPECT_EQ(dialogColor(), Palette::light().surfaceRaised);
     EXPECT_EQ(changed.count(), 2);
 }
 
@@ -53,7 +55,7 @@ TEST_F(AppThemeTest, StyleAnswersTheThemesToolTipDelayAndIconSize)
     EXPECT_EQ(qApp->style()->pixelMetric(QStyle::PM_SmallIconSize), 27);
 }
 
-TEST_F(AppThemeTest, TextStyleLabelsTakeColourFromTheStyleSheet)
+TEST_F(AppThemeTest, TextStyleLabelsTakeColourFromTheTheme)
 {
     QLabel label(QStringLiteral("Hint"));
     label.setProperty(StyleProperty::textStyle, textStyleName(TextStyle::labelSmall));

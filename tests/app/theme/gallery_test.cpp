@@ -15,7 +15,7 @@
 #include "theme/segmented_button.h"
 #include "theme/snack_bar.h"
 #include "theme/status_pill.h"
-#include "theme/style_sheet.h"
+#include "theme/style_properties.h"
 #include "theme/themed_label.h"
 #include "theme/toggle_switch.h"
 

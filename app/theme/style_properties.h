@@ -1,8 +1,7 @@
 #pragma once
-// The application style sheet, generated from the theme's tokens at its scale.
-// Standard widgets get the theme without any setup; screens pick variants
-// through these dynamic properties (set before the widget is shown, or call
-// style()->polish() after changing them):
+// Dynamic properties through which screens pick a variant of a standard
+// widget's look (set before the widget is shown, or call style()->polish()
+// after changing them); TonoscopeStyle draws them from the theme:
 //   QLabel       textStyle   = a textStyleName() ("titleLarge", "bodySmall", …)
 //   QPushButton  buttonStyle = "filled" | "danger" | "text" (unset: outlined)
 //   QPushButton  segment     = "first" | "middle" | "last" | "only" (see SegmentedButton)
@@ -10,10 +9,6 @@
 //   QFrame       card        = true: a raised card with border and rounded corners
 //   QToolButton  iconButton  = true: an icon button at least 32 by 32
 //   QWidget      navigationRail = true; QToolButton railItem = true, checkable
-#include <QString>
-
-class AppTheme;
-
 namespace StyleProperty {
 inline constexpr const char *textStyle = "textStyle";
 inline constexpr const char *buttonStyle = "buttonStyle";
@@ -24,5 +19,3 @@ inline constexpr const char *iconButton = "iconButton";
 inline constexpr const char *navigationRail = "navigationRail";
 inline constexpr const char *railItem = "railItem";
 } // namespace StyleProperty
-
-QString buildStyleSheet(const AppTheme &theme);

@@ -1,0 +1,215 @@
+// A theme or UI-scale change at run time must leave every screen exactly as a
+// fresh start at that theme and scale draws it: no colour, font or size of the
+// theme before may stay behind anywhere. Each case changes a full main window
+// (the shell in the advanced mode, every panel built, the preferences dialog
+// open) step by step and grabs it; then, with that window gone, a second one
+// is built from scratch at the final theme and scale, and the two are compared
+// pixel by pixel, panel by panel and tab by tab.
+#include "bridge/engine_binding.h"
+#include "bridge/engine_client.h"
+#include "core/app_log.h"
+#include "core/method_channel.h"
+#include "core/preferences_controller.h"
+#include "core/preferences_store.h"
+#include "core/window_service.h"
+#include "features/preferences/preferences_dialog.h"
+#include "features/shell/navigation_rail.h"
+#include "features/shell/shell.h"
+#include "platform/url_launcher.h"
+#include "runtime/themed_root.h"
+#include "theme/app_theme.h"
+#include "await_task.h"
+#include "temp_home.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QTabWidget>
+
+#include <memory>
+#include <variant>
+
+namespace {
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+// One main window's UI without the host: real engine (in-process backend), a
+// real preferences file, the themed root that applies theme and scale.
+class ShellWindow
+{
+public:
+    ShellWindow(const QString &home, const AppPreferences &prefs)
+        : _log(home), _store(QDir(home).filePath(QStringLiteral("prefs.json")), _log), _client(_binding),
+          _windows(_uiChannel, _log), _launcher(_log)
+    {
+        _binding.bind();
+        BinaryMessenger::link(_hostMessenger, _uiMessenger);
+        _hostChannel.setMethodCallHandler([](MethodCall) -> QCoro::Task<MethodReply> { co_return MethodReply::success(); });
+        preferences = std::make_unique<PreferencesController>(prefs, _store, _log);
+        root = std::make_unique<ThemedRoot>(*preferences);
+        shell = new Shell(Shell::Services{_client, _windows, _uiChannel, *preferences, &_launcher, _log, false}, root.get());
+        root->setChild(shell);
+        root->resize(1100, 760);
+        root->show();
+        settle();
+        // Every panel is built, as after the user visited each.
+        for (int i = 0; i < shell->destinationCount(); ++i)
+            show(i);
+        dialog = showPreferencesDialog(shell, *preferences, _launcher, _log, {});
+        settle();
+    }
+    ~ShellWindow()
+    {
+        root.reset();
+        _hostChannel.setMethodCallHandler({});
+    }
+
+    void show(int panel)
+    {
+        shell->rail().setCurrentIndex(panel);
+        emit shell->rail().destinationChosen(panel);
+        settle();
+    }
+
+private:
+    AppLog _log;
+    JsonFilePreferencesStore _store;
+    EngineBinding _binding;
+    EngineClient _client;
+    BinaryMessenger _hostMessenger, _uiMessenger;
+    MethodChannel _hostChannel{windowChannelName, _hostMessenger};
+    MethodChannel _uiChannel{windowChannelName, _uiMessenger};
+    RealWindowService _windows;
+    RealUrlLauncher _launcher;
+
+public:
+    std::unique_ptr<PreferencesController> preferences;
+    std::unique_ptr<ThemedRoot> root;
+    Shell *shell = nullptr;
+    PreferencesDialog *dialog = nullptr;
+};
+
+// How many pixels two grabs differ in; every pixel when the sizes differ.
+qsizetype differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return std::max<qsizetype>(a.width() * a.height(), b.width() * b.height());
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    qsizetype count = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int column = 0; column < x.width(); ++column)
+            count += p[column] != q[column];
+    }
+    return count;
+}
+
+using Step = std::variant<ThemeModePref, double>;
+
+struct LiveChange {
+    const char *name;
+    ThemeModePref startMode;
+    double startScale;
+    std::vector<Step> steps;
+    ThemeModePref endMode;
+    double endScale;
+};
+
+void PrintTo(const LiveChange &change, std::ostream *out)
+{
+    *out << change.name;
+}
+
+class LiveThemeTest : public testing::TestWithParam<LiveChange>
+{
+protected:
+    static void SetUpTestSuite() { setenv("TONOSCOPE_MIDI_BACKEND", "builtin", 1); }
+    void TearDown() override { AppTheme::light().apply(); }
+
+    TempHome home;
+
+    // A folder of its own below the home for each window's files.
+    QString folder(const QString &name) const
+    {
+        const QString path = home.file(name);
+        QDir().mkpath(path);
+        return path;
+    }
+};
+
+AppPreferences prefsFor(ThemeModePref mode, double scale)
+{
+    return AppPreferences().copyWith({.themeMode = mode, .uiScale = scale, .uiMode = UiMode::advanced});
+}
+
+// Every panel and every preferences tab of a window, as grabbed.
+struct Grabs {
+    QList<QImage> panels;
+    QList<QImage> tabs;
+};
+
+Grabs grabAll(ShellWindow &window)
+{
+    Grabs grabs;
+    for (int panel = 0; panel < window.shell->destinationCount(); ++panel) {
+        window.show(panel);
+        grabs.panels.append(window.root->grab().toImage());
+    }
+    auto *tabs = window.dialog->findChild<QTabWidget *>();
+    for (int tab = 0; tabs && tab < tabs->count(); ++tab) {
+        tabs->setCurrentIndex(tab);
+        settle();
+        grabs.tabs.append(window.dialog->grab().toImage());
+    }
+    return grabs;
+}
+
+TEST_P(LiveThemeTest, LooksLikeAFreshStartAtTheNewThemeAndScale)
+{
+    const LiveChange &change = GetParam();
+    Grabs changed;
+    {
+        ShellWindow window(folder(QStringLiteral("changed")), prefsFor(change.startMode, change.startScale));
+        for (const Step &step : change.steps) {
+            if (const auto *mode = std::get_if<ThemeModePref>(&step))
+                awaitTask(window.preferences->setThemeMode(*mode));
+            else
+                awaitTask(window.preferences->setUiScale(std::get<double>(step)));
+            settle();
+        }
+        ASSERT_EQ(AppTheme::current().palette().isDark(), change.endMode == ThemeModePref::dark);
+        ASSERT_DOUBLE_EQ(AppTheme::current().scale(), change.endScale);
+        changed = grabAll(window);
+    }
+    ShellWindow fresh(folder(QStringLiteral("fresh")), prefsFor(change.endMode, change.endScale));
+    ASSERT_EQ(AppTheme::current().scale(), fresh.preferences->prefs().clampedScale());
+    const Grabs expected = grabAll(fresh);
+
+    ASSERT_EQ(changed.panels.size(), expected.panels.size());
+    for (qsizetype panel = 0; panel < expected.panels.size(); ++panel)
+        EXPECT_EQ(differingPixels(changed.panels[panel], expected.panels[panel]), 0) << "panel " << panel;
+    ASSERT_EQ(changed.tabs.size(), expected.tabs.size());
+    ASSERT_FALSE(expected.tabs.isEmpty());
+    for (qsizetype tab = 0; tab < expected.tabs.size(); ++tab)
+        EXPECT_EQ(differingPixels(changed.tabs[tab], expected.tabs[tab]), 0) << "preferences tab " << tab;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LiveThemeTest,
+    testing::Values(
+        // Two windows built alike draw alike: the comparison itself is sound.
+        LiveChange{"NoChange", ThemeModePref::light, 1.0, {}, ThemeModePref::light, 1.0},
+        LiveChange{"LightDarkLight", ThemeModePref::light, 1.0, {ThemeModePref::dark, ThemeModePref::light},
+                   ThemeModePref::light, 1.0},
+        LiveChange{"DarkLight", ThemeModePref::dark, 1.0, {ThemeModePref::light}, ThemeModePref::light, 1.0},
+        LiveChange{"ScaleUp", ThemeModePref::light, 1.0, {1.25}, ThemeModePref::light, 1.25},
+        LiveChange{"ScaleDownAndBack", ThemeModePref::dark, 1.0, {0.8, 1.5, 1.0}, ThemeModePref::dark, 1.0},
+        LiveChange{"ThemeAndScale", ThemeModePref::dark, 1.5, {ThemeModePref::light, 1.1}, ThemeModePref::light, 1.1}),
+    [](const testing::TestParamInfo<LiveChange> &change) { return std::string(change.param.name); });
+} // namespace
