@@ -37,9 +37,27 @@ long waitsOf(pid_t thread)
 
 } // namespace
 
+JackPulse::JackPulse(pid_t thread) : _thread(thread), _waits(waitsOf(thread)), _lookedAt(std::chrono::steady_clock::now())
+{
+}
+
+bool JackPulse::alive()
+{
+    if (!_thread || !_alive)
+        return _alive;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - _lookedAt < std::chrono::milliseconds(250))
+        return true;
+    const long waits = waitsOf(*_thread);
+    _alive = waits > _waits;
+    _waits = waits;
+    _lookedAt = now;
+    return _alive;
+}
+
 JackWakeupWatch::JackWakeupWatch() : _before(threadsOfThisProcess()) {}
 
-bool JackWakeupWatch::newClientWakes(const JackSession &clock) const
+bool JackWakeupWatch::newClientWakes(const JackSession &clock)
 {
     std::map<pid_t, long> firstSeen;
     for (pid_t thread : threadsOfThisProcess()) {
@@ -54,8 +72,11 @@ bool JackWakeupWatch::newClientWakes(const JackSession &clock) const
     for (int cycle = 0; cycle < 40; ++cycle) {
         clock.waitCycles(clock.cycleStart(), 1);
         for (const auto &[thread, first] : firstSeen)
-            if (waitsOf(thread) >= first + 2)
+            if (waitsOf(thread) >= first + 2) {
+                if (clock.realtime())
+                    _woke = thread;
                 return true;
+            }
     }
     return false;
 }

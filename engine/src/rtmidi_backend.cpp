@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <unistd.h>
 
 namespace tonoscope::engine {
@@ -165,13 +166,23 @@ public:
 
     RtMidiIn &midi() { return *_midi; }
     void setLink(LinkCheck link) { _link = std::move(link); }
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+    void setPulse(JackPulse pulse) { _pulse = pulse; }
+    // A client JACK stopped waking carries nothing any more: a new handle is needed.
+    bool attached() const override { return _pulse.alive() && _link.attached(); }
+    bool relink() override { return _pulse.alive() && _link.relink(); }
+#else
     bool attached() const override { return _link.attached(); }
     bool relink() override { return _link.relink(); }
+#endif
 
 private:
     std::unique_ptr<RtMidiIn> _midi;
     CallbackTarget _target;
     LinkCheck _link;
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+    mutable JackPulse _pulse;
+#endif
 };
 
 class RtOutput final : public BackendOutput {
@@ -222,11 +233,20 @@ public:
 
     std::size_t maxMessageSize() const override { return _maxMessage; }
     void setLink(LinkCheck link) { _link = std::move(link); }
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+    void setPulse(JackPulse pulse) { _pulse = pulse; }
+    bool attached() const override { return _pulse.alive() && _link.attached(); }
+    bool relink() override { return _pulse.alive() && _link.relink(); }
+#else
     bool attached() const override { return _link.attached(); }
     bool relink() override { return _link.relink(); }
+#endif
 
 private:
     LinkCheck _link;
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+    mutable JackPulse _pulse;
+#endif
 #if defined(TONOSCOPE_ENGINE_HAVE_JACK)
     // At most windowBudget bytes enter the ring in any two consecutive JACK cycles, so
     // whatever one drain of the ring finds fits the port buffer. A message larger than a
@@ -445,8 +465,10 @@ private:
         for (int attempt = 1; _session; ++attempt) {
             JackWakeupWatch watch;
             auto midi = make();
-            if (watch.newClientWakes(*_session))
+            if (watch.newClientWakes(*_session)) {
+                _lastPulse = watch.pulse();
                 return midi;
+            }
             if (attempt == 3)
                 throw EngineError("JACK does not run the client it opened for " + what);
             std::fprintf(stderr, "tonoscope engine: JACK left the client for %s asleep; opening it again\n",
@@ -497,10 +519,13 @@ private:
         throw EngineError("the MIDI system did not list the new port '" + name + "'");
     }
 
+    // The pulse of the client awakeClient made last goes with the handle that wraps it.
     std::unique_ptr<RtInput> wrapInput(std::unique_ptr<RtMidiIn> midi, SpscRing &ring, IngestSignal &signal)
     {
 #if defined(TONOSCOPE_ENGINE_HAVE_JACK)
-        return std::make_unique<RtInput>(std::move(midi), ring, signal, _session.get());
+        auto input = std::make_unique<RtInput>(std::move(midi), ring, signal, _session.get());
+        input->setPulse(std::exchange(_lastPulse, JackPulse()));
+        return input;
 #else
         return std::make_unique<RtInput>(std::move(midi), ring, signal);
 #endif
@@ -509,7 +534,9 @@ private:
     std::unique_ptr<RtOutput> wrapOutput(std::unique_ptr<RtMidiOut> midi)
     {
 #if defined(TONOSCOPE_ENGINE_HAVE_JACK)
-        return std::make_unique<RtOutput>(std::move(midi), _info.maxMessage, _session.get());
+        auto output = std::make_unique<RtOutput>(std::move(midi), _info.maxMessage, _session.get());
+        output->setPulse(std::exchange(_lastPulse, JackPulse()));
+        return output;
 #else
         return std::make_unique<RtOutput>(std::move(midi), _info.maxMessage);
 #endif
@@ -523,6 +550,7 @@ private:
     unsigned _links = 0;
 #if defined(TONOSCOPE_ENGINE_HAVE_JACK)
     std::unique_ptr<JackSession> _session;
+    JackPulse _lastPulse;
 #endif
 };
 
