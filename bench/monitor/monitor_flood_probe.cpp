@@ -26,6 +26,8 @@
 #include "features/shell/port_change_notifier.h"
 #include "theme/app_theme.h"
 
+#include "../../tests/support/jack_server_log.h"
+
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
@@ -187,19 +189,6 @@ void runFor(QApplication &app, qint64 ms)
 }
 
 // The soak run: the flood has been set up, the panel is shown and polls.
-// Cycles the test server reported a client late in so far (its log, when the run has one).
-long lateCyclesReported()
-{
-    const char *path = std::getenv("TONOSCOPE_JACK_LOG");
-    if (!path)
-        return 0;
-    std::ifstream log(path);
-    long late = 0;
-    for (std::string line; std::getline(log, line);)
-        late += line.find("JackEngine::XRun") != std::string::npos;
-    return late;
-}
-
 int soak(QApplication &app, Flood &flood, MonitorPanel &panel, EngineClient &client, double seconds)
 {
     Responsiveness answers(panel);
@@ -250,7 +239,7 @@ int soak(QApplication &app, Flood &flood, MonitorPanel &panel, EngineClient &cli
     // JACK drops what a reader late for its cycle did not take, before the engine could
     // see or count it. Such a loss is allowed only where the server reports late cycles,
     // at most one cycle's messages for each, and is printed; anything else fails.
-    const long late = lateCyclesReported();
+    const long late = jackLateCyclesSoFar();
     const double perCycle = double(flood.count) / seconds * jack_get_buffer_size(flood.client) / jack_get_sample_rate(flood.client);
     const long lost = sent - long(accounted);
     const bool explained = lost > 0 && late > 0 && lost <= long(late * perCycle + 1);

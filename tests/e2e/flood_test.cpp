@@ -5,9 +5,10 @@
 // presses meanwhile (the answer times are printed beside those of the idle program).
 #include "program_fixture.h"
 
+#include "jack_server_log.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -98,17 +99,6 @@ private:
     QEventLoop &_loop;
 };
 
-// Lines of the JACK server's log that report a client late for its cycle:
-// what such a client wrote in that cycle is lost on the way.
-int lateCycles()
-{
-    QFile log(QString::fromLocal8Bit(qgetenv("TONOSCOPE_JACK_LOG")));
-    if (!log.open(QIODevice::ReadOnly))
-        return -1;
-    const QString text = QString::fromUtf8(log.readAll());
-    return int(text.count(QStringLiteral("XRun")) + text.count(QStringLiteral("was not finished")));
-}
-
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -182,7 +172,7 @@ TEST_F(FloodTest, FloodReachesTheMonitorWholeAndInOrderWhileTheWindowAnswersKeys
             if (state.buffer()[std::size_t(i)].seq > arrivals.lastSeq)
                 arrivals.take(state.buffer()[std::size_t(i)]);
     });
-    const int lateBefore = lateCycles();
+    const long lateBefore = jackLateCyclesSoFar();
     QElapsedTimer clock;
     clock.start();
     flood.write("go\n");
@@ -219,7 +209,7 @@ TEST_F(FloodTest, FloodReachesTheMonitorWholeAndInOrderWhileTheWindowAnswersKeys
             .arg(busy.isEmpty() ? 0 : *std::max_element(busy.begin(), busy.end()), 0, 'f', 1)
             .arg(busy.size())
             .arg(arrivals.missing)
-            .arg(lateCycles() - lateBefore)
+            .arg(jackLateCyclesSoFar() - lateBefore)
             .arg(arrivals.repeated);
     std::printf("[ FIGURES  ] %s\n", qPrintable(figures));
     RecordProperty("figures", figures.toStdString());

@@ -6,27 +6,13 @@
 // fails can be told apart: while the server reported no late cycle, a failure is ours
 // and stands; in an attempt during which it did, the attempt is made again (at most
 // three in all) and the test output says why.
+#include "jack_server_log.h"
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <string>
-
-// Cycles the server has reported a client late in so far; 0 outside with_jack_server.sh.
-inline long jackLateCyclesSoFar()
-{
-    const char *path = std::getenv("TONOSCOPE_JACK_LOG");
-    if (!path)
-        return 0;
-    std::ifstream log(path);
-    long late = 0;
-    for (std::string line; std::getline(log, line);)
-        late += line.find("JackEngine::XRun") != std::string::npos;
-    return late;
-}
 
 // Runs attempt (whose gtest assertions are caught and held back) until it passes, fails
 // in an attempt without late cycles, or has failed three times; the failures of the

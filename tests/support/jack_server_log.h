@@ -1,0 +1,20 @@
+#pragma once
+// What the test JACK server (with_jack_server.sh) has logged so far.
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+// Cycles the server has reported a client late in so far; 0 outside with_jack_server.sh.
+// What a client late for its cycle should have read in it is lost before any code of
+// ours sees it.
+inline long jackLateCyclesSoFar()
+{
+    const char *path = std::getenv("TONOSCOPE_JACK_LOG");
+    if (!path)
+        return 0;
+    std::ifstream log(path);
+    long late = 0;
+    for (std::string line; std::getline(log, line);)
+        late += line.find("JackEngine::XRun") != std::string::npos;
+    return late;
+}
