@@ -4,31 +4,20 @@
 // A redraw is timed as its update (filters, rows, controls) and its repaint.
 // Prints one line of key=value figures (milliseconds unless named otherwise);
 // bench/scripts/monitor_filter.sh sets them beside the references of the same run.
-#include "bridge/engine_binding.h"
-#include "bridge/engine_client.h"
-#include "core/app_log.h"
+#include "monitor_bench_services.h"
+
 #include "core/blocking_wait.h"
-#include "core/method_channel.h"
 #include "core/midi_display.h"
-#include "core/preferences_controller.h"
-#include "core/preferences_store.h"
-#include "core/virtual_source_controller.h"
-#include "core/window_service.h"
 #include "features/monitor/monitor_event_model.h"
 #include "features/monitor/monitor_filter_bar.h"
 #include "features/monitor/monitor_panel.h"
-#include "features/shell/input_auto_connector.h"
-#include "features/shell/monitor_actions.h"
-#include "features/shell/port_change_notifier.h"
 #include "platform/file_dialog_service.h"
-#include "theme/app_theme.h"
 
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -90,25 +79,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const long startRss = peakRssKib();
 
-    QTemporaryDir home;
-    AppLog log(home.path());
-    JsonFilePreferencesStore store(home.filePath("prefs.json"), log);
-    EngineBinding binding;
-    binding.bind();
-    EngineClient client(binding);
-    BinaryMessenger messenger;
-    MethodChannel channel(windowChannelName, messenger);
-    RealWindowService windows(channel, log);
+    MonitorBenchServices services;
     const QString path = fileMode ? QString::fromLocal8Bit(argv[2]) : QString();
-    RealFileDialogService dialogs(log, nullptr, [&](const QString &, const QString &) { return path; });
-    PreferencesController preferences(AppPreferences(), store, log);
-    PortChangeNotifier portChanges;
-    VirtualSourceController virtualSource(client, preferences, log);
-    InputAutoConnector autoConnector(client, {});
-    MonitorActions actions;
-    AppTheme::light().apply();
-    PanelContext context{client, preferences, windows, &dialogs, nullptr, log, actions, portChanges, virtualSource,
-                         autoConnector};
+    RealFileDialogService dialogs(services.log, nullptr, [&](const QString &, const QString &) { return path; });
+    const PanelContext context = services.context(&dialogs);
+    EngineClient &client = services.client;
 
     MonitorPanel panel(context, nullptr, false);
     panel.resize(1200, 800);

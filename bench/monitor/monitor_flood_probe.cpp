@@ -11,20 +11,10 @@
 // and dropped counts against what was sent, and how quickly the event loop
 // answers a posted key press and a 50 ms timer, idle first (the reference)
 // and then under the flood.
-#include "bridge/engine_binding.h"
-#include "bridge/engine_client.h"
-#include "core/app_log.h"
+#include "monitor_bench_services.h"
+
 #include "core/blocking_wait.h"
-#include "core/method_channel.h"
-#include "core/preferences_controller.h"
-#include "core/preferences_store.h"
-#include "core/virtual_source_controller.h"
-#include "core/window_service.h"
 #include "features/monitor/monitor_panel.h"
-#include "features/shell/input_auto_connector.h"
-#include "features/shell/monitor_actions.h"
-#include "features/shell/port_change_notifier.h"
-#include "theme/app_theme.h"
 
 #include "../../tests/support/jack_server_log.h"
 
@@ -34,7 +24,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
@@ -278,23 +267,9 @@ int main(int argc, char **argv)
     jack_set_process_callback(flood.client, process, &flood);
     jack_activate(flood.client);
 
-    QTemporaryDir home;
-    AppLog log(home.path());
-    JsonFilePreferencesStore store(home.filePath("prefs.json"), log);
-    EngineBinding binding;
-    binding.bind();
-    EngineClient client(binding);
-    BinaryMessenger messenger;
-    MethodChannel channel(windowChannelName, messenger);
-    RealWindowService windows(channel, log);
-    PreferencesController preferences(AppPreferences(), store, log);
-    PortChangeNotifier portChanges;
-    VirtualSourceController virtualSource(client, preferences, log);
-    InputAutoConnector autoConnector(client, {});
-    MonitorActions actions;
-    AppTheme::light().apply();
-    PanelContext context{client, preferences, windows, nullptr, nullptr, log, actions, portChanges, virtualSource,
-                         autoConnector};
+    MonitorBenchServices services;
+    const PanelContext context = services.context();
+    EngineClient &client = services.client;
 
     const PortId input{QStringLiteral("jack:flood:out")};
     bool listed = false;

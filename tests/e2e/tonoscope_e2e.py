@@ -55,17 +55,11 @@ class _XEvent(ctypes.Union):
     _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
-def close_window(display, window):
-    """Asks the window to close as a window manager's close button does
-    (WM_DELETE_WINDOW); Xvfb runs no window manager to do it."""
-    x11 = ctypes.CDLL("libX11.so.6")
+def _open_display(x11, display):
+    """Opens the test's X display with its own authority file, leaving this process's
+    environment as it was."""
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_XEvent)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
     saved = os.environ.get("XAUTHORITY")
     os.environ["XAUTHORITY"] = display.get("XAUTHORITY", "")
     connection = x11.XOpenDisplay(display["DISPLAY"].encode())
@@ -75,6 +69,19 @@ def close_window(display, window):
         os.environ["XAUTHORITY"] = saved
     if not connection:
         raise AssertionError(f"cannot open display {display}")
+    return connection
+
+
+def close_window(display, window):
+    """Asks the window to close as a window manager's close button does
+    (WM_DELETE_WINDOW); Xvfb runs no window manager to do it."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = _open_display(x11, display)
     event = _XEvent()
     event.client.type = 33  # ClientMessage
     event.client.window = window
@@ -359,8 +366,6 @@ def answer_file_dialog(display, path):
 def window_text(display, window, top_rows):
     """Reads the top rows of a window as text: X's own pixels, then OCR."""
     x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
 
     class XWindowAttributes(ctypes.Structure):
         _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
@@ -377,15 +382,7 @@ def window_text(display, window, top_rows):
     x11.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
                               ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
     x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    saved = os.environ.get("XAUTHORITY")
-    os.environ["XAUTHORITY"] = display.get("XAUTHORITY", "")
-    connection = x11.XOpenDisplay(display["DISPLAY"].encode())
-    if saved is None:
-        del os.environ["XAUTHORITY"]
-    else:
-        os.environ["XAUTHORITY"] = saved
-    if not connection:
-        raise AssertionError(f"cannot open display {display}")
+    connection = _open_display(x11, display)
     attributes = XWindowAttributes()
     x11.XGetWindowAttributes(connection, window, ctypes.byref(attributes))
     width, height = attributes.width, min(top_rows, attributes.height)
