@@ -84,19 +84,6 @@ std::uint32_t JackSession::cycleStart() const
     return jack_last_frame_time(static_cast<jack_client_t *>(_client));
 }
 
-std::int64_t JackSession::cycleStartSteadyNs(std::int64_t nowNs) const
-{
-    auto *client = static_cast<jack_client_t *>(_client);
-    const jack_time_t jackNow = jack_get_time();
-    const jack_time_t started = jack_frames_to_time(client, jack_last_frame_time(client));
-    const std::int64_t ageNs = (static_cast<std::int64_t>(jackNow) - static_cast<std::int64_t>(started)) * 1000;
-    // Outside one second the estimate is not about this cycle (a server just started or
-    // stopped): the arrival time is the better guess then.
-    if (ageNs < 0 || ageNs > 1'000'000'000)
-        return nowNs;
-    return nowNs - ageNs;
-}
-
 void JackSession::waitCycles(std::uint32_t since, std::uint32_t cycles) const
 {
     const auto quarterPeriod = std::chrono::microseconds(

@@ -20,14 +20,9 @@ public:
     // Frame time at the start of the current cycle; advances by periodFrames() each cycle.
     std::uint32_t cycleStart() const;
     std::uint32_t periodFrames() const { return _periodFrames; }
+    std::uint32_t sampleRate() const { return _sampleRate; }
     // Whether the server runs its clients' process threads with realtime priority.
     bool realtime() const { return _realtime; }
-    // When the current cycle began, on the clock of nowNs (the steady clock read just
-    // before): JACK's estimate from its frame counter, which keeps the spacing of the
-    // frames even when a loaded machine runs a cycle late and the next ones at once to
-    // catch up. Any thread, JACK's realtime threads too: it only reads shared memory and
-    // the clock.
-    std::int64_t cycleStartSteadyNs(std::int64_t nowNs) const;
     // Blocks until `cycles` more cycles have started after `since` (a cycleStart value).
     // Throws EngineError when the server stops processing.
     void waitCycles(std::uint32_t since, std::uint32_t cycles) const;

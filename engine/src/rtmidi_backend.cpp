@@ -3,6 +3,7 @@
 #include "engine_error.h"
 
 #if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+#include "frame_clock.h"
 #include "jack_session.h"
 #include "jack_wakeup_watch.h"
 #endif
@@ -123,7 +124,8 @@ struct CallbackTarget {
     // Over JACK a message is stamped with the start of the cycle that carried it, so the
     // times keep the spacing the sender gave in frames: a cycle run late and the ones run
     // at once after it would otherwise bunch their messages together.
-    const JackSession *clock = nullptr;
+    const JackSession *session = nullptr;
+    FrameClock cycles{session ? session->sampleRate() : 1};
 #endif
 };
 
@@ -135,8 +137,8 @@ void onMessage(double, std::vector<unsigned char> *message, void *user)
         return;
     std::int64_t stamp = steadyNowNs();
 #if defined(TONOSCOPE_ENGINE_HAVE_JACK)
-    if (target->clock)
-        stamp = target->clock->cycleStartSteadyNs(stamp);
+    if (target->session)
+        stamp = target->cycles.steadyNsOf(target->session->cycleStart(), stamp);
 #endif
     target->ring->push(stamp, message->data(), message->size());
     target->signal->notify();
