@@ -1,6 +1,7 @@
 #include "theme/count_badge.h"
 
 #include "theme/app_theme.h"
+#include "theme/theme_follower.h"
 
 #include <QPainter>
 
@@ -16,7 +17,7 @@ CountBadge::CountBadge(int count, QWidget *parent)
     , _count(count)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &CountBadge::restyle);
+    followTheme(this, &CountBadge::restyle);
     restyle();
 }
 

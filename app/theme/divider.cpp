@@ -1,6 +1,7 @@
 #include "theme/divider.h"
 
 #include "theme/app_theme.h"
+#include "theme/theme_follower.h"
 
 #include <QPainter>
 
@@ -8,7 +9,7 @@ Divider::Divider(Qt::Orientation orientation, QWidget *parent)
     : QWidget(parent)
     , _orientation(orientation)
 {
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &Divider::restyle);
+    followTheme(this, &Divider::restyle);
     restyle();
 }
 

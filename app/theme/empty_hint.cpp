@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/icon_view.h"
 #include "theme/themed_label.h"
+#include "theme/theme_follower.h"
 
 #include <QHBoxLayout>
 
@@ -15,7 +16,7 @@ EmptyHint::EmptyHint(const QString &text, Icon icon, QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(_icon, 0, Qt::AlignTop);
     layout->addWidget(_label, 1);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &EmptyHint::restyle);
+    followTheme(this, &EmptyHint::restyle);
     restyle();
 }
 

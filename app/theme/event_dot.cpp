@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/event_colors.h"
+#include "theme/theme_follower.h"
 
 #include <QPainter>
 
@@ -15,7 +16,7 @@ EventDot::EventDot(const QColor &color, QWidget *parent)
     , _color(color.isValid() ? color : EventColors::fallback())
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &EventDot::restyle);
+    followTheme(this, &EventDot::restyle);
     restyle();
 }
 

@@ -4,6 +4,7 @@
 #include "theme/count_badge.h"
 #include "theme/divider.h"
 #include "theme/themed_label.h"
+#include "theme/theme_follower.h"
 
 #include <QChildEvent>
 #include <QHBoxLayout>
@@ -110,7 +111,7 @@ FormGroup::FormGroup(const QString &title, CountBadge *badge, QWidget *parent)
     layout->addWidget(_box);
     _boxLayout->setContentsMargins(0, 0, 0, 0);
     _boxLayout->setSpacing(0);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &FormGroup::restyle);
+    followTheme(this, &FormGroup::restyle);
     restyle();
 }
 
@@ -134,8 +135,11 @@ bool FormGroup::hasHeading() const
 void FormGroup::restyle()
 {
     const AppTheme &theme = AppTheme::current();
-    setContentsMargins(0, theme.px(spaceAbove), 0, 0);
+    // On the layouts, not the widgets: a widget's new margins lay its children
+    // out at once, and a theme change would do that for every group before the
+    // window's own pass does it again.
+    layout()->setContentsMargins(0, theme.px(spaceAbove), 0, 0);
     if (_heading)
-        _heading->setContentsMargins(theme.px(4), 0, theme.px(4), theme.px(headingGap));
+        _heading->layout()->setContentsMargins(theme.px(4), 0, theme.px(4), theme.px(headingGap));
     update();
 }

@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/themed_label.h"
+#include "theme/theme_follower.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -35,7 +36,7 @@ FormRow::FormRow(const QString &label, QWidget *control, const QString &descript
     if (_control)
         _control->setParent(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &FormRow::restyle);
+    followTheme(this, &FormRow::restyle);
     restyle();
 }
 

@@ -1,6 +1,7 @@
 #include "theme/header_action.h"
 
 #include "theme/app_theme.h"
+#include "theme/theme_follower.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -28,7 +29,7 @@ HeaderAction::HeaderAction(HeaderActionOptions options, QWidget *parent)
         if (_options.onPressed)
             _options.onPressed();
     });
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &HeaderAction::restyle);
+    followTheme(this, &HeaderAction::restyle);
 }
 
 void HeaderAction::setOptions(HeaderActionOptions options)

@@ -1,6 +1,7 @@
 #include "theme/hover_row.h"
 
 #include "theme/app_theme.h"
+#include "theme/theme_follower.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,7 +27,7 @@ HoverRow::HoverRow(QWidget *content, std::function<void()> onTap, QWidget *paren
         _background = value.value<QColor>();
         update();
     });
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &HoverRow::restyle);
+    followTheme(this, &HoverRow::restyle);
 }
 
 void HoverRow::setOnTap(std::function<void()> onTap)

@@ -1,6 +1,7 @@
 #include "theme/icon_button.h"
 
 #include "theme/app_theme.h"
+#include "theme/theme_follower.h"
 
 IconButton::IconButton(Icon icon, const QString &tooltip, QWidget *parent)
     : QToolButton(parent)
@@ -11,7 +12,7 @@ IconButton::IconButton(Icon icon, const QString &tooltip, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setProperty("iconButton", true);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &IconButton::restyle);
+    followTheme(this, &IconButton::restyle);
     restyle();
 }
 

@@ -1,6 +1,7 @@
 #include "theme/icon_view.h"
 
 #include "theme/app_theme.h"
+#include "theme/theme_follower.h"
 
 #include <QPainter>
 
@@ -11,7 +12,7 @@ IconView::IconView(Icon icon, double logicalSize, TextTone tone, QWidget *parent
     , _tone(tone)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &IconView::restyle);
+    followTheme(this, &IconView::restyle);
     restyle();
 }
 

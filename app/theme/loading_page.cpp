@@ -1,6 +1,7 @@
 #include "theme/loading_page.h"
 
 #include "theme/app_theme.h"
+#include "theme/theme_follower.h"
 
 #include <QProgressBar>
 #include <QVBoxLayout>
@@ -16,7 +17,7 @@ LoadingPage::LoadingPage(QWidget *parent) : QWidget(parent), _progress(new QProg
     _progress->setTextVisible(false);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(_progress, 0, Qt::AlignCenter);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &LoadingPage::_restyle);
+    followTheme(this, &LoadingPage::_restyle);
     _restyle();
 }
 

@@ -1,6 +1,7 @@
 #include "theme/panel_body.h"
 
 #include "theme/app_theme.h"
+#include "theme/theme_follower.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -26,7 +27,7 @@ PanelBody::PanelBody(QWidget *parent, double maxContentWidth)
     _columnLayout->setSpacing(0);
     setWidget(_content);
 
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &PanelBody::restyle);
+    followTheme(this, &PanelBody::restyle);
     restyle();
 }
 

@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/header_action.h"
 #include "theme/themed_label.h"
+#include "theme/theme_follower.h"
 
 #include <QHBoxLayout>
 
@@ -27,7 +28,7 @@ PanelHeader::PanelHeader(const QString &title, const QString &subtitle, QWidget 
     slotLayout->setContentsMargins(0, 0, 0, 0);
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &PanelHeader::restyle);
+    followTheme(this, &PanelHeader::restyle);
     restyle();
 }
 

@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/style_properties.h"
 #include "theme/themed_label.h"
+#include "theme/theme_follower.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ SnackBar::SnackBar(QWidget *window, const QString &message, int durationMs, cons
     if (durationMs > 0)
         _timer->start(durationMs);
     window->installEventFilter(this);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &SnackBar::restyle);
+    followTheme(this, &SnackBar::restyle);
     restyle();
 }
 

@@ -1,6 +1,7 @@
 #include "theme/status_pill.h"
 
 #include "theme/app_theme.h"
+#include "theme/theme_follower.h"
 
 #include <QPainter>
 
@@ -19,7 +20,7 @@ StatusPill::StatusPill(const QString &label, bool active, QWidget *parent)
     , _active(active)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &StatusPill::restyle);
+    followTheme(this, &StatusPill::restyle);
     restyle();
 }
 

@@ -1,6 +1,7 @@
 #include "theme/themed_label.h"
 
 #include "theme/app_theme.h"
+#include "theme/theme_follower.h"
 
 #include <QPainter>
 
@@ -15,7 +16,7 @@ ThemedLabel::ThemedLabel(const QString &text, const TextLook &look, QWidget *par
     , _look(look)
 {
     setTextFormat(Qt::PlainText);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &ThemedLabel::restyle);
+    followTheme(this, &ThemedLabel::restyle);
     restyle();
 }
 
@@ -76,13 +77,21 @@ void ThemedLabel::paintEvent(QPaintEvent *event)
     painter.drawText(contentsRect(), static_cast<int>(alignment() | Qt::TextSingleLine), displayedText());
 }
 
+// A theme change reaches every label: only what differs is set, since setting
+// a palette or font costs a propagation through the label even when nothing
+// changes.
 void ThemedLabel::restyle()
 {
-    setFont(AppTheme::current().font(_look.size, _look.weight, _look.letterSpacing));
-    QPalette p = palette();
+    const QFont font = AppTheme::current().font(_look.size, _look.weight, _look.letterSpacing);
+    if (!testAttribute(Qt::WA_SetFont) || font != this->font()) {
+        setFont(font);
+        updateGeometry();
+    }
     const QColor color = textColor();
+    QPalette p = palette();
+    if (testAttribute(Qt::WA_SetPalette) && p.color(QPalette::WindowText) == color && p.color(QPalette::Text) == color)
+        return;
     p.setColor(QPalette::WindowText, color);
     p.setColor(QPalette::Text, color);
     setPalette(p);
-    updateGeometry();
 }

@@ -1,6 +1,7 @@
 #include "theme/toggle_switch.h"
 
 #include "theme/app_theme.h"
+#include "theme/theme_follower.h"
 
 #include <QPainter>
 #include <QVariantAnimation>
@@ -37,7 +38,7 @@ ToggleSwitch::ToggleSwitch(QWidget *parent)
             update();
         }
     });
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &ToggleSwitch::restyle);
+    followTheme(this, &ToggleSwitch::restyle);
     restyle();
 }
 

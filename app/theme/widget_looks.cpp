@@ -25,11 +25,22 @@ namespace {
 constexpr double railLabelSize = 11;
 constexpr double toolTipTextSize = 12;
 
+// The kinds of look a widget can have; decided when the widget is polished
+// (the properties that ask for one are set before that, or followed by a new
+// polish), so a theme change looks nothing up by name.
+enum class Look { none, label, railItem, navigationRail, comboList, toolButton, progressBar, classFont };
+
+struct Remembered {
+    QPointer<QWidget> widget;
+    Look look = Look::none;
+    TextStyle style = TextStyle::bodyMedium; // for Look::label
+};
+
 // Widgets with a look of their own, by address; an entry whose widget is gone
 // is dropped on the next renewal.
-QHash<QWidget *, QPointer<QWidget>> &remembered()
+QHash<QWidget *, Remembered> &remembered()
 {
-    static QHash<QWidget *, QPointer<QWidget>> widgets;
+    static QHash<QWidget *, Remembered> widgets;
     return widgets;
 }
 
@@ -46,11 +57,23 @@ std::optional<TextStyle> textStyleOf(const QWidget *widget)
     return std::nullopt;
 }
 
+// Setting a palette or font costs a propagation through the widget and its
+// children even when nothing changes, and a theme change reaches every
+// remembered widget: only what differs is set.
 void setColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
 {
     QPalette palette = widget->palette();
+    if (widget->testAttribute(Qt::WA_SetPalette) && palette.color(role) == color)
+        return;
     palette.setColor(role, color);
     widget->setPalette(palette);
+}
+
+void setFont(QWidget *widget, const QFont &font)
+{
+    if (widget->testAttribute(Qt::WA_SetFont) && widget->font() == font)
+        return;
+    widget->setFont(font);
 }
 
 // The font a kind of control takes instead of the application's; none for
@@ -64,53 +87,76 @@ std::optional<QFont> classFont(const QWidget *widget, const AppTheme &theme)
     return std::nullopt;
 }
 
-// Applies the look; false when the widget has none. `owned` says the widget's
-// font came from here, so it may be replaced.
-bool applyLook(QWidget *widget, bool owned)
+// The look `widget` asks for. `owned` says the widget's font or palette came
+// from here, so it may be replaced.
+Remembered lookOf(QWidget *widget, bool owned)
 {
-    const AppTheme &theme = AppTheme::current();
-    const Palette &p = theme.palette();
-    if (const std::optional<TextStyle> style = textStyleOf(widget); style && qobject_cast<QLabel *>(widget)) {
-        widget->setFont(theme.font(*style));
-        setColor(widget, QPalette::WindowText, theme.color(*style));
-        return true;
-    }
-    if (widget->property(StyleProperty::railItem).toBool()) {
-        widget->setFont(theme.font(railLabelSize, fontWeightRegular));
-        return true;
-    }
-    if (widget->property(StyleProperty::navigationRail).toBool()) {
-        setColor(widget, QPalette::Window, p.surface);
-        return true;
-    }
+    if (const std::optional<TextStyle> style = textStyleOf(widget); style && qobject_cast<QLabel *>(widget))
+        return {widget, Look::label, *style};
+    if (widget->property(StyleProperty::railItem).toBool())
+        return {widget, Look::railItem};
+    if (widget->property(StyleProperty::navigationRail).toBool())
+        return {widget, Look::navigationRail};
     // A combo box's drop-down list sits on the raised surface of menus.
     if (qobject_cast<QAbstractItemView *>(widget) && widget->parentWidget() &&
-        widget->parentWidget()->inherits("QComboBoxPrivateContainer")) {
-        setColor(widget, QPalette::Base, p.surfaceRaised);
-        return true;
-    }
+        widget->parentWidget()->inherits("QComboBoxPrivateContainer"))
+        return {widget, Look::comboList};
     // Icon buttons draw their content in the secondary text colour; the style
     // paints their labels so, and code that makes an icon for a tool button
     // (the title bar's buttons) takes its colour from the button's palette.
-    if (qobject_cast<QToolButton *>(widget) && (owned || !widget->testAttribute(Qt::WA_SetPalette))) {
-        QPalette palette = widget->palette();
+    if (qobject_cast<QToolButton *>(widget) && (owned || !widget->testAttribute(Qt::WA_SetPalette)))
+        return {widget, Look::toolButton};
+    // Progress bars are thin lines; Qt would make them as tall as a text line.
+    if (auto *bar = qobject_cast<QProgressBar *>(widget); bar && bar->orientation() == Qt::Horizontal &&
+                                                          (owned || bar->maximumHeight() > StyleParts::progressBarHeight()))
+        return {widget, Look::progressBar};
+    if (classFont(widget, AppTheme::current()) && (owned || !widget->testAttribute(Qt::WA_SetFont)))
+        return {widget, Look::classFont};
+    return {widget, Look::none};
+}
+
+void applyLook(const Remembered &entry)
+{
+    QWidget *widget = entry.widget.data();
+    const AppTheme &theme = AppTheme::current();
+    const Palette &p = theme.palette();
+    switch (entry.look) {
+    case Look::label:
+        setFont(widget, theme.font(entry.style));
+        setColor(widget, QPalette::WindowText, theme.color(entry.style));
+        break;
+    case Look::railItem:
+        setFont(widget, theme.font(railLabelSize, fontWeightRegular));
+        break;
+    case Look::navigationRail:
+        setColor(widget, QPalette::Window, p.surface);
+        break;
+    case Look::comboList:
+        setColor(widget, QPalette::Base, p.surfaceRaised);
+        break;
+    case Look::toolButton: {
+        const QPalette current = widget->palette();
+        if (widget->testAttribute(Qt::WA_SetPalette) &&
+            current.color(QPalette::Active, QPalette::ButtonText) == p.textSecondary &&
+            current.color(QPalette::Inactive, QPalette::ButtonText) == p.textSecondary &&
+            current.color(QPalette::Disabled, QPalette::ButtonText) == p.textMuted)
+            break;
+        QPalette palette = current;
         palette.setColor(QPalette::Active, QPalette::ButtonText, p.textSecondary);
         palette.setColor(QPalette::Inactive, QPalette::ButtonText, p.textSecondary);
         palette.setColor(QPalette::Disabled, QPalette::ButtonText, p.textMuted);
         widget->setPalette(palette);
-        return true;
+        break;
     }
-    // Progress bars are thin lines; Qt would make them as tall as a text line.
-    if (auto *bar = qobject_cast<QProgressBar *>(widget); bar && bar->orientation() == Qt::Horizontal &&
-                                                          (owned || bar->maximumHeight() > StyleParts::progressBarHeight())) {
-        bar->setMaximumHeight(StyleParts::progressBarHeight());
-        return true;
+    case Look::progressBar:
+        widget->setMaximumHeight(StyleParts::progressBarHeight());
+        break;
+    case Look::classFont:
+        setFont(widget, *classFont(widget, theme));
+        break;
+    case Look::none:
+        break;
     }
-    if (const std::optional<QFont> font = classFont(widget, theme); font && (owned || !widget->testAttribute(Qt::WA_SetFont))) {
-        widget->setFont(*font);
-        return true;
-    }
-    return false;
 }
 } // namespace
 
@@ -126,11 +172,14 @@ void polish(QWidget *widget)
 {
     auto &widgets = remembered();
     const auto known = widgets.constFind(widget);
-    const bool owned = known != widgets.cend() && known.value() == widget;
-    if (applyLook(widget, owned))
-        widgets.insert(widget, widget);
-    else
+    const bool owned = known != widgets.cend() && known->widget == widget;
+    const Remembered entry = lookOf(widget, owned);
+    if (entry.look == Look::none) {
         widgets.remove(widget);
+        return;
+    }
+    applyLook(entry);
+    widgets.insert(widget, entry);
 }
 
 void renew(bool newScale)
@@ -151,9 +200,10 @@ void renew(bool newScale)
     }
     auto &widgets = remembered();
     for (auto it = widgets.begin(); it != widgets.end();) {
-        if (it.value().isNull() || !applyLook(it.value().data(), true)) {
+        if (it->widget.isNull()) {
             it = widgets.erase(it);
         } else {
+            applyLook(*it);
             ++it;
         }
     }

@@ -18,6 +18,7 @@
 #include "theme/panel_header.h"
 #include "theme/themed_label.h"
 #include "theme/toggle_switch.h"
+#include "theme/theme_follower.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -114,7 +115,7 @@ void _DevicesPanelState::_build()
     _sourceGroup->addRow(sourceRow);
     _body->addWidget(_sourceGroup);
 
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, _screen, [this] { _restyle(); });
+    followTheme(_screen, [this] { _restyle(); });
     _restyle();
     _rebuild();
 }

@@ -7,6 +7,7 @@
 #include "theme/status_pill.h"
 #include "theme/themed_label.h"
 #include "theme/tool_tip_delay.h"
+#include "theme/theme_follower.h"
 
 #include <QHBoxLayout>
 
@@ -64,7 +65,7 @@ PortTile::PortTile(const PortInfo &port, bool connected, const Texts &texts, std
         layout->addWidget(room);
     }
     ToolTipDelay::install(_row, toolTipDelayMs);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &PortTile::restyle);
+    followTheme(this, &PortTile::restyle);
     setConnected(connected);
 }
 

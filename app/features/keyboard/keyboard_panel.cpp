@@ -9,6 +9,7 @@
 #include "l10n/app_localizations.h"
 #include "theme/loading_page.h"
 #include "theme/app_theme.h"
+#include "theme/theme_follower.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -89,7 +90,7 @@ KeyboardPanel::KeyboardPanel(MIDIClient &client, AppLog &log, QWidget *parent)
     connect(_piano, &PianoWidget::noteOn, this, [this](int note) { _run(_noteOn(note)); });
     connect(_piano, &PianoWidget::noteOff, this, [this](int note) { _run(_noteOff(note)); });
     connect(_piano, &PianoWidget::releaseAllRequested, this, [this] { _run(_releaseAll()); });
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, [this] {
+    followTheme(this, [this] {
         _rebuild();
         _applyLayout();
     });

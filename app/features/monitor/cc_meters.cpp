@@ -3,6 +3,7 @@
 #include "core/midi_display.h"
 #include "theme/app_theme.h"
 #include "theme/event_colors.h"
+#include "theme/theme_follower.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -19,7 +20,7 @@ CcMeters::CcMeters(QWidget *parent) : QWidget(parent)
         setFixedHeight(AppTheme::current().px(rowHeight));
         update();
     };
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, restyle);
+    followTheme(this, restyle);
     restyle();
 }
 

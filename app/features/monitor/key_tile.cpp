@@ -3,6 +3,7 @@
 #include "core/midi_display.h"
 #include "theme/app_theme.h"
 #include "theme/event_colors.h"
+#include "theme/theme_follower.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -30,7 +31,7 @@ _KeyTile::_KeyTile(ActiveNote note, bool middleC3, QWidget *parent)
     _blend.setDuration(animationMs);
     _blend.setEasingCurve(QEasingCurve::OutCubic);
     connect(&_blend, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &_KeyTile::_restyle);
+    followTheme(this, &_KeyTile::_restyle);
     setFixedSize(sizeHint());
     // A tile that appears fades in from nothing.
     _fromOpacity = 0;

@@ -5,6 +5,7 @@
 #include "theme/app_theme.h"
 #include "theme/event_colors.h"
 #include "theme/event_dot.h"
+#include "theme/theme_follower.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -31,7 +32,7 @@ KindHistogram::KindHistogram(QWidget *parent) : QWidget(parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &KindHistogram::_relayout);
+    followTheme(this, &KindHistogram::_relayout);
     retranslate();
 }
 

@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 #include "theme/themed_label.h"
+#include "theme/theme_follower.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -41,7 +42,7 @@ LiveKeys::LiveKeys(QWidget *parent)
     _stack->addWidget(_scroll);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     _scroll->viewport()->installEventFilter(this);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &LiveKeys::_restyle);
+    followTheme(this, &LiveKeys::_restyle);
     _restyle();
     retranslate();
 }

@@ -9,6 +9,7 @@
 #include "theme/event_dot.h"
 #include "theme/icons.h"
 #include "theme/themed_label.h"
+#include "theme/theme_follower.h"
 
 #include <QHBoxLayout>
 #include <QFontMetrics>
@@ -64,7 +65,7 @@ MonitorDetailPane::MonitorDetailPane(_MonitorPanelState &state, QWidget *parent)
     connect(_copy, &QPushButton::clicked, this, &MonitorDetailPane::copyRequested);
     connect(_saveSysex, &QPushButton::clicked, this, &MonitorDetailPane::saveSysexRequested);
     connect(_close, &QToolButton::clicked, this, [this] { _state.setSelectedSeq(std::nullopt); });
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &MonitorDetailPane::restyle);
+    followTheme(this, &MonitorDetailPane::restyle);
     restyle();
     refresh();
 }

@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/icon_view.h"
 #include "theme/themed_label.h"
+#include "theme/theme_follower.h"
 
 #include <QVBoxLayout>
 
@@ -20,7 +21,7 @@ MonitorEmptyHint::MonitorEmptyHint(QWidget *parent)
     layout->addWidget(_label);
     layout->addStretch(1);
     auto restyle = [layout] { layout->setSpacing(AppTheme::current().px(12)); };
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, restyle);
+    followTheme(this, restyle);
     restyle();
 }
 

@@ -8,6 +8,7 @@
 #include "theme/icon_button.h"
 #include "theme/icon_view.h"
 #include "theme/themed_label.h"
+#include "theme/theme_follower.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -92,7 +93,7 @@ MonitorFilterBar::MonitorFilterBar(_MonitorPanelState &state, WindowService &win
     connect(&_state, &_MonitorPanelState::filtersChanged, this, &MonitorFilterBar::refresh);
     connect(&_state, &_MonitorPanelState::sectionsChanged, this, &MonitorFilterBar::refresh);
     connect(&_state, &_MonitorPanelState::cycleApplied, this, &MonitorFilterBar::refresh);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &MonitorFilterBar::_restyle);
+    followTheme(this, &MonitorFilterBar::_restyle);
     _restyle();
     retranslate();
 }

@@ -5,6 +5,7 @@
 #include "theme/event_colors.h"
 #include "theme/themed_label.h"
 #include "theme/wrap_layout.h"
+#include "theme/theme_follower.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -114,7 +115,7 @@ MonitorFilterSection::MonitorFilterSection(_MonitorPanelState &state, QWidget *p
     connect(_all, &QCheckBox::clicked, this, [this](bool checked) { _state.setAllChannels(checked); });
     connect(&_state, &_MonitorPanelState::filtersChanged, this, &MonitorFilterSection::refresh);
     connect(&_state, &_MonitorPanelState::sectionsChanged, this, &MonitorFilterSection::refresh);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &MonitorFilterSection::_restyle);
+    followTheme(this, &MonitorFilterSection::_restyle);
     _restyle();
     retranslate();
 }

@@ -5,6 +5,7 @@
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 #include "theme/themed_label.h"
+#include "theme/theme_follower.h"
 
 #include <QPainter>
 
@@ -41,7 +42,7 @@ MonitorHeaderRow::MonitorHeaderRow(QWidget *parent) : QWidget(parent)
         _handles[std::size_t(key)] = handle;
     }
     retranslate();
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, [this] {
+    followTheme(this, [this] {
         updateGeometry();
         _place();
     });

@@ -4,6 +4,7 @@
 #include "features/monitor/kind_histogram.h"
 #include "features/monitor/live_keys.h"
 #include "theme/app_theme.h"
+#include "theme/theme_follower.h"
 
 #include <QPainter>
 
@@ -22,7 +23,7 @@ MonitorLiveSection::MonitorLiveSection(_MonitorPanelState &state, QWidget *paren
     connect(&_state, &_MonitorPanelState::prefsChanged, this, &MonitorLiveSection::refresh);
     connect(&_state, &_MonitorPanelState::sectionsChanged, this, &MonitorLiveSection::refresh);
     // Sizes follow the UI scale.
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, [this] {
+    followTheme(this, [this] {
         updateGeometry();
         _place();
         update();

@@ -21,6 +21,7 @@
 #include "theme/app_theme.h"
 #include "theme/panel_header.h"
 #include "theme/themed_label.h"
+#include "theme/theme_follower.h"
 
 #include <QClipboard>
 #include <QFrame>
@@ -134,11 +135,17 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
         if (const RecordedEvent *event = _state->_selectedEvent())
             runDetached(_state->_saveSysex(*event), uncaughtErrorLogger(_context.log));
     });
+    // Every stored change comes here, each step of a scale drag too: the texts
+    // are made anew only for a new language.
+    _language = context.preferences.prefs().language;
     connect(&context.preferences, &PreferencesController::prefsChanged, this, [this](const AppPreferences &prefs) {
-        _retranslate();
+        if (prefs.language != _language) {
+            _language = prefs.language;
+            _retranslate();
+        }
         _state->setPrefs(prefs.monitor);
     });
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &MonitorPanel::_restyle);
+    followTheme(this, &MonitorPanel::_restyle);
     // Ports may have come or been renamed while the application was in the background.
     connect(&context.portChanges, &PortChangeNotifier::changed, this, [this] {
         runDetached(_state->_loadPortNames(), uncaughtErrorLogger(_context.log));

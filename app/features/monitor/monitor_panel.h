@@ -89,4 +89,5 @@ private:
     QWidget *_detailDivider;
     MonitorDetailPane *_detail;
     QPointer<QWidget> _searchField;
+    QString _language; // of the texts shown
 };

@@ -9,6 +9,7 @@
 #include "theme/icon_view.h"
 #include "theme/panel_header.h"
 #include "theme/themed_label.h"
+#include "theme/theme_follower.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -65,7 +66,7 @@ MonitorToolbar::MonitorToolbar(PanelHeader &header, _MonitorPanelState &state, U
     connect(&_state, &_MonitorPanelState::changed, this, &MonitorToolbar::refresh);
     connect(&_state, &_MonitorPanelState::filtersChanged, this, &MonitorToolbar::refresh);
     connect(&_state, &_MonitorPanelState::bufferReset, this, &MonitorToolbar::refresh);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &MonitorToolbar::retranslate);
+    followTheme(&_header, [this] { retranslate(); });
     retranslate();
 }
 

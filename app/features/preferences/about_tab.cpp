@@ -16,6 +16,7 @@
 #include "theme/icons.h"
 #include "theme/snack_bar.h"
 #include "theme/themed_label.h"
+#include "theme/theme_follower.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -40,7 +41,7 @@ QPushButton *linkButton(Icon icon, const QString &label, const QString &key)
         button->setIcon(Icons::icon(icon, theme.palette().textSecondary));
         button->setIconSize(QSize(theme.px(16), theme.px(16)));
     };
-    QObject::connect(AppTheme::notifier(), &ThemeNotifier::changed, button, restyle);
+    followTheme(button, restyle);
     restyle();
     return button;
 }
@@ -48,10 +49,10 @@ QPushButton *linkButton(Icon icon, const QString &label, const QString &key)
 // Runs `restyle` now and on every theme change while `owner` exists, so that
 // paddings and gaps follow the UI scale.
 template <typename Restyle>
-void followTheme(QObject *owner, Restyle restyle)
+void styleNowAndFollow(QWidget *owner, Restyle restyle)
 {
     restyle();
-    QObject::connect(AppTheme::notifier(), &ThemeNotifier::changed, owner, restyle);
+    followTheme(owner, restyle);
 }
 
 QWidget *header(const AppLocalizations &texts, QPushButton *website, QPushButton *privacy)
@@ -91,7 +92,7 @@ QWidget *header(const AppLocalizations &texts, QPushButton *website, QPushButton
     links->addWidget(privacy);
     links->addStretch(1);
     column->addLayout(links);
-    followTheme(content, [column, row, taglineGap, text, links] {
+    styleNowAndFollow(content, [column, row, taglineGap, text, links] {
         const AppTheme &theme = AppTheme::current();
         column->setContentsMargins(theme.px(14), theme.px(14), theme.px(14), theme.px(8));
         column->setSpacing(theme.px(8));
@@ -107,7 +108,7 @@ QWidget *licenseRow(const License &license)
 {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
-    followTheme(row, [layout] {
+    styleNowAndFollow(row, [layout] {
         const AppTheme &theme = AppTheme::current();
         layout->setContentsMargins(theme.px(14), theme.px(8), theme.px(14), theme.px(8));
     });
@@ -138,7 +139,7 @@ AboutTab::AboutTab(UrlLauncher &launcher, QWidget *parent) : PanelBody(parent), 
     // Built inside the tab, so that the card finds the window's language.
     auto *promo = new QWidget(column());
     auto *promoLayout = new QVBoxLayout(promo);
-    followTheme(promo, [promoLayout] { promoLayout->setContentsMargins(0, AppTheme::current().px(12), 0, 0); });
+    styleNowAndFollow(promo, [promoLayout] { promoLayout->setContentsMargins(0, AppTheme::current().px(12), 0, 0); });
     promoLayout->addWidget(new ChordnestPromoCard(launcher, promo));
     addWidget(promo);
 
@@ -151,7 +152,7 @@ AboutTab::AboutTab(UrlLauncher &launcher, QWidget *parent) : PanelBody(parent), 
                                        QStringLiteral(" · © 2026 ") + texts.aboutWebsite(),
                                    TextStyle::bodySmall);
     rights->setObjectName(QStringLiteral("about-rights"));
-    followTheme(rights, [rights] {
+    styleNowAndFollow(rights, [rights] {
         rights->setContentsMargins(AppTheme::current().px(4), AppTheme::current().px(10), 0, 0);
     });
     addWidget(rights);

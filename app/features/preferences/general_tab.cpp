@@ -10,6 +10,7 @@
 #include "theme/icons.h"
 #include "theme/segmented_button.h"
 #include "theme/themed_label.h"
+#include "theme/theme_follower.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -74,7 +75,7 @@ GeneralTab::GeneralTab(PreferencesController &controller, UncaughtErrorHandler o
     addWidget(lookGroup);
     addWidget(modeGroup);
     setPrefs(prefs);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &GeneralTab::_restyleIcons);
+    followTheme(this, &GeneralTab::_restyleIcons);
     _restyleIcons();
 }
 

@@ -4,6 +4,7 @@
 #include "theme/form_row.h"
 #include "theme/themed_label.h"
 #include "theme/toggle_switch.h"
+#include "theme/theme_follower.h"
 
 #include <QHBoxLayout>
 #include <QSignalBlocker>
@@ -53,7 +54,7 @@ SliderRow::SliderRow(std::function<void(double)> onChanged, const QString &key, 
     connect(_slider, &QSlider::valueChanged, this, &SliderRow::_onStep);
     connect(_slider, &QSlider::sliderPressed, this, &SliderRow::_showDragLabel);
     connect(_slider, &QSlider::sliderReleased, this, [] { QToolTip::hideText(); });
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &SliderRow::_restyle);
+    followTheme(this, &SliderRow::_restyle);
     _restyle();
 }
 

@@ -10,6 +10,7 @@
 #include "l10n/host_strings.h"
 #include "theme/app_theme.h"
 #include "theme/panel_body.h"
+#include "theme/theme_follower.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -80,7 +81,7 @@ PreferencesDialog::PreferencesDialog(PreferencesController &controller, UrlLaunc
 
     _buildPages();
     connect(&controller, &PreferencesController::prefsChanged, this, &PreferencesDialog::_onPrefsChanged);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &PreferencesDialog::_restyle);
+    followTheme(this, &PreferencesDialog::_restyle);
     _restyle();
 }
 

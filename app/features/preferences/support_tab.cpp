@@ -13,6 +13,7 @@
 #include "theme/segmented_button.h"
 #include "theme/themed_label.h"
 #include "theme/wrap_layout.h"
+#include "theme/theme_follower.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -77,7 +78,7 @@ SupportTab::SupportTab(PreferencesController &controller, UrlLauncher &launcher,
         column->invalidate();
     };
     restyle();
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, content, restyle);
+    followTheme(content, restyle);
     auto *supportGroup = new FormGroup(texts.supportTitle());
     supportGroup->addRow(content);
 

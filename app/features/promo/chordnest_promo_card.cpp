@@ -8,6 +8,7 @@
 #include "theme/header_action.h"
 #include "theme/themed_label.h"
 #include "theme/wrap_layout.h"
+#include "theme/theme_follower.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -68,7 +69,7 @@ ChordnestPromoCard::ChordnestPromoCard(UrlLauncher &launcher, QWidget *parent)
     _error->hide();
     column->addWidget(_error);
 
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &ChordnestPromoCard::_restyle);
+    followTheme(this, &ChordnestPromoCard::_restyle);
     _restyle();
 }
 

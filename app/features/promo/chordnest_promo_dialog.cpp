@@ -3,6 +3,7 @@
 #include "features/promo/chordnest_promo_card.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
+#include "theme/theme_follower.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -21,7 +22,7 @@ ChordnestPromoDialog::ChordnestPromoDialog(UrlLauncher &launcher, QWidget *paren
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     column->addWidget(close, 0, Qt::AlignRight);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &ChordnestPromoDialog::_restyle);
+    followTheme(this, &ChordnestPromoDialog::_restyle);
     _restyle();
 }
 

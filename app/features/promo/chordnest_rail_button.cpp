@@ -4,6 +4,7 @@
 #include "features/promo/promo_images.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
+#include "theme/theme_follower.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -27,7 +28,7 @@ ChordnestRailButton::ChordnestRailButton(UrlLauncher &launcher, bool compact, QW
     setFocusPolicy(Qt::NoFocus);
     setToolTip(l10n(this).promoRailTooltip());
     connect(this, &QAbstractButton::clicked, this, [this] { showChordnestPromoDialog(this, _launcher); });
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &ChordnestRailButton::_restyle);
+    followTheme(this, &ChordnestRailButton::_restyle);
     _restyle();
 }
 

@@ -1,6 +1,7 @@
 #include "features/promo/promo_images.h"
 
 #include "theme/app_theme.h"
+#include "theme/theme_follower.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -14,7 +15,7 @@ RoundedImage::RoundedImage(const QString &path, double logicalSize, double logic
     : QWidget(parent), _image(path), _size(logicalSize), _radius(logicalRadius)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &RoundedImage::_restyle);
+    followTheme(this, &RoundedImage::_restyle);
     _restyle();
 }
 

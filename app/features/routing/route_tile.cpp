@@ -5,6 +5,7 @@
 #include "theme/icon_view.h"
 #include "theme/themed_label.h"
 #include "theme/toggle_switch.h"
+#include "theme/theme_follower.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -48,7 +49,7 @@ RouteTile::RouteTile(const RouteInfo &route, const QString &names, const Texts &
     _delete->setObjectName(QStringLiteral("route-delete"));
     connect(_delete, &QToolButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
     layout->addWidget(_delete);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &RouteTile::restyle);
+    followTheme(this, &RouteTile::restyle);
     restyle();
 }
 

@@ -17,6 +17,7 @@
 #include "theme/panel_header.h"
 #include "theme/themed_label.h"
 #include "theme/toggle_switch.h"
+#include "theme/theme_follower.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -117,7 +118,7 @@ void _RoutingPanelState::_build()
     _routesSlot = slot(_body->column());
     _body->addWidget(_routesSlot);
 
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, _pages, [this] { _restyle(); });
+    followTheme(_pages, [this] { _restyle(); });
     _restyle();
     _rebuild();
 }

@@ -19,9 +19,11 @@
 #include "theme/snack_bar.h"
 #include "theme/themed_label.h"
 #include "theme/toggle_switch.h"
+#include "theme/theme_follower.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QListView>
 #include <QCoro/QCoroTimer>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -88,7 +90,7 @@ SenderPanel::SenderPanel(Services services, QWidget *parent)
 
     connect(&_services.portChanges, &PortChangeNotifier::changed, this, [this] { _run(_load()); });
     connect(&_services.virtualSource, &VirtualSourceController::changed, this, [this] { _run(_onSourceChanged()); });
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &SenderPanel::_restyle);
+    followTheme(this, &SenderPanel::_restyle);
     _run(_load());
 }
 
@@ -389,6 +391,10 @@ QComboBox *SenderPanel::_dropdown(const QStringList &items, int current, const Q
     auto *combo = new QComboBox();
     combo->setObjectName(key);
     combo->setToolTip(tooltip);
+    // Lists of up to 128 lines of one height: measured by their first line, so a
+    // font change does not shape every line again.
+    if (auto *list = qobject_cast<QListView *>(combo->view()))
+        list->setUniformItemSizes(true);
     combo->addItems(items);
     combo->setCurrentIndex(current);
     return combo;

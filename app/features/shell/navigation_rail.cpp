@@ -1,6 +1,7 @@
 #include "navigation_rail.h"
 
 #include "theme/app_theme.h"
+#include "theme/theme_follower.h"
 
 #include <cmath>
 
@@ -25,7 +26,7 @@ NavigationRail::NavigationRail(QWidget *parent) : QWidget(parent), _layout(new Q
     _layout->addStretch(1); // destinations above, the footer below
     _group.setExclusive(true);
     connect(&_group, &QButtonGroup::idClicked, this, &NavigationRail::destinationChosen);
-    connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &NavigationRail::_restyle);
+    followTheme(this, &NavigationRail::_restyle);
 }
 
 void NavigationRail::setDestinations(const QList<Destination> &destinations)

@@ -3,6 +3,7 @@
 #include "theme/icons.h"
 #include "theme/panel_header.h"
 #include "theme/style_properties.h"
+#include "theme/theme_follower.h"
 #include "theme/themed_label.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QTest>
 
 #include <cmath>
 #include <limits>
@@ -101,6 +103,39 @@ TEST_F(AppThemeTest, ScaleChangesSizesAndFontsOfLiveWidgets)
     EXPECT_GT(button->sizeHint().height(), buttonHeight * 3 / 2);
     EXPECT_EQ(AppTheme::current().px(760), 1520);
     EXPECT_DOUBLE_EQ(AppTheme::current().logical(840), 420);
+}
+
+// A window with every panel built restyles at once only what is visible; a
+// hidden page catches up as it is shown, before it is painted, and a widget
+// that stays hidden once the theme has settled, however many changes came.
+TEST_F(AppThemeTest, HiddenWidgetsRestyleWhenShownOrOnceTheThemeSettles)
+{
+    QWidget window;
+    auto *visible = new QWidget(&window);
+    auto *page = new QWidget(&window);
+    auto *onPage = new QWidget(page);
+    page->hide();
+    window.show();
+    QWidget neverShown;
+    int restyles[3] = {};
+    followTheme(visible, [&] { ++restyles[0]; });
+    followTheme(onPage, [&] { ++restyles[1]; });
+    followTheme(&neverShown, [&] { ++restyles[2]; });
+
+    AppTheme::dark().apply();
+    AppTheme::dark().withScale(1.5).apply();
+    AppTheme::light().withScale(1.25).apply();
+    EXPECT_EQ(restyles[0], 3);
+    EXPECT_EQ(restyles[1], 0);
+    EXPECT_EQ(restyles[2], 0);
+
+    page->show();
+    EXPECT_EQ(restyles[1], 1);
+    QTRY_COMPARE_WITH_TIMEOUT(restyles[2], 1, int(catchUpDelay.count()) * 10);
+    QTest::qWait(int(catchUpDelay.count()) * 2);
+    EXPECT_EQ(restyles[0], 3);
+    EXPECT_EQ(restyles[1], 1);
+    EXPECT_EQ(restyles[2], 1);
 }
 
 TEST(AppThemeSystemModeTest, PlatformWindowLightnessDecides)
