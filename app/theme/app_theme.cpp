@@ -221,6 +221,6 @@ void AppTheme::apply() const
         }
     }
     WidgetLooks::applyApplication(*this, newScale);
-    WidgetLooks::renew(newScale);
+    emit notifier()->looksChanged();
     emit notifier()->changed();
 }

@@ -18,6 +18,10 @@
 class ThemeNotifier : public QObject {
     Q_OBJECT
 signals:
+    // Emitted first when a theme was applied: standard widgets take their
+    // looks (fonts, colours, style sheets) on it, before any component
+    // restyles and measures them.
+    void looksChanged();
     // Emitted after a theme was applied; components restyle themselves on it.
     void changed();
 };

@@ -9,8 +9,9 @@
 namespace {
 class ThemeFollower;
 
-// Followers whose widget was hidden at the last change, in the order they were
-// made (parents before their children, as when they were first styled).
+// Followers whose widget was hidden at the last change: looks first, then
+// components, each in the order they were made (parents before their
+// children, as when they were first styled).
 QMap<quint64, ThemeFollower *> &pending()
 {
     static QMap<quint64, ThemeFollower *> followers;
@@ -21,13 +22,14 @@ QTimer &catchUpTimer();
 
 class ThemeFollower final : public QObject {
 public:
-    ThemeFollower(QWidget *widget, std::function<void()> restyle)
+    ThemeFollower(QWidget *widget, std::function<void()> restyle, ThemePhase phase)
         : QObject(widget)
         , _widget(widget)
         , _restyle(std::move(restyle))
-        , _serial(nextSerial++)
+        , _serial(nextSerial++ | (phase == ThemePhase::components ? componentsBit : 0))
     {
-        connect(AppTheme::notifier(), &ThemeNotifier::changed, this, &ThemeFollower::themeChanged);
+        connect(AppTheme::notifier(), phase == ThemePhase::looks ? &ThemeNotifier::looksChanged : &ThemeNotifier::changed,
+                this, &ThemeFollower::themeChanged);
         widget->installEventFilter(this);
     }
     ~ThemeFollower() override { pending().remove(_serial); }
@@ -57,6 +59,7 @@ private:
         catchUpTimer().start();
     }
 
+    static constexpr quint64 componentsBit = quint64(1) << 62;
     static inline quint64 nextSerial = 0;
     QWidget *_widget;
     std::function<void()> _restyle;
@@ -80,7 +83,7 @@ QTimer &catchUpTimer()
 }
 } // namespace
 
-void followTheme(QWidget *widget, std::function<void()> restyle)
+void followTheme(QWidget *widget, std::function<void()> restyle, ThemePhase phase)
 {
-    new ThemeFollower(widget, std::move(restyle));
+    new ThemeFollower(widget, std::move(restyle), phase);
 }

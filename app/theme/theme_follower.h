@@ -14,7 +14,12 @@
 
 inline constexpr std::chrono::milliseconds catchUpDelay{300};
 
-void followTheme(QWidget *widget, std::function<void()> restyle);
+// Which of the theme's two signals the restyle follows: standard widgets'
+// looks come before the components that measure them, on a change and when
+// hidden widgets catch up.
+enum class ThemePhase { looks, components };
+
+void followTheme(QWidget *widget, std::function<void()> restyle, ThemePhase phase = ThemePhase::components);
 
 template <typename Widget>
 void followTheme(Widget *widget, void (Widget::*restyle)())

@@ -3,6 +3,7 @@
 #include "theme/app_theme.h"
 #include "theme/style_parts.h"
 #include "theme/style_properties.h"
+#include "theme/theme_follower.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 namespace {
 // Logical sizes.
@@ -36,11 +38,17 @@ struct Remembered {
     TextStyle style = TextStyle::bodyMedium; // for Look::label
 };
 
-// Widgets with a look of their own, by address; an entry whose widget is gone
-// is dropped on the next renewal.
-QHash<QWidget *, Remembered> &remembered()
+// Widgets that follow the theme here, by address: those with a look of their
+// own, with a style sheet of their own, and combo boxes. Each has a follower
+// (made once, gone with the widget) that renews it on a theme change.
+struct Followed {
+    Remembered look;
+    double scale = 0; // of the theme the widget last took
+};
+
+QHash<QWidget *, Followed> &followed()
 {
-    static QHash<QWidget *, Remembered> widgets;
+    static QHash<QWidget *, Followed> widgets;
     return widgets;
 }
 
@@ -170,42 +178,44 @@ void applyApplication(const AppTheme &theme, bool newScale)
 
 void polish(QWidget *widget)
 {
-    auto &widgets = remembered();
-    const auto known = widgets.constFind(widget);
-    const bool owned = known != widgets.cend() && known->widget == widget;
-    const Remembered entry = lookOf(widget, owned);
-    if (entry.look == Look::none) {
-        widgets.remove(widget);
+    auto &widgets = followed();
+    const auto known = widgets.find(widget);
+    const bool owned = known != widgets.end() && known->look.look != Look::none;
+    const Remembered look = lookOf(widget, owned);
+    if (look.look != Look::none)
+        applyLook(look);
+    if (known != widgets.end()) {
+        known->look = look;
         return;
     }
-    applyLook(entry);
-    widgets.insert(widget, entry);
+    const bool comboBox = qobject_cast<QComboBox *>(widget) != nullptr;
+    if (look.look == Look::none && !comboBox && widget->styleSheet().isEmpty())
+        return;
+    widgets.insert(widget, {look, AppTheme::current().scale()});
+    QObject::connect(widget, &QObject::destroyed, [widget] { followed().remove(widget); });
+    followTheme(widget, [widget, comboBox] { renew(widget, comboBox); }, ThemePhase::looks);
 }
 
-void renew(bool newScale)
+void renew(QWidget *widget, bool comboBox)
 {
-    const QWidgetList all = QApplication::allWidgets();
-    for (QWidget *widget : all) {
-        // A widget with a style sheet of its own keeps the palette it was
-        // polished with; polished again, it takes the new one.
-        if (!widget->styleSheet().isEmpty())
-            widget->setStyleSheet(widget->styleSheet());
-        // A combo box forgets its least size only when told that the style
-        // changed (a new font renews just its preferred size); at a new scale
-        // the style's measures have changed.
-        if (newScale && qobject_cast<QComboBox *>(widget)) {
-            QEvent styleChange(QEvent::StyleChange);
-            QCoreApplication::sendEvent(widget, &styleChange);
-        }
-    }
-    auto &widgets = remembered();
-    for (auto it = widgets.begin(); it != widgets.end();) {
-        if (it->widget.isNull()) {
-            it = widgets.erase(it);
-        } else {
-            applyLook(*it);
-            ++it;
-        }
+    const auto entry = followed().find(widget);
+    if (entry == followed().end())
+        return;
+    const double scale = AppTheme::current().scale();
+    const bool newScale = std::exchange(entry->scale, scale) != scale;
+    // A widget with a style sheet of its own keeps the palette it was
+    // polished with; polished again (which renews its look too), it takes
+    // the new one.
+    if (!widget->styleSheet().isEmpty())
+        widget->setStyleSheet(widget->styleSheet());
+    else if (entry->look.look != Look::none)
+        applyLook(entry->look);
+    // A combo box forgets its least size only when told that the style
+    // changed (a new font renews just its preferred size); at a new scale
+    // the style's measures have changed.
+    if (newScale && comboBox) {
+        QEvent styleChange(QEvent::StyleChange);
+        QCoreApplication::sendEvent(widget, &styleChange);
     }
 }
 } // namespace WidgetLooks

@@ -13,10 +13,12 @@ namespace WidgetLooks {
 // The tooltips' palette and font. `newScale` is false when only colours
 // changed: fonts are left alone then.
 void applyApplication(const AppTheme &theme, bool newScale);
-// Gives `widget` the look its properties ask for, and remembers it for renew().
+// Gives `widget` the look its properties ask for, and has it follow the theme
+// (see theme_follower.h: at once while visible, else when next shown) when it
+// has a look, a style sheet of its own, or is a combo box.
 void polish(QWidget *widget);
-// Renews every remembered widget's look for the current theme, and what Qt
-// keeps of the theme before in widgets that have a style sheet of their own
-// (colours) and in combo boxes (sizes, when `newScale`).
-void renew(bool newScale);
+// Renews a followed widget for the current theme: its look, what Qt keeps of
+// the theme before in a widget with a style sheet of its own (colours), and in
+// a combo box (sizes, at a new scale).
+void renew(QWidget *widget, bool comboBox);
 } // namespace WidgetLooks

@@ -61,7 +61,7 @@ TEST_F(AppThemeTest, TextStyleLabelsTakeColourFromTheTheme)
 {
     QLabel label(QStringLiteral("Hint"));
     label.setProperty(StyleProperty::textStyle, textStyleName(TextStyle::labelSmall));
-    label.ensurePolished();
+    label.show(); // a hidden one catches up when shown
     EXPECT_EQ(label.palette().color(QPalette::WindowText), Palette::light().textMuted);
 
     AppTheme::dark().apply();

@@ -114,8 +114,9 @@ TEST_F(StyleDrawingTest, ColourChangesKeepFontsAndScaleChangesRenewThem)
     QPushButton button(QStringLiteral("Connect"));
     QLabel label(QStringLiteral("Hint"));
     label.setProperty(StyleProperty::textStyle, textStyleName(TextStyle::labelSmall));
-    label.ensurePolished();
-    button.ensurePolished();
+    // Shown: hidden widgets catch up when shown or once the theme settles.
+    label.show();
+    button.show();
     const auto expectFonts = [&](const AppTheme &theme) {
         EXPECT_DOUBLE_EQ(button.font().pointSizeF(), theme.font(13, fontWeightMedium).pointSizeF());
         EXPECT_EQ(button.font().weight(), QFont::Medium);
