@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace e2e;
 
@@ -45,6 +46,7 @@ struct Arrivals {
     int outOfOrder = 0;
     int repeated = 0;
     QString firstProblem;
+    std::vector<bool> seen; // by flood number
 
     void take(const RecordedEvent &event)
     {
@@ -56,19 +58,26 @@ struct Arrivals {
         const int index = floodIndex(event);
         if (index < 0)
             return;
-        if (index == last) {
-            // The same message once more: JACK handed a buffer on again in a
-            // cycle a client missed. Counted and printed beside the late cycles.
+        if (std::size_t(index) >= seen.size())
+            seen.resize(std::size_t(index) + 1);
+        if (seen[std::size_t(index)]) {
+            // A message once more: JACK handed a port's buffer on again (one
+            // message or a cycle's worth) in a cycle a client missed. Counted,
+            // and allowed only beside reported late cycles.
             ++repeated;
             return;
         }
+        seen[std::size_t(index)] = true;
+        ++received;
         if (index < last) {
+            // Never seen before, yet older than one taken already.
             ++outOfOrder;
+            --missing;
             note(QStringLiteral("message %1 after %2").arg(index).arg(last));
+            return;
         }
         missing += std::max(0, index - last - 1);
         last = index;
-        ++received;
     }
     void note(const QString &problem)
     {
@@ -189,6 +198,9 @@ TEST_F(FloodTest, FloodReachesTheMonitorWholeAndInOrderWhileTheWindowAnswersKeys
     EXPECT_TRUE(flood.output().contains(QStringLiteral("sent %1 ").arg(total))) << flood.output().toStdString();
     EXPECT_EQ(arrivals.seqGaps, 0) << arrivals.firstProblem.toStdString();
     EXPECT_EQ(arrivals.outOfOrder, 0) << arrivals.firstProblem.toStdString();
+    if (jackLateCyclesSoFar() == lateBefore) {
+        EXPECT_EQ(arrivals.repeated, 0) << "messages repeated with no late JACK cycle reported";
+    }
     ASSERT_FALSE(state.buffer().empty());
     EXPECT_EQ(monitor().model().text(*monitor().model().eventAt(0), MonitorEventModel::source), name);
     EXPECT_GT(arrivals.received, 0) << "none of the flood arrived";

@@ -221,7 +221,7 @@ void _DevicesPanelState::_rebuildHeader()
 
     auto *topLayout = static_cast<QVBoxLayout *>(_top->layout());
     if (_header) {
-        topLayout->replaceWidget(_header, header);
+        delete topLayout->replaceWidget(_header, header); // the old item is ours
         // Deleted later: the press that led here may still be running in it.
         _header->hide();
         _header->deleteLater();

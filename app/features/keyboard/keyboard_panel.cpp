@@ -104,7 +104,16 @@ KeyboardPanel::KeyboardPanel(MIDIClient &client, AppLog &log, QWidget *parent)
     _rebuild();
 }
 
-KeyboardPanel::~KeyboardPanel() = default;
+KeyboardPanel::~KeyboardPanel()
+{
+    // The target dialog is a child: Qt would delete it only after this panel's own
+    // parts are gone, and its farewell (focus back here) would reach a panel half
+    // destroyed.
+    if (_dialog) {
+        QObject::disconnect(_dialog, nullptr, this, nullptr);
+        delete _dialog.data();
+    }
+}
 
 void KeyboardPanel::_run(QCoro::Task<> task)
 {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 const QList<int> identityRequest{0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7};
 
@@ -50,7 +52,9 @@ TEST_P(SysexTextTest, ParsesOrNamesTheFault)
     const SysexCase &c = GetParam();
     const SysexText parsed = parseSysexText(QString::fromUtf8(c.text));
     EXPECT_EQ(parsed.error, c.error) << c.text;
-    EXPECT_EQ(parsed.bytes, c.bytes) << c.text;
+    // As vectors: Qt 6.4 compares two empty lists with memcmp on a null pointer.
+    EXPECT_EQ(std::vector<int>(parsed.bytes.begin(), parsed.bytes.end()), std::vector<int>(c.bytes.begin(), c.bytes.end()))
+        << c.text;
     EXPECT_EQ(parsed.piece, QString::fromUtf8(c.piece)) << c.text;
 }
 
