@@ -2,6 +2,7 @@
 
 #include "theme/app_theme.h"
 #include "theme/theme_follower.h"
+#include "theme/widget_looks.h"
 
 #include <QPainter>
 
@@ -77,21 +78,9 @@ void ThemedLabel::paintEvent(QPaintEvent *event)
     painter.drawText(contentsRect(), static_cast<int>(alignment() | Qt::TextSingleLine), displayedText());
 }
 
-// A theme change reaches every label: only what differs is set, since setting
-// a palette or font costs a propagation through the label even when nothing
-// changes.
 void ThemedLabel::restyle()
 {
-    const QFont font = AppTheme::current().font(_look.size, _look.weight, _look.letterSpacing);
-    if (!testAttribute(Qt::WA_SetFont) || font != this->font()) {
-        setFont(font);
+    if (WidgetLooks::setFont(this, AppTheme::current().font(_look.size, _look.weight, _look.letterSpacing)))
         updateGeometry();
-    }
-    const QColor color = textColor();
-    QPalette p = palette();
-    if (testAttribute(Qt::WA_SetPalette) && p.color(QPalette::WindowText) == color && p.color(QPalette::Text) == color)
-        return;
-    p.setColor(QPalette::WindowText, color);
-    p.setColor(QPalette::Text, color);
-    setPalette(p);
+    WidgetLooks::setColor(this, {QPalette::WindowText, QPalette::Text}, textColor());
 }

@@ -11,7 +11,6 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -19,6 +18,7 @@
 #include <QToolTip>
 #include <QWidget>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -32,8 +32,7 @@ constexpr double toolTipTextSize = 12;
 // polish), so a theme change looks nothing up by name.
 enum class Look { none, label, railItem, navigationRail, comboList, toolButton, progressBar, classFont };
 
-struct Remembered {
-    QPointer<QWidget> widget;
+struct LookSpec {
     Look look = Look::none;
     TextStyle style = TextStyle::bodyMedium; // for Look::label
 };
@@ -42,7 +41,7 @@ struct Remembered {
 // own, with a style sheet of their own, and combo boxes. Each has a follower
 // (made once, gone with the widget) that renews it on a theme change.
 struct Followed {
-    Remembered look;
+    LookSpec look;
     double scale = 0; // of the theme the widget last took
 };
 
@@ -65,25 +64,6 @@ std::optional<TextStyle> textStyleOf(const QWidget *widget)
     return std::nullopt;
 }
 
-// Setting a palette or font costs a propagation through the widget and its
-// children even when nothing changes, and a theme change reaches every
-// remembered widget: only what differs is set.
-void setColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    if (widget->testAttribute(Qt::WA_SetPalette) && palette.color(role) == color)
-        return;
-    palette.setColor(role, color);
-    widget->setPalette(palette);
-}
-
-void setFont(QWidget *widget, const QFont &font)
-{
-    if (widget->testAttribute(Qt::WA_SetFont) && widget->font() == font)
-        return;
-    widget->setFont(font);
-}
-
 // The font a kind of control takes instead of the application's; none for
 // the rest. Only widgets whose font no one else set get it.
 std::optional<QFont> classFont(const QWidget *widget, const AppTheme &theme)
@@ -97,50 +77,51 @@ std::optional<QFont> classFont(const QWidget *widget, const AppTheme &theme)
 
 // The look `widget` asks for. `owned` says the widget's font or palette came
 // from here, so it may be replaced.
-Remembered lookOf(QWidget *widget, bool owned)
+LookSpec lookOf(QWidget *widget, bool owned)
 {
     if (const std::optional<TextStyle> style = textStyleOf(widget); style && qobject_cast<QLabel *>(widget))
-        return {widget, Look::label, *style};
+        return {Look::label, *style};
     if (widget->property(StyleProperty::railItem).toBool())
-        return {widget, Look::railItem};
+        return {Look::railItem};
     if (widget->property(StyleProperty::navigationRail).toBool())
-        return {widget, Look::navigationRail};
+        return {Look::navigationRail};
     // A combo box's drop-down list sits on the raised surface of menus.
     if (qobject_cast<QAbstractItemView *>(widget) && widget->parentWidget() &&
         widget->parentWidget()->inherits("QComboBoxPrivateContainer"))
-        return {widget, Look::comboList};
+        return {Look::comboList};
     // Icon buttons draw their content in the secondary text colour; the style
     // paints their labels so, and code that makes an icon for a tool button
     // (the title bar's buttons) takes its colour from the button's palette.
     if (qobject_cast<QToolButton *>(widget) && (owned || !widget->testAttribute(Qt::WA_SetPalette)))
-        return {widget, Look::toolButton};
+        return {Look::toolButton};
     // Progress bars are thin lines; Qt would make them as tall as a text line.
     if (auto *bar = qobject_cast<QProgressBar *>(widget); bar && bar->orientation() == Qt::Horizontal &&
                                                           (owned || bar->maximumHeight() > StyleParts::progressBarHeight()))
-        return {widget, Look::progressBar};
+        return {Look::progressBar};
     if (classFont(widget, AppTheme::current()) && (owned || !widget->testAttribute(Qt::WA_SetFont)))
-        return {widget, Look::classFont};
-    return {widget, Look::none};
+        return {Look::classFont};
+    return {Look::none};
 }
 
-void applyLook(const Remembered &entry)
+void applyLook(QWidget *widget, const LookSpec &entry)
 {
-    QWidget *widget = entry.widget.data();
+    using WidgetLooks::setColor;
+    using WidgetLooks::setFont;
     const AppTheme &theme = AppTheme::current();
     const Palette &p = theme.palette();
     switch (entry.look) {
     case Look::label:
         setFont(widget, theme.font(entry.style));
-        setColor(widget, QPalette::WindowText, theme.color(entry.style));
+        setColor(widget, {QPalette::WindowText}, theme.color(entry.style));
         break;
     case Look::railItem:
         setFont(widget, theme.font(railLabelSize, fontWeightRegular));
         break;
     case Look::navigationRail:
-        setColor(widget, QPalette::Window, p.surface);
+        setColor(widget, {QPalette::Window}, p.surface);
         break;
     case Look::comboList:
-        setColor(widget, QPalette::Base, p.surfaceRaised);
+        setColor(widget, {QPalette::Base}, p.surfaceRaised);
         break;
     case Look::toolButton: {
         const QPalette current = widget->palette();
@@ -166,36 +147,6 @@ void applyLook(const Remembered &entry)
         break;
     }
 }
-} // namespace
-
-namespace WidgetLooks {
-void applyApplication(const AppTheme &theme, bool newScale)
-{
-    QToolTip::setPalette(theme.qtPalette());
-    if (newScale)
-        QToolTip::setFont(theme.font(toolTipTextSize, fontWeightMedium));
-}
-
-void polish(QWidget *widget)
-{
-    auto &widgets = followed();
-    const auto known = widgets.find(widget);
-    const bool owned = known != widgets.end() && known->look.look != Look::none;
-    const Remembered look = lookOf(widget, owned);
-    if (look.look != Look::none)
-        applyLook(look);
-    if (known != widgets.end()) {
-        known->look = look;
-        return;
-    }
-    const bool comboBox = qobject_cast<QComboBox *>(widget) != nullptr;
-    if (look.look == Look::none && !comboBox && widget->styleSheet().isEmpty())
-        return;
-    widgets.insert(widget, {look, AppTheme::current().scale()});
-    QObject::connect(widget, &QObject::destroyed, [widget] { followed().remove(widget); });
-    followTheme(widget, [widget, comboBox] { renew(widget, comboBox); }, ThemePhase::looks);
-}
-
 void renew(QWidget *widget, bool comboBox)
 {
     const auto entry = followed().find(widget);
@@ -209,7 +160,7 @@ void renew(QWidget *widget, bool comboBox)
     if (!widget->styleSheet().isEmpty())
         widget->setStyleSheet(widget->styleSheet());
     else if (entry->look.look != Look::none)
-        applyLook(entry->look);
+        applyLook(widget, entry->look);
     // A combo box forgets its least size only when told that the style
     // changed (a new font renews just its preferred size); at a new scale
     // the style's measures have changed.
@@ -218,4 +169,53 @@ void renew(QWidget *widget, bool comboBox)
         QCoreApplication::sendEvent(widget, &styleChange);
     }
 }
+} // namespace
+
+namespace WidgetLooks {
+bool setFont(QWidget *widget, const QFont &font)
+{
+    if (widget->testAttribute(Qt::WA_SetFont) && widget->font() == font)
+        return false;
+    widget->setFont(font);
+    return true;
+}
+
+void setColor(QWidget *widget, std::initializer_list<QPalette::ColorRole> roles, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    if (widget->testAttribute(Qt::WA_SetPalette) &&
+        std::all_of(roles.begin(), roles.end(), [&](QPalette::ColorRole role) { return palette.color(role) == color; }))
+        return;
+    for (const QPalette::ColorRole role : roles)
+        palette.setColor(role, color);
+    widget->setPalette(palette);
+}
+
+void applyApplication(const AppTheme &theme, bool newScale)
+{
+    QToolTip::setPalette(theme.qtPalette());
+    if (newScale)
+        QToolTip::setFont(theme.font(toolTipTextSize, fontWeightMedium));
+}
+
+void polish(QWidget *widget)
+{
+    auto &widgets = followed();
+    const auto known = widgets.find(widget);
+    const bool owned = known != widgets.end() && known->look.look != Look::none;
+    const LookSpec look = lookOf(widget, owned);
+    if (look.look != Look::none)
+        applyLook(widget, look);
+    if (known != widgets.end()) {
+        known->look = look;
+        return;
+    }
+    const bool comboBox = qobject_cast<QComboBox *>(widget) != nullptr;
+    if (look.look == Look::none && !comboBox && widget->styleSheet().isEmpty())
+        return;
+    widgets.insert(widget, {look, AppTheme::current().scale()});
+    QObject::connect(widget, &QObject::destroyed, [widget] { followed().remove(widget); });
+    followTheme(widget, [widget, comboBox] { renew(widget, comboBox); }, ThemePhase::looks);
+}
+
 } // namespace WidgetLooks

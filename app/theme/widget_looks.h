@@ -6,7 +6,13 @@
 // small labels). TonoscopeStyle gives a widget its look when it is polished; a
 // theme change renews only the widgets that have one. (Qt's per-class fonts
 // and palettes do not reach widgets that exist already, so they are not used.)
+#include <QPalette>
+
+#include <initializer_list>
+
 class AppTheme;
+class QColor;
+class QFont;
 class QWidget;
 
 namespace WidgetLooks {
@@ -17,8 +23,9 @@ void applyApplication(const AppTheme &theme, bool newScale);
 // (see theme_follower.h: at once while visible, else when next shown) when it
 // has a look, a style sheet of its own, or is a combo box.
 void polish(QWidget *widget);
-// Renews a followed widget for the current theme: its look, what Qt keeps of
-// the theme before in a widget with a style sheet of its own (colours), and in
-// a combo box (sizes, at a new scale).
-void renew(QWidget *widget, bool comboBox);
+// Setting a font or palette costs a propagation through the widget and its
+// children even when nothing changes, and a theme change reaches every
+// themed widget: these set only what differs. setFont says whether it did.
+bool setFont(QWidget *widget, const QFont &font);
+void setColor(QWidget *widget, std::initializer_list<QPalette::ColorRole> roles, const QColor &color);
 } // namespace WidgetLooks
