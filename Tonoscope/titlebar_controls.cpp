@@ -3,8 +3,7 @@
 #include "host_texts.h"
 #include "main.h"
 
-#include "core/detached_task.h"
-#include "core/method_channel.h"
+#include "core/channel/method_channel.h"
 
 #include <QMouseEvent>
 
@@ -63,12 +62,7 @@ void PinButton::_tapped()
     _applyState();
     if (_window)
         setWindowOnTop(_window, _on);
-    runDetached(
-        [](MethodChannel &channel, bool on) -> QCoro::Task<> {
-            const QVariantMap arguments{{QStringLiteral("on"), on}};
-            co_await channel.invokeMethod(QStringLiteral("toggleAlwaysOnTop"), arguments);
-        }(_channel, _on),
-        {});
+    _channel.notify(QStringLiteral("toggleAlwaysOnTop"), QVariantMap{{QStringLiteral("on"), _on}});
 }
 
 void PinButton::_applyState()

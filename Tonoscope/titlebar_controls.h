@@ -2,7 +2,7 @@
 // The buttons the host adds to a window's title area. Linux window managers
 // own the real title bar, so they sit in the menu bar's corner (main window)
 // or in a slim strip at the top (keyboard window).
-#include "host_icons.h"
+#include "main.h"
 
 #include <QPointer>
 #include <QToolButton>

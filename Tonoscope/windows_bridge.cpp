@@ -1,7 +1,6 @@
 #include "windows_bridge.h"
 
 #include "frame_autosave.h"
-#include "host_icons.h"
 #include "host_texts.h"
 #include "keyboard_window.h"
 #include "main.h"
@@ -9,10 +8,7 @@
 #include "window_content.h"
 #include "window_stacking.h"
 
-#include "core/app_links.h"
-#include "core/detached_task.h"
-#include "core/launch_args.h"
-#include "core/window_service.h"
+#include "core/channel/window_service.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -103,7 +99,7 @@ void WindowsBridge::openKeyboard()
 {
     if (!_keyboard) {
         auto window = std::make_unique<KeyboardWindow>();
-        std::unique_ptr<UiEngine> engine = startTonoscopeApp({launch::keyboardWindowArg});
+        std::unique_ptr<UiEngine> engine = startTonoscopeApp({tonoscopeKeyboardWindowArg});
         QMainWindow *raw = window.get();
         installContentArea(*window, keyboardContentMinimum);
         connect(engine.get(), &UiEngine::rootWidgetReady, raw, [raw](QWidget *root) { setContentRoot(*raw, root); });
@@ -271,12 +267,7 @@ void WindowsBridge::_installMenus(QMainWindow &window, const UiEngine &engine)
     QMenu *help = bar->addMenu(QString());
     setHostTitle(help, engine, "menu.help");
     help->setObjectName(QStringLiteral("menu-help"));
-    const std::pair<const char *, QString> links[] = {{"menu.help.website", appLinks::website},
-                                                      {"menu.help.privacy", appLinks::privacy},
-                                                      {nullptr, QString()},
-                                                      {"menu.help.chordnest.appstore", appLinks::chordnestAppStore},
-                                                      {"menu.help.chordnest.website", appLinks::chordnestWebsite}};
-    for (const auto &[titleKey, address] : links) {
+    for (const auto &[titleKey, address] : tonoscopeHelpLinks()) {
         if (titleKey == nullptr) {
             help->addSeparator();
             continue;
@@ -311,12 +302,7 @@ void WindowsBridge::_notifyMain(const QString &method, const QVariant &arguments
 {
     if (_mainChannel == nullptr)
         return;
-    // Notifications expect no reply; a UI that does not handle one is fine.
-    runDetached(
-        [](MethodChannel *channel, QString name, QVariant args) -> QCoro::Task<> {
-            co_await channel->invokeMethod(std::move(name), std::move(args));
-        }(_mainChannel, method, arguments),
-        {});
+    _mainChannel->notify(method, arguments);
 }
 
 void WindowsBridge::_forget(QWidget *window)

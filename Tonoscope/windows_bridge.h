@@ -6,9 +6,9 @@
 // and when the application becomes active.
 //
 // Threading: the main thread only, like all of the host.
-#include "core/binary_messenger.h"
-#include "core/method_channel.h"
-#include "runtime/ui_engine.h"
+#include "core/channel/binary_messenger.h"
+#include "core/channel/method_channel.h"
+#include "main.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,8 +1,10 @@
 #include "main.h"
 
-#include "core/app_log.h"
-#include "core/detached_task.h"
+#include "core/diagnostics/app_links.h"
+#include "core/diagnostics/app_log.h"
+#include "core/diagnostics/detached_task.h"
 #include "features/promo/promo_images.h"
+#include "core/prefs/launch_args.h"
 #include "l10n/host_strings.h"
 
 #include <QTimer>
@@ -27,4 +29,15 @@ QString tonoscopeHostText(const UiEngine &engine, const QString &key)
 QIcon tonoscopeAppIcon()
 {
     return PromoImages::appIcon();
+}
+
+const QString tonoscopeKeyboardWindowArg = launch::keyboardWindowArg;
+
+QList<TonoscopeHelpLink> tonoscopeHelpLinks()
+{
+    return {{"menu.help.website", appLinks::website},
+            {"menu.help.privacy", appLinks::privacy},
+            {nullptr, QString()},
+            {"menu.help.chordnest.appstore", appLinks::chordnestAppStore},
+            {"menu.help.chordnest.website", appLinks::chordnestWebsite}};
 }

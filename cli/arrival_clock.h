@@ -12,8 +12,8 @@
 // Fetch times come from the same monotonic clock the engine stamps with, so
 // the chains cannot drift from them, and a wall clock set back or forward
 // while recording does not move events.
-#include "core/log_date_time.h"
-#include "core/midi_records.h"
+#include "core/logfile/log_date_time.h"
+#include "core/midi/midi_records.h"
 
 #include <QHash>
 #include <QList>

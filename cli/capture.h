@@ -3,7 +3,7 @@
 // it (dump) and save it (record).
 #include "engine_session.h"
 
-#include "core/log_date_time.h"
+#include "core/logfile/log_date_time.h"
 
 #include <QHash>
 

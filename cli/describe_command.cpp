@@ -3,8 +3,8 @@
 #include "command.h"
 #include "hex_bytes.h"
 
-#include "core/midi_display.h"
-#include "core/midi_kind.h"
+#include "core/midi/midi_display.h"
+#include "core/midi/midi_kind.h"
 
 #include <string>
 

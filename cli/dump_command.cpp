@@ -3,7 +3,7 @@
 #include "capture.h"
 #include "command.h"
 
-#include "core/event_line.h"
+#include "core/midi/event_line.h"
 
 int runDump(std::span<const std::string_view> args, std::ostream &out)
 {
@@ -12,7 +12,7 @@ int runDump(std::span<const std::string_view> args, std::ostream &out)
     Capture capture(session, options.operands);
     capture.run(options, [&](const QList<RecordedEvent> &events, const LogDateTime &fetched, auto) {
         for (const RecordedEvent &event : events)
-            out << eventLine(event, fetched, capture.nameOf(event.source), false, true).toStdString() << '\n';
+            out << eventLine(event, fetched.clockText(), capture.nameOf(event.source), false, true).toStdString() << '\n';
         out.flush();
     });
     return exitSuccess;

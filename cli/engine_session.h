@@ -5,7 +5,7 @@
 #include "bridge/engine_binding.h"
 #include "bridge/engine_client.h"
 
-#include "core/blocking_wait.h"
+#include "core/diagnostics/blocking_wait.h"
 
 #include <chrono>
 #include <optional>

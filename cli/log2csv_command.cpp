@@ -7,7 +7,7 @@
 #include "command.h"
 #include "log_file.h"
 
-#include "core/atomic_file.h"
+#include "core/files/atomic_file.h"
 
 #include <QFile>
 

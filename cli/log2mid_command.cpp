@@ -5,7 +5,7 @@
 #include "log_file.h"
 #include "standard_midi_file.h"
 
-#include "core/atomic_file.h"
+#include "core/files/atomic_file.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "log_file.h"
 
-#include "core/json_stream_parser.h"
+#include "core/logfile/json_stream_parser.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 // Reading a .midilog named on the command line, piece by piece: the file's
 // text is never held whole, only the events read from it.
-#include "core/midi_log.h"
+#include "core/logfile/midi_log.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A log's events in the order they arrived, each at its time after the first:
 // what replaying a log and turning it into a MIDI file start from.
-#include "core/midi_log.h"
+#include "core/logfile/midi_log.h"
 
 #include <cstdint>
 #include <span>

@@ -2,7 +2,7 @@
 // 1 failure (the reason on standard error), 2 usage error.
 #include "command.h"
 
-#include "core/app_version.h"
+#include "core/diagnostics/app_version.h"
 
 #include <QCoreApplication>
 

@@ -5,7 +5,7 @@
 #include "command.h"
 #include "recording_file.h"
 
-#include "core/app_version.h"
+#include "core/diagnostics/app_version.h"
 
 #include <QFile>
 

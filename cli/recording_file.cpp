@@ -1,6 +1,6 @@
 #include "recording_file.h"
 
-#include "core/atomic_file.h"
+#include "core/files/atomic_file.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -10,7 +10,7 @@
 // each spooled text keeps where its time stands and where its event sits on
 // the clock, and finish() puts in the final time where it moved.
 #include "arrival_clock.h"
-#include "core/midi_log.h"
+#include "core/logfile/midi_log.h"
 
 #include <QString>
 

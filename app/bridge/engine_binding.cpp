@@ -1,6 +1,6 @@
 #include "engine_binding.h"
 
-#include "core/engine_errors.h"
+#include "core/midi/engine_errors.h"
 #include "engine_symbols.h"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "engine_client.h"
 
-#include "core/engine_errors.h"
+#include "core/midi/engine_errors.h"
 #include "engine_binding.h"
 #include "reply_decoding.h"
 

@@ -4,7 +4,7 @@
 //
 // Threading: the Qt thread of the owning UI engine; calls may be in flight
 // together and complete in any order.
-#include "core/midi_client.h"
+#include "core/midi/midi_client.h"
 
 #include <tonoscope/wire/function_ids.h>
 

@@ -1,6 +1,6 @@
 #include "reply_decoding.h"
 
-#include "core/engine_errors.h"
+#include "core/midi/engine_errors.h"
 
 #include <tonoscope/wire/reader.h>
 #include <tonoscope/wire/reply.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Turning an engine reply into the call's outcome, and engine records into the
 // UI's values. Pure functions: the engine client's tests feed them bytes directly.
-#include "core/midi_records.h"
+#include "core/midi/midi_records.h"
 
 #include <tonoscope/wire/function_ids.h>
 #include <tonoscope/wire/records.h>

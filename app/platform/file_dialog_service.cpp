@@ -1,8 +1,8 @@
 #include "file_dialog_service.h"
 
-#include "core/app_log.h"
-#include "core/atomic_file.h"
-#include "core/save_paths.h"
+#include "core/diagnostics/app_log.h"
+#include "core/files/atomic_file.h"
+#include "core/files/save_paths.h"
 
 #include <QFile>
 #include <QFileDialog>

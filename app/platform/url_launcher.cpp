@@ -1,7 +1,7 @@
 #include "url_launcher.h"
 
-#include "core/app_log.h"
-#include "core/engine_errors.h"
+#include "core/diagnostics/app_log.h"
+#include "core/midi/engine_errors.h"
 
 #include <QDesktopServices>
 #include <QUrl>

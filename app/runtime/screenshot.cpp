@@ -1,9 +1,9 @@
 #include "screenshot.h"
 
-#include "core/app_log.h"
-#include "core/engine_errors.h"
-#include "core/launch_args.h"
-#include "core/stack_trace.h"
+#include "core/diagnostics/app_log.h"
+#include "core/diagnostics/stack_trace.h"
+#include "core/midi/engine_errors.h"
+#include "core/prefs/launch_args.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "themed_root.h"
 
-#include "core/preferences_controller.h"
+#include "core/prefs/preferences_controller.h"
 #include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
 #include "l10n/qt_translations.h"

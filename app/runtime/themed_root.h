@@ -11,7 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/preference_enums.h"
+#include "core/prefs/preference_enums.h"
 
 #include <memory>
 #include <optional>

@@ -5,7 +5,7 @@
 // share no objects, only the files and the MIDI engine behind the binding.
 //
 // Threading: the Qt main thread, like everything of the UI.
-#include "core/binary_messenger.h"
+#include "core/channel/binary_messenger.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -6,7 +6,7 @@
 //
 // The theme is application-wide because Qt's palette and style are; both
 // windows follow the same preferences, so they always agree on it.
-#include "core/preference_enums.h"
+#include "core/prefs/preference_enums.h"
 #include "theme/palette.h"
 #include "theme/text_style.h"
 

@@ -1,8 +1,8 @@
 // Cost of the application core's file work: one log line (open, append,
 // flush, close) and one preferences save (encode, temporary file, fsync, rename).
 // A plain buffered append to the same disk runs beside them as the reference.
-#include "core/app_log.h"
-#include "core/preferences_store.h"
+#include "core/diagnostics/app_log.h"
+#include "core/prefs/preferences_store.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 // Runs on the in-process backend so only the call path is measured.
 #include "bridge/engine_binding.h"
 #include "bridge/engine_client.h"
-#include "core/blocking_wait.h"
+#include "core/diagnostics/blocking_wait.h"
 #include "tonoscope_engine.h"
 
 #include <tonoscope/wire/function_ids.h>

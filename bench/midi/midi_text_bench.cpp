@@ -2,9 +2,9 @@
 // realistic mix of 5000 events, and of writing and reading a 5000-event log.
 // References run beside them: the hex bytes through plain snprintf, and
 // nlohmann's own DOM writer and parser on the same log.
-#include "core/midi_display.h"
-#include "core/midi_kind.h"
-#include "core/midi_log.h"
+#include "core/logfile/midi_log.h"
+#include "core/midi/midi_display.h"
+#include "core/midi/midi_kind.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,9 +6,9 @@
 //   midilog_large_tool read PATH      (read in pieces, as tonoscope-cli reads)
 //   midilog_large_tool read-text PATH (the whole text loaded first, then parsed)
 // Prints one line of key=value pairs; never judges the figures.
-#include "core/atomic_file.h"
-#include "core/midi_kind.h"
-#include "core/midi_log.h"
+#include "core/files/atomic_file.h"
+#include "core/logfile/midi_log.h"
+#include "core/midi/midi_kind.h"
 
 #include <QFile>
 

@@ -4,16 +4,16 @@
 // that measure a panel on its own. Construct after the QApplication.
 #include "bridge/engine_binding.h"
 #include "bridge/engine_client.h"
-#include "core/app_log.h"
-#include "core/method_channel.h"
-#include "core/preferences_controller.h"
-#include "core/preferences_store.h"
-#include "core/virtual_source_controller.h"
-#include "core/window_service.h"
+#include "core/channel/method_channel.h"
+#include "core/channel/window_service.h"
+#include "core/diagnostics/app_log.h"
+#include "core/prefs/preferences_controller.h"
+#include "core/prefs/preferences_store.h"
 #include "features/shell/input_auto_connector.h"
 #include "features/shell/monitor_actions.h"
 #include "features/shell/panel_context.h"
 #include "features/shell/port_change_notifier.h"
+#include "features/shell/virtual_source_controller.h"
 #include "theme/app_theme.h"
 
 #include <QTemporaryDir>

@@ -6,8 +6,8 @@
 // bench/scripts/monitor_filter.sh sets them beside the references of the same run.
 #include "monitor_bench_services.h"
 
-#include "core/blocking_wait.h"
-#include "core/midi_display.h"
+#include "core/diagnostics/blocking_wait.h"
+#include "core/midi/midi_display.h"
 #include "features/monitor/monitor_event_model.h"
 #include "features/monitor/monitor_filter_bar.h"
 #include "features/monitor/monitor_panel.h"

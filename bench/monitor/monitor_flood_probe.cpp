@@ -13,7 +13,7 @@
 // and then under the flood.
 #include "monitor_bench_services.h"
 
-#include "core/blocking_wait.h"
+#include "core/diagnostics/blocking_wait.h"
 #include "features/monitor/monitor_panel.h"
 
 #include "../../tests/support/jack_server_log.h"

@@ -1,7 +1,7 @@
 // The .midilog reader on arbitrary bytes: it either rejects the text with a
 // format error or gives a log that writes out and reads back to the same log.
 // Read in small pieces, as from a file of known size, the bytes give the same outcome.
-#include "core/midi_log.h"
+#include "core/logfile/midi_log.h"
 
 #include <algorithm>
 #include <cstdint>

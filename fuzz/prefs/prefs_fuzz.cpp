@@ -1,6 +1,6 @@
 // The prefs.json reader on arbitrary bytes: it either rejects the text with a
 // format error or gives settings that save and load back unchanged.
-#include "core/preferences.h"
+#include "core/prefs/preferences.h"
 
 #include <cstdint>
 #include <cstdlib>

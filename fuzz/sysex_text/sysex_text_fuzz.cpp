@@ -1,7 +1,7 @@
 // The Sender's SysEx text parser on arbitrary text: it never crashes, every
 // message it accepts is one framed SysEx message that reads back the same
 // when written as hex, and every refusal names what it refuses.
-#include "core/sysex_text.h"
+#include "core/midi/sysex_text.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "cli_run.h"
 #include "file_size_limit.h"
 
-#include "core/midi_log.h"
+#include "core/logfile/midi_log.h"
 
 #include <QDir>
 #include <QFile>

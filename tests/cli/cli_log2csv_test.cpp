@@ -1,6 +1,6 @@
 #include "cli_run.h"
 
-#include "core/midi_log.h"
+#include "core/logfile/midi_log.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // Debian's python3-mido, run with Debian's own interpreter.
 #include "cli_run.h"
 
-#include "core/midi_log.h"
+#include "core/logfile/midi_log.h"
 
 #include <QFile>
 #include <QProcess>

@@ -2,9 +2,9 @@
 // into jack_midi_dump, whose frame stamps show the spacing as JACK saw it.
 #include "jack_peers.h"
 
-#include "core/midi_log.h"
 #include "../support/file_contents.h"
 #include "../support/jack_late_cycles.h"
+#include "core/logfile/midi_log.h"
 
 #include <QDir>
 #include <QRegularExpression>

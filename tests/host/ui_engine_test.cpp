@@ -2,7 +2,7 @@
 #include "main.h"
 #include "windows_bridge.h"
 
-#include "core/app_log.h"
+#include "core/diagnostics/app_log.h"
 #include "file_contents.h"
 #include "temp_home.h"
 

@@ -3,12 +3,12 @@
 #include "titlebar_controls.h"
 #include "windows_bridge.h"
 
-#include "core/detached_task.h"
-#include "core/preferences_controller.h"
-#include "runtime/ui_engine.h"
-#include "theme/palette.h"
+#include "core/diagnostics/detached_task.h"
+#include "core/prefs/preferences_controller.h"
 #include "file_contents.h"
+#include "runtime/ui_engine.h"
 #include "temp_home.h"
+#include "theme/palette.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #include "features/devices/devices_panel.h"
 
-#include "core/engine_errors.h"
-#include "core/midi_client.h"
-#include "core/preferences_controller.h"
-#include "core/virtual_source_controller.h"
+#include "core/midi/engine_errors.h"
+#include "core/midi/midi_client.h"
+#include "core/prefs/preferences_controller.h"
 #include "features/shell/input_auto_connector.h"
 #include "features/shell/port_change_notifier.h"
+#include "features/shell/virtual_source_controller.h"
 
 #include <QCoro/QCoroFuture>
 #include <QPromise>

@@ -11,8 +11,8 @@
 // Threading: UI thread. Operations are coroutines that may interleave; only
 // loopback creation and deletion are serialised (busy). After every awaited
 // call the state checks that it still exists.
-#include "core/detached_task.h"
-#include "core/midi_records.h"
+#include "core/diagnostics/detached_task.h"
+#include "core/midi/midi_records.h"
 #include "platform/platform_info.h"
 
 #include <QCoro/QCoroTask>

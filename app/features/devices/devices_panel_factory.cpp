@@ -1,4 +1,4 @@
-#include "core/detached_task.h"
+#include "core/diagnostics/detached_task.h"
 #include "features/devices/devices_panel.h"
 #include "features/shell/panel_context.h"
 #include "features/shell/panel_factories.h"

@@ -4,8 +4,8 @@
 // while its port is connected or disconnected.
 #include "features/devices/devices_panel.h"
 
-#include "core/virtual_source_controller.h"
 #include "features/devices/port_tile.h"
+#include "features/shell/virtual_source_controller.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 #include "theme/count_badge.h"
@@ -16,9 +16,9 @@
 #include "theme/icon_view.h"
 #include "theme/panel_body.h"
 #include "theme/panel_header.h"
+#include "theme/theme_follower.h"
 #include "theme/themed_label.h"
 #include "theme/toggle_switch.h"
-#include "theme/theme_follower.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>

@@ -2,7 +2,7 @@
 // One port in the Devices panel: link icon, name, "virtual" tag, a Connected /
 // Off pill and, for loopbacks this panel made, a delete button. The whole row
 // toggles the port; its tooltip (after 600 ms) says what a click will do.
-#include "core/midi_records.h"
+#include "core/midi/midi_records.h"
 
 #include <QWidget>
 

@@ -1,14 +1,14 @@
 #include "keyboard_panel.h"
 
-#include "core/app_log.h"
-#include "core/detached_task.h"
-#include "core/message_bytes.h"
-#include "core/midi_client.h"
+#include "core/diagnostics/app_log.h"
+#include "core/diagnostics/detached_task.h"
+#include "core/midi/message_bytes.h"
+#include "core/midi/midi_client.h"
 #include "features/keyboard/keyboard_target_dialog.h"
 #include "features/keyboard/piano_widget.h"
 #include "l10n/app_localizations.h"
-#include "theme/loading_page.h"
 #include "theme/app_theme.h"
+#include "theme/loading_page.h"
 #include "theme/theme_follower.h"
 
 #include <QFrame>

@@ -8,7 +8,7 @@
 //
 // Threading: UI thread. Note on/off sends are not awaited by their callers, so
 // quick glides may overlap; the sounding set keeps each note on or off once.
-#include "core/midi_records.h"
+#include "core/midi/midi_records.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

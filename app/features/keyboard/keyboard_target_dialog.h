@@ -2,7 +2,7 @@
 // The compact keyboard's target choice: a modal card over the panel, titled
 // "MIDI target", listing the outputs with a check mark at the target. Choosing
 // a row, Close, Escape or a click outside the card closes it.
-#include "core/midi_records.h"
+#include "core/midi/midi_records.h"
 
 #include <QList>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // The keyboard window's root: the themed page that holds the virtual keyboard,
 // the restore of the window's always-on-top state and the answer to the host's
 // pin button.
-#include "core/method_codec.h"
+#include "core/channel/method_codec.h"
 
 #include <QCoro/QCoroTask>
 #include <QWidget>

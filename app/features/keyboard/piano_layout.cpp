@@ -1,6 +1,6 @@
 #include "piano_layout.h"
 
-#include "core/midi_display.h"
+#include "core/midi/midi_display.h"
 
 #include <algorithm>
 #include <cmath>

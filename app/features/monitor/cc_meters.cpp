@@ -1,6 +1,6 @@
 #include "features/monitor/cc_meters.h"
 
-#include "core/midi_display.h"
+#include "core/midi/midi_display.h"
 #include "theme/app_theme.h"
 #include "theme/event_colors.h"
 #include "theme/theme_follower.h"

@@ -3,7 +3,7 @@
 // name, bordered and softly lit in its channel's colour. Black keys sit on a
 // slightly different surface in the dark theme. A new tile fades in and a
 // change of its look (theme, channel, name) blends over.
-#include "core/midi_records.h"
+#include "core/midi/midi_records.h"
 
 #include <QColor>
 #include <QVariantAnimation>

@@ -1,6 +1,6 @@
 #include "features/monitor/kind_histogram.h"
 
-#include "core/midi_display.h"
+#include "core/midi/midi_display.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 #include "theme/event_colors.h"

@@ -4,7 +4,7 @@
 // to the largest count and the count. Entries flow left to right and wrap.
 // Painted in one pass; the layout is worked out again only when the counts
 // or the width change.
-#include "core/midi_records.h"
+#include "core/midi/midi_records.h"
 
 #include <QList>
 #include <QRectF>

@@ -3,7 +3,7 @@
 // channel and then by note; the row scrolls sideways when it is too long.
 // Without notes it says so. Tiles of notes that keep sounding stay as they
 // are between polls, so only real changes repaint or animate.
-#include "core/midi_records.h"
+#include "core/midi/midi_records.h"
 
 #include <QList>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // The event table's column model: which optional columns fit a width, the
 // widths the user drags, and the sizes that follow the text scale. Pure
 // functions, shared by the header row, the table and its tests.
-#include "core/preferences.h"
+#include "core/prefs/preferences.h"
 
 #include <QString>
 

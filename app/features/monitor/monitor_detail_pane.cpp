@@ -1,6 +1,6 @@
 #include "features/monitor/monitor_detail_pane.h"
 
-#include "core/midi_display.h"
+#include "core/midi/midi_display.h"
 #include "features/monitor/hex_dump.h"
 #include "features/monitor/monitor_panel_state.h"
 #include "l10n/app_localizations.h"
@@ -8,8 +8,8 @@
 #include "theme/event_colors.h"
 #include "theme/event_dot.h"
 #include "theme/icons.h"
-#include "theme/themed_label.h"
 #include "theme/theme_follower.h"
+#include "theme/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #include "features/monitor/monitor_event_model.h"
 
-#include "core/midi_display.h"
+#include "core/midi/midi_display.h"
 #include "l10n/app_localizations.h"
 
 MonitorEventModel::MonitorEventModel(_MonitorPanelState &state, QObject *parent)

@@ -2,9 +2,9 @@
 // file commands of the Monitor panel's state.
 #include "features/monitor/monitor_panel_state.h"
 
-#include "core/app_version.h"
-#include "core/engine_errors.h"
-#include "core/midi_display.h"
+#include "core/diagnostics/app_version.h"
+#include "core/midi/engine_errors.h"
+#include "core/midi/midi_display.h"
 #include "l10n/app_localizations.h"
 #include "platform/file_dialog_service.h"
 

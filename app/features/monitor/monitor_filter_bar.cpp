@@ -1,14 +1,14 @@
 #include "features/monitor/monitor_filter_bar.h"
 
-#include "core/detached_task.h"
-#include "core/window_service.h"
+#include "core/channel/window_service.h"
+#include "core/diagnostics/detached_task.h"
 #include "l10n/app_localizations.h"
 #include "platform/platform_info.h"
 #include "theme/app_theme.h"
 #include "theme/icon_button.h"
 #include "theme/icon_view.h"
-#include "theme/themed_label.h"
 #include "theme/theme_follower.h"
+#include "theme/themed_label.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // shows, and the commands that change the filters.
 #include "features/monitor/monitor_panel_state.h"
 
-#include "core/midi_display.h"
+#include "core/midi/midi_display.h"
 
 #include <algorithm>
 

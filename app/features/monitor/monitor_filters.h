@@ -2,7 +2,7 @@
 // What the Monitor's filters sort events by: the eight event types of the
 // type chips, the two columns that take a value filter, and the filter
 // settings themselves. The settings start fresh with every panel.
-#include "core/midi_records.h"
+#include "core/midi/midi_records.h"
 
 #include <QMap>
 #include <QSet>

@@ -1,14 +1,13 @@
 #include "features/monitor/monitor_panel.h"
 
-#include "core/app_log.h"
-#include "core/detached_task.h"
-#include "core/midi_display.h"
-#include "core/preferences_controller.h"
+#include "core/diagnostics/app_log.h"
+#include "core/diagnostics/detached_task.h"
+#include "core/midi/midi_display.h"
+#include "core/prefs/preferences_controller.h"
+#include "features/monitor/monitor_column_filter.h"
 #include "features/monitor/monitor_detail_pane.h"
-#include "theme/divider.h"
 #include "features/monitor/monitor_empty_hint.h"
 #include "features/monitor/monitor_event_model.h"
-#include "features/monitor/monitor_column_filter.h"
 #include "features/monitor/monitor_filter_bar.h"
 #include "features/monitor/monitor_filter_section.h"
 #include "features/monitor/monitor_header_row.h"
@@ -19,9 +18,10 @@
 #include "features/shell/port_change_notifier.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
+#include "theme/divider.h"
 #include "theme/panel_header.h"
-#include "theme/themed_label.h"
 #include "theme/theme_follower.h"
+#include "theme/themed_label.h"
 
 #include <QClipboard>
 #include <QFrame>

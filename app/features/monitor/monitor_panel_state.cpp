@@ -1,8 +1,8 @@
 #include "features/monitor/monitor_panel_state.h"
 
-#include "core/event_line.h"
-#include "core/midi_client.h"
-#include "core/midi_display.h"
+#include "core/midi/event_line.h"
+#include "core/midi/midi_client.h"
+#include "core/midi/midi_display.h"
 
 #include <QDateTime>
 
@@ -138,8 +138,7 @@ QString _MonitorPanelState::_time(std::int64_t seq) const
 QString _MonitorPanelState::_eventLine(const RecordedEvent &event) const
 {
     const auto found = _arrivalTimes.constFind(event.seq);
-    const std::optional<LogDateTime> arrival =
-        found == _arrivalTimes.cend() ? std::nullopt : std::optional<LogDateTime>(*found);
+    const QString arrival = found == _arrivalTimes.cend() ? QString() : found->clockText();
     return eventLine(event, arrival, _resolveName(event.source), _prefs.middleC3, _prefs.programFromOne);
 }
 

@@ -7,11 +7,11 @@
 // Threading: UI thread only. Engine calls are awaited one after another inside
 // a cycle; every change of a cycle is applied in one step after the last answer,
 // announced through the signals below so the table updates incrementally.
-#include "core/detached_task.h"
-#include "core/log_date_time.h"
-#include "core/midi_log.h"
-#include "core/midi_records.h"
-#include "core/preferences.h"
+#include "core/diagnostics/detached_task.h"
+#include "core/logfile/log_date_time.h"
+#include "core/logfile/midi_log.h"
+#include "core/midi/midi_records.h"
+#include "core/prefs/preferences.h"
 #include "features/monitor/monitor_columns.h"
 #include "features/monitor/monitor_filters.h"
 

@@ -1,7 +1,7 @@
 // The polling cycle and the port-name caches of the Monitor panel's state.
 #include "features/monitor/monitor_panel_state.h"
 
-#include "core/midi_client.h"
+#include "core/midi/midi_client.h"
 #include "l10n/app_localizations.h"
 
 #include <QPointer>

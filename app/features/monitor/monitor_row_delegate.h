@@ -3,7 +3,7 @@
 // the channel dot and number, the type dot and label in the event colour, the
 // muted "—" of an empty destination and the selected row's background. Fonts
 // and colours follow the monitor preferences and the theme.
-#include "core/preferences.h"
+#include "core/prefs/preferences.h"
 #include "features/monitor/monitor_column_layout.h"
 
 #include <QFont>

@@ -6,7 +6,7 @@
 //
 // Threading: UI thread. The file commands run detached; the state checks it
 // still exists after each dialog.
-#include "core/detached_task.h"
+#include "core/diagnostics/detached_task.h"
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "features/preferences/about_tab.h"
 
-#include "core/app_links.h"
-#include "core/app_version.h"
-#include "core/detached_task.h"
-#include "core/engine_errors.h"
+#include "core/diagnostics/app_links.h"
+#include "core/diagnostics/app_version.h"
+#include "core/diagnostics/detached_task.h"
+#include "core/midi/engine_errors.h"
 #include "features/preferences/open_source_licenses.h"
 #include "features/promo/chordnest_promo_card.h"
 #include "features/promo/promo_images.h"
@@ -15,8 +15,8 @@
 #include "theme/icon_view.h"
 #include "theme/icons.h"
 #include "theme/snack_bar.h"
-#include "theme/themed_label.h"
 #include "theme/theme_follower.h"
+#include "theme/themed_label.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "features/preferences/general_tab.h"
 
-#include "core/preferences_controller.h"
+#include "core/prefs/preferences_controller.h"
 #include "features/preferences/preference_rows.h"
 #include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
@@ -9,8 +9,8 @@
 #include "theme/form_row.h"
 #include "theme/icons.h"
 #include "theme/segmented_button.h"
-#include "theme/themed_label.h"
 #include "theme/theme_follower.h"
+#include "theme/themed_label.h"
 
 #include <QComboBox>
 #include <QPushButton>

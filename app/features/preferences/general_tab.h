@@ -3,7 +3,7 @@
 // Every control writes its field through the preferences controller at once.
 //
 // Threading: UI thread.
-#include "core/detached_task.h"
+#include "core/diagnostics/detached_task.h"
 #include "theme/panel_body.h"
 
 class FormRow;

@@ -1,6 +1,6 @@
 #include "features/preferences/monitor_tab.h"
 
-#include "core/preferences_controller.h"
+#include "core/prefs/preferences_controller.h"
 #include "features/preferences/preference_rows.h"
 #include "l10n/app_localizations.h"
 #include "theme/form_group.h"

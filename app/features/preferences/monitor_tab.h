@@ -4,8 +4,8 @@
 // of the monitor preferences it was last shown with and stores the copy.
 //
 // Threading: UI thread.
-#include "core/detached_task.h"
-#include "core/preferences.h"
+#include "core/diagnostics/detached_task.h"
+#include "core/prefs/preferences.h"
 #include "theme/panel_body.h"
 
 #include <functional>

@@ -1,10 +1,10 @@
 #include "features/preferences/preferences_dialog.h"
 
-#include "core/preferences_controller.h"
-#include "core/support_report.h"
+#include "core/prefs/preferences_controller.h"
 #include "features/preferences/about_tab.h"
 #include "features/preferences/general_tab.h"
 #include "features/preferences/monitor_tab.h"
+#include "features/preferences/support_report.h"
 #include "features/preferences/support_tab.h"
 #include "l10n/app_localizations.h"
 #include "l10n/host_strings.h"

@@ -6,7 +6,7 @@
 // new language when the language changes.
 //
 // Threading: UI thread.
-#include "core/detached_task.h"
+#include "core/diagnostics/detached_task.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "features/preferences/support_tab.h"
 
-#include "core/app_log.h"
-#include "core/engine_errors.h"
-#include "core/preferences_controller.h"
+#include "core/diagnostics/app_log.h"
+#include "core/midi/engine_errors.h"
+#include "core/prefs/preferences_controller.h"
 #include "l10n/app_localizations.h"
 #include "platform/platform_info.h"
 #include "platform/url_launcher.h"
@@ -11,9 +11,9 @@
 #include "theme/form_row.h"
 #include "theme/header_action.h"
 #include "theme/segmented_button.h"
+#include "theme/theme_follower.h"
 #include "theme/themed_label.h"
 #include "theme/wrap_layout.h"
-#include "theme/theme_follower.h"
 
 #include <QPointer>
 #include <QVBoxLayout>

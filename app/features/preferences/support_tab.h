@@ -3,8 +3,8 @@
 // both handed to the user's mail program, and the app log's level.
 //
 // Threading: UI thread. Results that arrive after the tab was closed are dropped.
-#include "core/detached_task.h"
-#include "core/support_report.h"
+#include "core/diagnostics/detached_task.h"
+#include "features/preferences/support_report.h"
 #include "theme/panel_body.h"
 
 #include <QCoro/QCoroTask>

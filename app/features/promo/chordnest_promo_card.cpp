@@ -1,14 +1,14 @@
 #include "features/promo/chordnest_promo_card.h"
 
-#include "core/app_links.h"
+#include "core/diagnostics/app_links.h"
 #include "features/promo/promo_images.h"
 #include "l10n/app_localizations.h"
 #include "platform/url_launcher.h"
 #include "theme/app_theme.h"
 #include "theme/header_action.h"
+#include "theme/theme_follower.h"
 #include "theme/themed_label.h"
 #include "theme/wrap_layout.h"
-#include "theme/theme_follower.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -4,7 +4,7 @@
 // under the buttons until a later link opens.
 //
 // Threading: UI thread.
-#include "core/detached_task.h"
+#include "core/diagnostics/detached_task.h"
 
 #include <QCoro/QCoroTask>
 #include <QFrame>

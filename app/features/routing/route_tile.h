@@ -2,7 +2,7 @@
 // One route in the Routing panel: a route icon (accent while enabled, the
 // outline colour while off), "source → target" with an optional transpose
 // line, an on/off switch and a delete button.
-#include "core/midi_records.h"
+#include "core/midi/midi_records.h"
 
 #include <QWidget>
 

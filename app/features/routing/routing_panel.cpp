@@ -1,8 +1,8 @@
 #include "features/routing/routing_panel.h"
 
-#include "core/engine_errors.h"
-#include "core/midi_client.h"
-#include "core/preferences_controller.h"
+#include "core/midi/engine_errors.h"
+#include "core/midi/midi_client.h"
+#include "core/prefs/preferences_controller.h"
 #include "features/shell/port_change_notifier.h"
 
 #include <QVBoxLayout>

@@ -7,8 +7,8 @@
 // Threading: UI thread. Operations are not serialised; each ends with a fresh
 // load, so the list converges on the engine's state. After every awaited call
 // the state checks that it still exists.
-#include "core/detached_task.h"
-#include "core/midi_records.h"
+#include "core/diagnostics/detached_task.h"
+#include "core/midi/midi_records.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

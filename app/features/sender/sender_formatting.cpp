@@ -1,6 +1,6 @@
 #include "sender_formatting.h"
 
-#include "core/midi_display.h"
+#include "core/midi/midi_display.h"
 
 #include <QRegularExpression>
 

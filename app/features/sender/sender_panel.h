@@ -6,7 +6,7 @@
 // Threading: UI thread. Sends are awaited one by one per press; a note's Note
 // Off follows 300 ms later and reads channel, note and target again then, so
 // several notes may overlap.
-#include "core/midi_records.h"
+#include "core/midi/midi_records.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "input_auto_connector.h"
 
-#include "core/midi_client.h"
+#include "core/midi/midi_client.h"
 
 #include <QPointer>
 

@@ -7,8 +7,8 @@
 //
 // Threading: UI thread. Passes are not awaited and may overlap; the id is
 // remembered before its connect request, so no id is connected twice.
-#include "core/detached_task.h"
-#include "core/midi_records.h"
+#include "core/diagnostics/detached_task.h"
+#include "core/midi/midi_records.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -5,7 +5,7 @@
 // the virtual source).
 //
 // Threading: UI thread.
-#include "core/method_codec.h"
+#include "core/channel/method_codec.h"
 #include "features/shell/monitor_actions.h"
 #include "features/shell/navigation_rail.h"
 #include "features/shell/panel_context.h"

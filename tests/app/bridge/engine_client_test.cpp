@@ -1,5 +1,5 @@
 #include "bridge_fixture.h"
-#include "core/engine_errors.h"
+#include "core/midi/engine_errors.h"
 
 #include <QPointer>
 

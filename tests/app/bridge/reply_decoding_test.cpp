@@ -1,5 +1,5 @@
 #include "bridge/reply_decoding.h"
-#include "core/engine_errors.h"
+#include "core/midi/engine_errors.h"
 
 #include <gtest/gtest.h>
 

@@ -5,21 +5,21 @@
 // open) step by step and grabs it; then, with that window gone, a second one
 // is built from scratch at the final theme and scale, and the two are compared
 // pixel by pixel, panel by panel and tab by tab.
+#include "await_task.h"
 #include "bridge/engine_binding.h"
 #include "bridge/engine_client.h"
-#include "core/app_log.h"
-#include "core/method_channel.h"
-#include "core/preferences_controller.h"
-#include "core/preferences_store.h"
-#include "core/window_service.h"
+#include "core/channel/method_channel.h"
+#include "core/channel/window_service.h"
+#include "core/diagnostics/app_log.h"
+#include "core/prefs/preferences_controller.h"
+#include "core/prefs/preferences_store.h"
 #include "features/preferences/preferences_dialog.h"
 #include "features/shell/navigation_rail.h"
 #include "features/shell/shell.h"
 #include "platform/url_launcher.h"
 #include "runtime/themed_root.h"
-#include "theme/app_theme.h"
-#include "await_task.h"
 #include "temp_home.h"
+#include "theme/app_theme.h"
 
 #include <gtest/gtest.h>
 

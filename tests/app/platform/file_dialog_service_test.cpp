@@ -1,8 +1,8 @@
-#include "core/app_log.h"
+#include "await_task.h"
+#include "core/diagnostics/app_log.h"
+#include "file_contents.h"
 #include "platform/file_dialog_service.h"
 #include "platform/url_launcher.h"
-#include "await_task.h"
-#include "file_contents.h"
 
 #include <gtest/gtest.h>
 

@@ -1,20 +1,20 @@
 // The Devices panel over the engine's JACK backend with a real peer (JACK's
 // jack_midiseq) through the private dummy server the runner starts, beside
 // the shell's periodic connection of new inputs.
+#include "await_task.h"
 #include "bridge/engine_binding.h"
 #include "bridge/engine_client.h"
-#include "core/app_log.h"
-#include "core/preferences_controller.h"
-#include "core/preferences_store.h"
-#include "core/virtual_source_controller.h"
+#include "core/diagnostics/app_log.h"
+#include "core/prefs/preferences_controller.h"
+#include "core/prefs/preferences_store.h"
 #include "features/devices/devices_panel.h"
 #include "features/devices/port_tile.h"
 #include "features/shell/input_auto_connector.h"
 #include "features/shell/port_change_notifier.h"
-#include "theme/themed_label.h"
-#include "await_task.h"
+#include "features/shell/virtual_source_controller.h"
 #include "peer_process.h"
 #include "temp_home.h"
+#include "theme/themed_label.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // a loopback pair and are read back from its input side; mouse and keys are
 // real QTest events on the panel and its piano.
 #include "bridge_fixture.h"
-#include "core/app_log.h"
+#include "core/diagnostics/app_log.h"
 #include "features/keyboard/keyboard_panel.h"
 #include "features/keyboard/keyboard_target_dialog.h"
 #include "features/keyboard/piano_widget.h"

@@ -1,17 +1,17 @@
 // The keyboard window's root over the real engine, a real preferences file
 // and a scripted host on the window channel.
 #include "bridge_fixture.h"
-#include "core/app_log.h"
-#include "core/method_channel.h"
-#include "core/preferences_controller.h"
-#include "core/preferences_store.h"
-#include "core/window_service.h"
+#include "core/channel/method_channel.h"
+#include "core/channel/window_service.h"
+#include "core/diagnostics/app_log.h"
+#include "core/prefs/preferences_controller.h"
+#include "core/prefs/preferences_store.h"
 #include "features/keyboard/keyboard_panel.h"
 #include "features/keyboard/keyboard_window_app.h"
 #include "file_contents.h"
 #include "l10n/app_localizations.h"
-#include "theme/snack_bar.h"
 #include "temp_home.h"
+#include "theme/snack_bar.h"
 
 #include <QDir>
 #include <QTest>

@@ -1,8 +1,8 @@
 // Saving and opening through Qt's own file dialogs, driven like a user would:
 // the test waits for the modal dialog, types a path into its name field and
 // presses Return. Files are real files in a temporary home.
-#include "core/app_version.h"
-#include "core/engine_errors.h"
+#include "core/diagnostics/app_version.h"
+#include "core/midi/engine_errors.h"
 #include "file_contents.h"
 #include "monitor_fixture.h"
 

@@ -3,22 +3,22 @@
 // preferences in a temporary home, real file dialogs whose path choosers the
 // test answers, and a loopback pair whose output side the test sends into.
 // The panel's timer stays off; tests run polling cycles themselves.
+#include "await_task.h"
 #include "bridge/engine_binding.h"
 #include "bridge/engine_client.h"
-#include "core/app_log.h"
-#include "core/engine_errors.h"
-#include "core/method_channel.h"
-#include "core/preferences_controller.h"
-#include "core/preferences_store.h"
-#include "core/virtual_source_controller.h"
-#include "core/window_service.h"
+#include "core/channel/method_channel.h"
+#include "core/channel/window_service.h"
+#include "core/diagnostics/app_log.h"
+#include "core/midi/engine_errors.h"
+#include "core/prefs/preferences_controller.h"
+#include "core/prefs/preferences_store.h"
 #include "features/monitor/monitor_event_model.h"
 #include "features/monitor/monitor_panel.h"
 #include "features/shell/input_auto_connector.h"
 #include "features/shell/monitor_actions.h"
 #include "features/shell/port_change_notifier.h"
+#include "features/shell/virtual_source_controller.h"
 #include "platform/file_dialog_service.h"
-#include "await_task.h"
 #include "temp_home.h"
 
 #include <gtest/gtest.h>

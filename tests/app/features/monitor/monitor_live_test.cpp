@@ -1,12 +1,12 @@
 // The live section: sounding notes, controller meters and counts by kind,
 // fed by the real engine through loopback ports and polled by the panel.
+#include "core/midi/midi_display.h"
 #include "features/monitor/cc_meters.h"
 #include "features/monitor/key_tile.h"
 #include "features/monitor/kind_histogram.h"
 #include "features/monitor/live_keys.h"
 #include "features/monitor/monitor_filter_bar.h"
 #include "features/monitor/monitor_live_section.h"
-#include "core/midi_display.h"
 #include "l10n/app_localizations.h"
 #include "monitor_fixture.h"
 #include "theme/app_theme.h"

@@ -4,14 +4,14 @@
 // theme) and the real URL launcher. On Qt's offscreen platform no program
 // opens links, so the launcher fails as it does on a desktop without one; a
 // test that needs a link to open registers a handler for its scheme.
-#include "core/app_log.h"
-#include "core/preferences_controller.h"
-#include "core/preferences_store.h"
+#include "core/diagnostics/app_log.h"
+#include "core/prefs/preferences_controller.h"
+#include "core/prefs/preferences_store.h"
 #include "features/preferences/preferences_dialog.h"
 #include "platform/url_launcher.h"
 #include "runtime/themed_root.h"
-#include "theme/app_theme.h"
 #include "temp_home.h"
+#include "theme/app_theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,17 +1,17 @@
 // The dialog and the promotion as the main window's shell opens them, over the
 // real engine (in-process backend) and a real preferences file.
+#include "await_task.h"
 #include "bridge/engine_binding.h"
 #include "bridge/engine_client.h"
-#include "core/method_channel.h"
-#include "core/window_service.h"
+#include "core/channel/method_channel.h"
+#include "core/channel/window_service.h"
 #include "features/promo/chordnest_promo_card.h"
 #include "features/promo/chordnest_promo_dialog.h"
 #include "features/promo/chordnest_rail_button.h"
 #include "features/shell/navigation_rail.h"
 #include "features/shell/shell.h"
-#include "preferences_fixture.h"
-#include "await_task.h"
 #include "file_contents.h"
+#include "preferences_fixture.h"
 
 #include <QPointer>
 #include <QPushButton>

@@ -1,12 +1,12 @@
 #include "preferences_fixture.h"
 
-#include "core/support_report.h"
 #include "features/preferences/open_source_licenses.h"
+#include "features/preferences/support_report.h"
 #include "features/preferences/support_tab.h"
 #include "features/promo/chordnest_promo_card.h"
+#include "file_contents.h"
 #include "theme/snack_bar.h"
 #include "theme/themed_label.h"
-#include "file_contents.h"
 
 #include <nlohmann/json.hpp>
 

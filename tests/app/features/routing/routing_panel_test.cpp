@@ -1,10 +1,13 @@
+#include "../panel_layout_check.h"
+#include "await_task.h"
 #include "bridge/engine_binding.h"
 #include "bridge/engine_client.h"
-#include "core/app_log.h"
+#include "core/diagnostics/app_log.h"
 #include "features/routing/route_tile.h"
 #include "features/routing/routing_panel.h"
 #include "features/shell/port_change_notifier.h"
 #include "l10n/app_localizations.h"
+#include "temp_home.h"
 #include "theme/app_theme.h"
 #include "theme/count_badge.h"
 #include "theme/empty_hint.h"
@@ -14,9 +17,6 @@
 #include "theme/panel_header.h"
 #include "theme/themed_label.h"
 #include "theme/toggle_switch.h"
-#include "await_task.h"
-#include "../panel_layout_check.h"
-#include "temp_home.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/message_bytes.h"
+#include "core/midi/message_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,19 +3,19 @@
 // Both start fresh: nobody connects the peer's port before the first press. Each test's
 // peer has its own name, so the engine's list cannot show the last test's peer, still
 // leaving, as if it were this one.
+#include "await_task.h"
 #include "bridge/engine_binding.h"
 #include "bridge/engine_client.h"
-#include "core/app_log.h"
-#include "core/method_channel.h"
-#include "core/preferences_controller.h"
-#include "core/preferences_store.h"
-#include "core/virtual_source_controller.h"
-#include "core/window_service.h"
+#include "core/channel/method_channel.h"
+#include "core/channel/window_service.h"
+#include "core/diagnostics/app_log.h"
+#include "core/prefs/preferences_controller.h"
+#include "core/prefs/preferences_store.h"
 #include "features/keyboard/keyboard_panel.h"
 #include "features/keyboard/keyboard_window_app.h"
 #include "features/sender/sender_panel.h"
 #include "features/shell/port_change_notifier.h"
-#include "await_task.h"
+#include "features/shell/virtual_source_controller.h"
 #include "temp_home.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/sysex_text.h"
+#include "core/midi/sysex_text.h"
 #include "features/sender/sender_formatting.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,128 @@
+#include "core/prefs/preferences.h"
+#include "preferences_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+namespace {
+struct ReadCase {
+    const char *name;
+    const char *json;
+    AppPreferences expected;
+};
+
+class PreferencesReadTest : public testing::TestWithParam<ReadCase> {};
+
+const AppPreferences defaults;
+} // namespace
+
+TEST_P(PreferencesReadTest, ReadsLikeTheFileRulesSay)
+{
+    EXPECT_EQ(AppPreferences::fromJsonString(GetParam().json), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PreferencesReadTest,
+    testing::Values(
+        ReadCase{"onlyVersion", R"({"version": 2})", defaults},
+        ReadCase{"empty", "{}", defaults},
+        ReadCase{"nullsAreDefaults", R"({"version": null, "uiScale": null, "monitor": null, "language": null})", defaults},
+        ReadCase{"v1PanelTranslated", R"({"version": 1, "selectedPanel": 3})", defaults.copyWith({.selectedPanel = 2})},
+        ReadCase{"noVersionIsV1", R"({"selectedPanel": 3})", defaults.copyWith({.selectedPanel = 2})},
+        ReadCase{"v1RemovedPanel", R"({"version": 1, "selectedPanel": 2})", defaults},
+        ReadCase{"v1Panel4", R"({"version": 1, "selectedPanel": 4})", defaults.copyWith({.selectedPanel = 3})},
+        ReadCase{"v1OutOfRange", R"({"version": 1, "selectedPanel": 9})", defaults},
+        ReadCase{"v1Negative", R"({"version": 1, "selectedPanel": -1})", defaults},
+        ReadCase{"v2TakenAsIs", R"({"version": 2, "selectedPanel": 3})", defaults.copyWith({.selectedPanel = 3})},
+        ReadCase{"v2OutOfRangeKept", R"({"version": 2, "selectedPanel": 42})", defaults.copyWith({.selectedPanel = 42})},
+        ReadCase{"fractionalVersion", R"({"version": 1.9, "selectedPanel": 3})", defaults.copyWith({.selectedPanel = 2})},
+        ReadCase{"panelTruncated", R"({"version": 2, "selectedPanel": 1.9})", defaults.copyWith({.selectedPanel = 1})},
+        ReadCase{"hugePanelSaturates", R"({"version": 2, "selectedPanel": 1e300})",
+                 defaults.copyWith({.selectedPanel = 2147483647})},
+        ReadCase{"enumCaseSensitive", R"({"themeMode": "Dark"})", defaults},
+        ReadCase{"enumOfOtherType", R"({"themeMode": 7, "uiMode": [], "logLevel": {}})", defaults},
+        ReadCase{"enums", R"({"themeMode": "dark", "uiMode": "advanced", "logLevel": "extended"})",
+                 defaults.copyWith({.themeMode = ThemeModePref::dark, .uiMode = UiMode::advanced,
+                                    .logLevel = LogLevel::extended})},
+        ReadCase{"integerScale", R"({"uiScale": 3})", defaults.copyWith({.uiScale = 3.0})},
+        ReadCase{"partialMonitor", R"({"monitor": {"showHex": true, "fontSize": 2}})",
+                 defaults.copyWith({.monitor = MonitorPrefs().copyWith({.showHex = true, .fontSize = 2.0})})},
+        ReadCase{"unknownMembersIgnored", R"({"future": [1, 2], "language": "sv", "publishSource": true})",
+                 defaults.copyWith({.language = QStringLiteral("sv"), .publishSource = true})}),
+    [](const testing::TestParamInfo<ReadCase> &testCase) { return std::string(testCase.param.name); });
+
+TEST(PreferencesTest, WrongTypesFailTheWholeRead)
+{
+    for (const char *text : {R"({"mainOnTop": "yes"})", R"({"uiScale": "1.5"})", R"({"monitor": 3})",
+                             R"({"monitor": {"compact": 1}})", R"({"language": 5})", R"({"version": "2"})",
+                             R"({"selectedPanel": true})", "[]", "42", "\"text\"", "{", "", "{\"a\": 1} x",
+                             // a number beyond double's range is refused by the JSON parser itself
+                             R"({"uiScale": 1e400})", R"({"future": -1e999})"}) {
+        EXPECT_THROW(AppPreferences::fromJsonString(text), PreferencesFormatError) << text;
+    }
+}
+
+TEST(PreferencesTest, DeepNestingAndGarbageAreErrorsNotCrashes)
+{
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    EXPECT_THROW(AppPreferences::fromJsonString(deep), PreferencesFormatError);
+    const std::string nestedMember = R"({"future": )" + deep + "}";
+    EXPECT_EQ(AppPreferences::fromJsonString(nestedMember), defaults);
+    std::string garbage(10 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>((i * 2654435761u) >> 13);
+    EXPECT_THROW(AppPreferences::fromJsonString(garbage), PreferencesFormatError);
+}
+
+TEST(PreferencesTest, ClampedScaleLimitsButNeverChangesTheStoredValue)
+{
+    EXPECT_EQ(defaults.copyWith({.uiScale = 3.0}).clampedScale(), 2.0);
+    EXPECT_EQ(defaults.copyWith({.uiScale = 0.0}).clampedScale(), 0.8);
+    EXPECT_EQ(defaults.copyWith({.uiScale = 1.25}).clampedScale(), 1.25);
+    EXPECT_EQ(defaults.copyWith({.uiScale = 3.0}).uiScale, 3.0);
+}
+
+TEST(PreferencesTest, CopyWithKeepsUnsetFieldsAndEqualityComparesEveryField)
+{
+    const AppPreferences changed = defaults.copyWith({.mainOnTop = true, .language = QString()});
+    EXPECT_TRUE(changed.mainOnTop);
+    EXPECT_EQ(changed.copyWith({}), changed);
+    EXPECT_NE(changed, defaults);
+    EXPECT_EQ(defaults.copyWith({.uiScale = -0.0}), defaults.copyWith({.uiScale = 0.0})); // numeric equality
+    EXPECT_NE(defaults.copyWith({.monitor = MonitorPrefs().copyWith({.compact = true})}), defaults);
+
+    QSet<AppPreferences> set{defaults, defaults.copyWith({}), changed};
+    EXPECT_EQ(set.size(), 2);
+}
+
+TEST(PreferencesTest, FileTextHasTheExactLayout)
+{
+    const AppPreferences prefs = defaults.copyWith({.uiScale = 1.25, .uiMode = UiMode::advanced,
+                                                    .language = QStringLiteral("pt")});
+    const std::string expected = R"({
+  "version": 2,
+  "themeMode": "system",
+  "uiScale": 1.25,
+  "uiMode": "advanced",
+  "monitor": {
+    "colorCode": true,
+    "showSeq": true,
+    "showHex": false,
+    "fontSize": 1.0,
+    "compact": false,
+    "showTime": true,
+    "middleC3": false,
+    "programFromOne": true
+  },
+  "mainOnTop": false,
+  "keyboardOnTop": false,
+  "selectedPanel": 0,
+  "keyboardOpen": false,
+  "logLevel": "on",
+  "language": "pt",
+  "publishSource": false
+})";
+    EXPECT_EQ(prefs.toJsonString(), expected);
+    EXPECT_EQ(AppPreferences::fromJsonString(expected), prefs);
+}
