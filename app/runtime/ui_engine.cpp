@@ -7,6 +7,7 @@
 #include "core/diagnostics/app_log.h"
 #include "core/diagnostics/detached_task.h"
 #include "core/diagnostics/stack_trace.h"
+#include "core/files/json_text.h"
 #include "core/files/platform_paths.h"
 #include "core/midi/engine_errors.h"
 #include "core/prefs/launch_args.h"
