@@ -4,9 +4,7 @@
   window channel (core/channel);
 - a core library (app/core/NAME) includes another core library's headers only
   when it links that library in its CMakeLists.txt, and never a .cpp;
-- nothing under app/core includes the widgets, features, runtime or theme;
-- no type is named with a leading underscore and a capital or with two
-  underscores (names C++ keeps for the implementation).
+- nothing under app/core includes the widgets, features, runtime or theme.
 Prints every broken rule and exits 1, or prints a summary and exits 0."""
 import pathlib
 import re
@@ -71,16 +69,7 @@ for name in libraries:
             elif parts[1] not in allowed:
                 faults.append(f"{path.relative_to(root)}: includes \"{target}\" but core_{name} does not link core_{parts[1]}")
 
-# Type names C++ reserves. Clang's -Wreserved-identifier checks every name in
-# the fuzz build; this keeps the rule for types in the everyday GCC builds.
-reserved = re.compile(r'^\s*(?:class|struct|union|enum(?:\s+class)?|using|typedef\b.*?)\s+(_[A-Z_]\w*)', re.M)
-for folder in ("app", "cli", "engine", "wire", "Tonoscope", "tests", "bench", "fuzz"):
-    for path in sources(root / folder):
-        for name in reserved.findall(path.read_text(encoding="utf-8")):
-            checked += 1
-            faults.append(f"{path.relative_to(root)}: type \"{name}\" starts with a name C++ reserves")
-
 for fault in faults:
     print(fault)
-print(f"{checked} includes and names checked (Tonoscope/, {len(libraries)} core libraries): {len(faults)} broken rules")
+print(f"{checked} includes checked (Tonoscope/, {len(libraries)} core libraries): {len(faults)} broken rules")
 sys.exit(1 if faults else 0)
