@@ -48,6 +48,7 @@ UiEngine::UiEngine(QStringList args, QObject *parent)
       _binding(std::make_unique<EngineBinding>())
 {
     engines().append(this);
+    connect(_binding.get(), &EngineBinding::engineLine, this, &UiEngine::_logEngineLine);
 }
 
 UiEngine::~UiEngine()
@@ -115,6 +116,23 @@ void UiEngine::_initBridge()
     _client = std::make_unique<EngineClient>(*_binding);
     _log->add(QStringLiteral("bridge"), QStringLiteral("MIDI engine bound (interface %1)")
                                             .arg(QStringLiteral("0x%1").arg(quint32(EngineBinding::builtInterfaceHash()), 8, 16, QLatin1Char('0'))));
+}
+
+void UiEngine::_logEngineLine(EngineLogLevel level, const QString &line)
+{
+    // Every bound UI engine hears the line; of those writing to the same file (the
+    // windows of one process) the first writes it, so it shows once.
+    for (const QPointer<UiEngine> &engine : engines()) {
+        if (engine && engine->_binding->isBound() && engine->_log->path() == _log->path()) {
+            if (engine != this)
+                return;
+            break;
+        }
+    }
+    if (level == EngineLogLevel::error)
+        _log->error(engineLogTag, line);
+    else
+        _log->add(engineLogTag, line);
 }
 
 QCoro::Task<> UiEngine::_runKeyboardWindow()
