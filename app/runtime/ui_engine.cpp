@@ -6,7 +6,7 @@
 #include "core/channel/window_service.h"
 #include "core/diagnostics/app_log.h"
 #include "core/diagnostics/detached_task.h"
-#include "core/diagnostics/stack_trace.h"
+#include "core/diagnostics/traced_error.h"
 #include "core/files/json_text.h"
 #include "core/files/platform_paths.h"
 #include "core/midi/engine_errors.h"
@@ -91,7 +91,7 @@ void UiEngine::reportToolkitError(const QObject *receiver, const QString &descri
     if (engine == nullptr && !engines().isEmpty())
         engine = engines().first();
     if (engine)
-        engine->_log->error(toolkitErrorTag, description + QLatin1Char('\n') + stackTrace());
+        engine->_log->error(toolkitErrorTag, description + QLatin1Char('\n') + handledErrorTrace());
 }
 
 QCoro::Task<> UiEngine::main()
@@ -101,7 +101,7 @@ QCoro::Task<> UiEngine::main()
         _initBridge();
     } catch (const std::exception &error) {
         _log->error(QStringLiteral("bridge"), QStringLiteral("engine binding failed: ") + QString::fromUtf8(error.what()) +
-                                                  QLatin1Char('\n') + stackTrace());
+                                                  QLatin1Char('\n') + handledErrorTrace());
         throw;
     }
     if (isKeyboardWindow(_args))
@@ -201,7 +201,7 @@ QCoro::Task<> UiEngine::_reopenKeyboard()
     } catch (const std::exception &error) {
         if (alive)
             _log->error(QStringLiteral("main"), QStringLiteral("openKeyboard failed: ") + QString::fromUtf8(error.what()) +
-                                                    QLatin1Char('\n') + stackTrace());
+                                                    QLatin1Char('\n') + handledErrorTrace());
     }
 }
 
@@ -210,7 +210,7 @@ QWidget *UiEngine::_buildScreen(const std::function<QWidget *(QWidget *parent)> 
     try {
         return build(_root);
     } catch (const std::exception &error) {
-        _log->error(toolkitErrorTag, QString::fromUtf8(error.what()) + QLatin1Char('\n') + stackTrace());
+        _log->error(toolkitErrorTag, QString::fromUtf8(error.what()) + QLatin1Char('\n') + handledErrorTrace());
         return new TonoscopeErrorWidget(_root);
     }
 }
