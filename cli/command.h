@@ -2,6 +2,8 @@
 // A subcommand of tonoscope-cli. Each lives in its own <name>_command.cpp and
 // is listed once in command_table.cpp; main() finds it by name, answers
 // --help from its usage text and turns its exceptions into exit codes.
+#include "core/diagnostics/traced_error.h"
+
 #include <ostream>
 #include <span>
 #include <stdexcept>
@@ -10,7 +12,7 @@
 enum ExitCode { exitSuccess = 0, exitFailure = 1, exitUsage = 2 };
 
 // Arguments that do not fit the command's usage: exit code 2.
-class UsageError : public std::runtime_error
+class UsageError : public std::runtime_error, public TracedError
 {
 public:
     using std::runtime_error::runtime_error;

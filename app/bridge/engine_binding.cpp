@@ -2,6 +2,7 @@
 
 #include "core/midi/engine_errors.h"
 #include "engine_symbols.h"
+#include "tonoscope_engine.h"
 
 #include <atomic>
 #include <cstring>
@@ -9,11 +10,13 @@
 #include <unordered_map>
 
 namespace {
-// Process-wide: the engine has one reply hook for all UI engines, so the owner
-// of every reply port lives in one table guarded by one mutex.
+// Process-wide: the engine has one reply hook and one log hook for all UI
+// engines, so the owner of every reply port and the bindings that hear the
+// engine's lines live in one registry guarded by one mutex.
 struct ReplyRegistry {
     std::mutex mutex;
     std::unordered_map<std::int64_t, EngineBinding *> owners;
+    std::vector<EngineBinding *> bound;
     std::atomic<std::int64_t> nextPort{1};
     // Calls still waiting when their UI engine shut down. They never complete;
     // keeping their frames reachable lets leak checkers tell them from real leaks.
@@ -35,6 +38,18 @@ ReplyRegistry &registry()
 QString hex(std::int32_t value)
 {
     return QStringLiteral("0x%1").arg(static_cast<quint32>(value), 8, 16, QLatin1Char('0'));
+}
+
+EngineLogLevel logLevel(std::int32_t level)
+{
+    switch (level) {
+    case TONOSCOPE_ENGINE_LOG_ERROR:
+        return EngineLogLevel::error;
+    case TONOSCOPE_ENGINE_LOG_WARNING:
+        return EngineLogLevel::warning;
+    default:
+        return EngineLogLevel::info;
+    }
 }
 } // namespace
 
@@ -82,6 +97,7 @@ EngineBinding::~EngineBinding()
 {
     ReplyRegistry &reg = registry();
     std::lock_guard lock(reg.mutex);
+    std::erase(reg.bound, this);
     for (auto it = _pending.cbegin(); it != _pending.cend(); ++it) {
         reg.owners.erase(it.key());
         reg.abandoned.push_back(it.value().waiter);
@@ -95,8 +111,10 @@ void EngineBinding::bind(std::int32_t expectedHash)
     ReplyRegistry &reg = registry();
     std::call_once(reg.lookUpOnce, [&reg] {
         reg.symbols = EngineSymbols::lookUp(reg.missing);
-        if (reg.missing.isEmpty())
+        if (reg.missing.isEmpty()) {
             reg.symbols.setReplyHook(&EngineBinding::_postReply);
+            reg.symbols.setLogHook(&EngineBinding::_postLogLine);
+        }
     });
     if (!reg.missing.isEmpty())
         throw StateError(QStringLiteral("the MIDI engine library is not loaded (missing ") +
@@ -107,6 +125,8 @@ void EngineBinding::bind(std::int32_t expectedHash)
                                         "reports %2; the two sides are out of sync and must be built together")
                              .arg(hex(expectedHash), hex(engineHash)));
     _bound = true;
+    std::lock_guard lock(reg.mutex);
+    reg.bound.push_back(this);
 }
 
 QCoro::Task<QByteArray> EngineBinding::request(tonoscope::wire::FunctionId function, std::vector<std::uint8_t> arguments)
@@ -151,6 +171,18 @@ void EngineBinding::_postReply(std::int64_t port, const std::uint8_t *reply, std
     QMetaObject::invokeMethod(
         binding, [binding, port, bytes = std::move(bytes)]() mutable { binding->_complete(port, std::move(bytes)); },
         Qt::QueuedConnection);
+}
+
+void EngineBinding::_postLogLine(std::int32_t level, const char *line)
+{
+    const QString text = QString::fromUtf8(line);
+    const EngineLogLevel weight = logLevel(level);
+    ReplyRegistry &reg = registry();
+    std::lock_guard lock(reg.mutex);
+    // Posted under the lock, as replies are: no binding goes away in between.
+    for (EngineBinding *binding : reg.bound)
+        QMetaObject::invokeMethod(
+            binding, [binding, weight, text] { emit binding->engineLine(weight, text); }, Qt::QueuedConnection);
 }
 
 void EngineBinding::_complete(std::int64_t port, QByteArray reply)

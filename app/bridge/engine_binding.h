@@ -1,12 +1,15 @@
 #pragma once
 // The UI engine's binding to the MIDI engine library: the engine's C entry points
 // found among the process's symbols (the host links the engine), one reply port
-// per call, and the hand-over of replies from the engine's thread to the Qt thread.
+// per call, and the hand-over of replies and diagnostics lines from the engine's
+// threads to the Qt thread.
 //
 // Threading: bind() and request() run on the Qt thread that owns the binding.
 // The engine posts replies from its control thread; they are queued to this
 // object's thread and complete the waiting call there. Replies that arrive after
-// the binding is gone are dropped.
+// the binding is gone are dropped. Diagnostics lines go the same way to every
+// bound binding; lines from before the first bind or after the last binding is
+// gone are left to standard error.
 #include <tonoscope/wire/function_ids.h>
 
 #include <QByteArray>
@@ -17,6 +20,10 @@
 #include <coroutine>
 #include <cstdint>
 #include <vector>
+
+// How much a diagnostics line of the engine weighs: news, an expected failure (a
+// port gone, a send refused), or a failure the engine did not expect.
+enum class EngineLogLevel { info, warning, error };
 
 class EngineBinding : public QObject
 {
@@ -38,12 +45,18 @@ public:
     // StateError "binding not initialised" before bind().
     QCoro::Task<QByteArray> request(tonoscope::wire::FunctionId function, std::vector<std::uint8_t> arguments);
 
+signals:
+    // A diagnostics line of the engine, once bound; on this binding's thread.
+    void engineLine(EngineLogLevel level, const QString &line);
+
 private:
     class ReplyAwaiter;
     friend class ReplyAwaiter;
 
     // The engine's reply hook; runs on the engine's control thread.
     static void _postReply(std::int64_t port, const std::uint8_t *reply, std::int32_t length);
+    // The engine's log hook; runs on one of the engine's threads.
+    static void _postLogLine(std::int32_t level, const char *line);
     void _dispatch(std::int32_t function, std::int64_t port, const std::vector<std::uint8_t> &arguments);
     void _complete(std::int64_t port, QByteArray reply);
 

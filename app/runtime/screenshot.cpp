@@ -1,7 +1,7 @@
 #include "screenshot.h"
 
 #include "core/diagnostics/app_log.h"
-#include "core/diagnostics/stack_trace.h"
+#include "core/diagnostics/traced_error.h"
 #include "core/midi/engine_errors.h"
 #include "core/prefs/launch_args.h"
 
@@ -64,7 +64,7 @@ void saveScreenshot(QWidget *boundary, AppLog &log, const QString &directory, co
         log.add(logTag, QStringLiteral("saved ") + path + QStringLiteral(" (") + QString::number(png.size()) +
                             QStringLiteral(" bytes)"));
     } catch (const std::exception &error) {
-        log.error(logTag, QStringLiteral("failed: ") + QString::fromUtf8(error.what()) + QLatin1Char('\n') + stackTrace());
+        log.error(logTag, QStringLiteral("failed: ") + QString::fromUtf8(error.what()) + QLatin1Char('\n') + handledErrorTrace());
     }
 }
 } // namespace

@@ -6,7 +6,7 @@
 #include "core/channel/window_service.h"
 #include "core/diagnostics/app_log.h"
 #include "core/diagnostics/detached_task.h"
-#include "core/diagnostics/stack_trace.h"
+#include "core/diagnostics/traced_error.h"
 #include "core/files/json_text.h"
 #include "core/files/platform_paths.h"
 #include "core/midi/engine_errors.h"
@@ -48,6 +48,7 @@ UiEngine::UiEngine(QStringList args, QObject *parent)
       _binding(std::make_unique<EngineBinding>())
 {
     engines().append(this);
+    connect(_binding.get(), &EngineBinding::engineLine, this, &UiEngine::_logEngineLine);
 }
 
 UiEngine::~UiEngine()
@@ -90,7 +91,7 @@ void UiEngine::reportToolkitError(const QObject *receiver, const QString &descri
     if (engine == nullptr && !engines().isEmpty())
         engine = engines().first();
     if (engine)
-        engine->_log->error(toolkitErrorTag, description + QLatin1Char('\n') + stackTrace());
+        engine->_log->error(toolkitErrorTag, description + QLatin1Char('\n') + handledErrorTrace());
 }
 
 QCoro::Task<> UiEngine::main()
@@ -100,7 +101,7 @@ QCoro::Task<> UiEngine::main()
         _initBridge();
     } catch (const std::exception &error) {
         _log->error(QStringLiteral("bridge"), QStringLiteral("engine binding failed: ") + QString::fromUtf8(error.what()) +
-                                                  QLatin1Char('\n') + stackTrace());
+                                                  QLatin1Char('\n') + handledErrorTrace());
         throw;
     }
     if (isKeyboardWindow(_args))
@@ -115,6 +116,23 @@ void UiEngine::_initBridge()
     _client = std::make_unique<EngineClient>(*_binding);
     _log->add(QStringLiteral("bridge"), QStringLiteral("MIDI engine bound (interface %1)")
                                             .arg(QStringLiteral("0x%1").arg(quint32(EngineBinding::builtInterfaceHash()), 8, 16, QLatin1Char('0'))));
+}
+
+void UiEngine::_logEngineLine(EngineLogLevel level, const QString &line)
+{
+    // Every bound UI engine hears the line; of those writing to the same file (the
+    // windows of one process) the first writes it, so it shows once.
+    for (const QPointer<UiEngine> &engine : engines()) {
+        if (engine && engine->_binding->isBound() && engine->_log->path() == _log->path()) {
+            if (engine != this)
+                return;
+            break;
+        }
+    }
+    if (level == EngineLogLevel::error)
+        _log->error(engineLogTag, line);
+    else
+        _log->add(engineLogTag, line);
 }
 
 QCoro::Task<> UiEngine::_runKeyboardWindow()
@@ -183,7 +201,7 @@ QCoro::Task<> UiEngine::_reopenKeyboard()
     } catch (const std::exception &error) {
         if (alive)
             _log->error(QStringLiteral("main"), QStringLiteral("openKeyboard failed: ") + QString::fromUtf8(error.what()) +
-                                                    QLatin1Char('\n') + stackTrace());
+                                                    QLatin1Char('\n') + handledErrorTrace());
     }
 }
 
@@ -192,7 +210,7 @@ QWidget *UiEngine::_buildScreen(const std::function<QWidget *(QWidget *parent)> 
     try {
         return build(_root);
     } catch (const std::exception &error) {
-        _log->error(toolkitErrorTag, QString::fromUtf8(error.what()) + QLatin1Char('\n') + stackTrace());
+        _log->error(toolkitErrorTag, QString::fromUtf8(error.what()) + QLatin1Char('\n') + handledErrorTrace());
         return new TonoscopeErrorWidget(_root);
     }
 }

@@ -16,6 +16,7 @@
 
 class AppLog;
 class EngineBinding;
+enum class EngineLogLevel;
 class EngineClient;
 class JsonFilePreferencesStore;
 class MethodChannel;
@@ -33,6 +34,8 @@ public:
     // The tag under which the toolkit's error hook writes; uncaught errors of
     // asynchronous work go under uncaughtErrorTag (core/detached_task.h).
     static inline const QString toolkitErrorTag = QStringLiteral("toolkit");
+    // The tag of the MIDI engine's own diagnostics lines.
+    static inline const QString engineLogTag = QStringLiteral("engine");
 
     explicit UiEngine(QStringList args, QObject *parent = nullptr);
     ~UiEngine() override;
@@ -57,7 +60,8 @@ public:
 
     // The UI engine whose window holds `object`, if any.
     static UiEngine *owning(const QObject *object);
-    // Logs an error the toolkit caught while handling an event for `receiver`.
+    // Logs an error the toolkit caught while handling an event for `receiver`; called
+    // while the error is being handled, the trace is its throw site when it knows it.
     static void reportToolkitError(const QObject *receiver, const QString &description);
 
 signals:
@@ -72,6 +76,7 @@ private:
     QCoro::Task<> _runKeyboardWindow();
     QCoro::Task<> _reopenKeyboard();
     void _initBridge();
+    void _logEngineLine(EngineLogLevel level, const QString &line);
     void _makeRoot();
     QWidget *_buildScreen(const std::function<QWidget *(QWidget *parent)> &build);
 

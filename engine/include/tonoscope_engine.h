@@ -27,6 +27,10 @@
  *   once the server is gone, quiets JACK's own complaints about the dead clients).
  * - tonoscope_engine_set_reply_hook is process-wide; set it before the first
  *   dispatch. A dispatch without a hook is run, and its reply is discarded.
+ * - The engine's diagnostics lines (the backend it runs, a port gone or back, a failure
+ *   it survived) go to standard error as "tonoscope engine: <line>" and, when a log hook
+ *   is set (process-wide, like the reply hook), to the hook as well, without the prefix.
+ *   The hook runs on the control or recorder thread, never on a MIDI callback thread.
  *
  * Buffers: tonoscope_engine_buffer_alloc/resize/free manage argument buffers in
  * the engine's own heap; dispatch takes the buffer over and frees it.
@@ -53,6 +57,18 @@ TONOSCOPE_ENGINE_EXPORT int32_t tonoscope_engine_interface_hash(void);
 
 /* Process-wide; set before dispatching. NULL drops later replies. */
 TONOSCOPE_ENGINE_EXPORT void tonoscope_engine_set_reply_hook(tonoscope_post_reply_fn hook);
+
+/* The level of a diagnostics line: news, an expected failure (a port gone, a send
+ * refused), or a failure the engine did not expect. */
+#define TONOSCOPE_ENGINE_LOG_INFO 0
+#define TONOSCOPE_ENGINE_LOG_WARNING 1
+#define TONOSCOPE_ENGINE_LOG_ERROR 2
+
+/* `line` is UTF-8 text, valid only during the call. */
+typedef void (*tonoscope_log_fn)(int32_t level, const char *line);
+
+/* Process-wide; set before dispatching. NULL leaves the lines to standard error alone. */
+TONOSCOPE_ENGINE_EXPORT void tonoscope_engine_set_log_hook(tonoscope_log_fn hook);
 
 /* Returns NULL for a negative capacity or when memory runs out. A capacity of 0
  * gives a valid buffer that can be resized or handed to dispatch. */

@@ -3,6 +3,7 @@
 #include "tonoscope_engine.h"
 
 #include "control_thread.h"
+#include "engine_log.h"
 
 #include <tonoscope/wire/reply.h>
 
@@ -21,6 +22,11 @@ int32_t tonoscope_engine_interface_hash(void)
 void tonoscope_engine_set_reply_hook(tonoscope_post_reply_fn hook)
 {
     setReplyHook(hook);
+}
+
+void tonoscope_engine_set_log_hook(tonoscope_log_fn hook)
+{
+    setLogHook(hook);
 }
 
 uint8_t *tonoscope_engine_buffer_alloc(int32_t capacity)

@@ -2,6 +2,7 @@
 
 #include "engine.h"
 #include "engine_error.h"
+#include "engine_log.h"
 #include "operations.h"
 #include "rtmidi_backend.h"
 
@@ -10,7 +11,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -81,7 +81,7 @@ private:
             engine = startEngine();
         } catch (const std::exception &e) {
             startError = e.what();
-            std::fprintf(stderr, "tonoscope engine: no MIDI backend: %s\n", e.what());
+            say(LogLevel::error, std::string("no MIDI backend: ") + e.what());
         }
         auto nextUpkeep = std::chrono::steady_clock::now();
         for (;;) {
@@ -136,11 +136,11 @@ private:
             // the engine then waits for it like for a server that stopped.
             if (requestedBackend() != "jack")
                 throw;
-            std::fprintf(stderr, "tonoscope engine: MIDI backend jack, waiting for a JACK server (%s)\n", e.what());
+            say(LogLevel::warning, std::string("MIDI backend jack, waiting for a JACK server (") + e.what() + ")");
             return std::make_unique<Engine>("jack", [] { return reattachRtMidiBackend("jack"); });
         }
         const std::string name = backend->name();
-        std::fprintf(stderr, "tonoscope engine: MIDI backend %s\n", name.c_str());
+        say(LogLevel::info, "MIDI backend " + name);
         BackendFactory reattach;
         if (name != "builtin")
             reattach = [name] { return reattachRtMidiBackend(name); };
@@ -154,7 +154,7 @@ private:
         try {
             engine.upkeep();
         } catch (const std::exception &e) {
-            std::fprintf(stderr, "tonoscope engine: port upkeep failed: %s\n", e.what());
+            say(LogLevel::error, std::string("port upkeep failed: ") + e.what());
         }
     }
 

@@ -4,9 +4,9 @@
 #include "engine.h"
 
 #include "engine_error.h"
+#include "engine_log.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 
 namespace tonoscope::engine {
@@ -29,11 +29,6 @@ std::set<std::string> idsOf(const std::vector<BackendPort> &ports)
     return ids;
 }
 
-void say(const std::string &line)
-{
-    std::fprintf(stderr, "tonoscope engine: %s\n", line.c_str());
-}
-
 // What the user knows the MIDI system as.
 std::string systemTitle(const std::string &backend)
 {
@@ -54,13 +49,13 @@ void reopen(const std::string &side, const std::string &id, State &state, bool j
         open();
         state.retryAfter = {};
         state.reopenRefused = false;
-        say(side + " '" + id + "' is back and open again");
+        say(LogLevel::info, side + " '" + id + "' is back and open again");
     } catch (const EngineError &e) {
         const auto now = std::chrono::steady_clock::now();
         if (justClosed)
-            say(side + " '" + id + "' is gone; it opens again when it returns");
+            say(LogLevel::warning, side + " '" + id + "' is gone; it opens again when it returns");
         else if (!state.reopenRefused)
-            say(side + " '" + id + "' is back but does not open yet: " + e.what());
+            say(LogLevel::warning, side + " '" + id + "' is back but does not open yet: " + e.what());
         state.reopenRefused = !justClosed;
         // A refusal that took its time (JACK retrying a connection) is not repeated at once;
         // a port caught leaving is tried again at the next look.
@@ -124,7 +119,7 @@ void Engine::sweep()
         if (!listed) {
             if (input->handle) {
                 input->parked = std::move(input->handle);
-                say("input '" + id + "' is gone; it opens again when it returns");
+                say(LogLevel::warning, "input '" + id + "' is gone; it opens again when it returns");
             }
             continue;
         }
@@ -149,7 +144,7 @@ void Engine::sweep()
         if (!listed) {
             if (old) {
                 output->parked = std::move(old);
-                say("output '" + id + "' is gone; it opens again when it returns");
+                say(LogLevel::warning, "output '" + id + "' is gone; it opens again when it returns");
             }
             continue;
         }
@@ -171,7 +166,7 @@ void Engine::sweep()
 
 void Engine::detachLostBackend()
 {
-    say("the " + systemTitle(_backendName) + " stopped; its ports are closed until it is back");
+    say(LogLevel::warning, "the " + systemTitle(_backendName) + " stopped; its ports are closed until it is back");
     // Every handle belongs to the dead system: all close before the backend does.
     for (const auto &[id, input] : _inputs) {
         input->handle.reset();
@@ -210,9 +205,10 @@ void Engine::tryReattach()
     const auto open = [](const auto &table) {
         return std::count_if(table.begin(), table.end(), [](const auto &entry) { return entry.second->handle != nullptr; });
     };
-    say("attached to the " + systemTitle(_backendName) + "; " + std::to_string(open(_inputs)) + " of "
-        + std::to_string(_inputs.size()) + " remembered inputs and " + std::to_string(open(_outputs)) + " of "
-        + std::to_string(_outputs.size()) + " outputs open");
+    say(LogLevel::info, "attached to the " + systemTitle(_backendName) + "; " + std::to_string(open(_inputs))
+                            + " of " + std::to_string(_inputs.size()) + " remembered inputs and "
+                            + std::to_string(open(_outputs)) + " of " + std::to_string(_outputs.size())
+                            + " outputs open");
 }
 
 // The loopbacks and the published source are made again in the order they were first
@@ -239,8 +235,8 @@ void Engine::recreateOwnPorts()
                 auto in = _backend->createVirtualInput(loop.name, loop.receiver->ring, _recorder);
                 loop.receiver->handle = std::move(in.handle);
                 if (out.listedId != id || in.listedId != loop.secondId) {
-                    say("loopback '" + loop.name + "' came back as '" + out.listedId + "' / '" + in.listedId
-                        + "' (was '" + id + "' / '" + loop.secondId + "')");
+                    say(LogLevel::info, "loopback '" + loop.name + "' came back as '" + out.listedId + "' / '"
+                                            + in.listedId + "' (was '" + id + "' / '" + loop.secondId + "')");
                     auto node = _loopbacks.extract(id);
                     node.key() = out.listedId;
                     node.mapped().secondId = in.listedId;
@@ -254,15 +250,15 @@ void Engine::recreateOwnPorts()
                     published.output->handle = std::move(out.handle);
                 }
                 if (out.listedId != id) {
-                    say("published source '" + published.name + "' came back as '" + out.listedId + "' (was '" + id
-                        + "')");
+                    say(LogLevel::info, "published source '" + published.name + "' came back as '" + out.listedId
+                                            + "' (was '" + id + "')");
                     auto node = _published.extract(id);
                     node.key() = out.listedId;
                     _published.insert(std::move(node));
                 }
             }
         } catch (const EngineError &e) {
-            say("cannot make '" + id + "' again: " + e.what());
+            say(LogLevel::warning, "cannot make '" + id + "' again: " + e.what());
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "operations.h"
 
 #include "engine_error.h"
+#include "engine_log.h"
 
 #include <tonoscope/wire/reply.h>
 
@@ -12,6 +13,14 @@ using wire::FunctionId;
 using wire::Reader;
 using wire::ReplyAction;
 using wire::Writer;
+
+// A failure the engine did not expect: the caller gets its text, and so does the log,
+// which is where a support report finds it.
+std::vector<std::uint8_t> panicReply(const std::string &text)
+{
+    say(LogLevel::error, text);
+    return wire::textReply(ReplyAction::Panic, text);
+}
 
 // Runs the operation; the returned writer already holds the success action byte.
 Writer run(Engine &e, FunctionId id, Reader &in)
@@ -144,9 +153,9 @@ std::vector<std::uint8_t> runOperation(Engine *engine, std::int32_t functionId, 
     } catch (const EngineError &e) {
         return wire::textReply(ReplyAction::Error, e.what());
     } catch (const std::exception &e) {
-        return wire::textReply(ReplyAction::Panic, std::string(name) + " failed inside the engine: " + e.what());
+        return panicReply(std::string(name) + " failed inside the engine: " + e.what());
     } catch (...) {
-        return wire::textReply(ReplyAction::Panic, std::string(name) + " failed inside the engine");
+        return panicReply(std::string(name) + " failed inside the engine");
     }
 }
 

@@ -29,6 +29,9 @@ struct OutputState {
     // Serialises every send to this output: control-thread sends and route forwarding.
     std::mutex sendMutex;
     std::unique_ptr<BackendOutput> handle; // guarded by sendMutex once shared; null while gone
+    // A refused send was logged and none has gone through since: a stream forwarded to an
+    // output that refuses each message leaves one line, not one per message.
+    std::atomic<bool> refusalSaid{false};
     // Control thread only: the handle of a port that went away, kept to be linked again.
     std::unique_ptr<BackendOutput> parked;
 

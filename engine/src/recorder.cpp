@@ -1,7 +1,10 @@
 #include "recorder.h"
 
+#include "engine_log.h"
+
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <unordered_map>
 
 namespace tonoscope::engine {
@@ -36,15 +39,24 @@ void Recorder::notify() noexcept
 
 bool Recorder::sendLocked(OutputState &output, std::span<const std::uint8_t> bytes) noexcept
 {
+    std::string refusal;
     try {
         std::lock_guard lock(output.sendMutex);
         if (!output.handle)
             return false;
         output.handle->send(bytes);
+        if (output.refusalSaid.load(std::memory_order_relaxed))
+            output.refusalSaid.store(false, std::memory_order_relaxed);
         return true;
+    } catch (const std::exception &e) {
+        refusal = e.what();
     } catch (...) {
-        return false;
+        refusal = "unknown error";
     }
+    if (!output.refusalSaid.exchange(true))
+        say(LogLevel::warning, "output '" + output.id + "' refused a message: " + refusal
+                                   + " (further refusals are not logged until a message goes through)");
+    return false;
 }
 
 void Recorder::run(std::stop_token stop)

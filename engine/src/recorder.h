@@ -24,6 +24,8 @@ public:
     void notify() noexcept override;
 
     // Sends one message on the output under its send lock; false when the output refused it.
+    // The first refusal after a message went through is logged as a warning. Recorder and
+    // control threads.
     static bool sendLocked(OutputState &output, std::span<const std::uint8_t> bytes) noexcept;
 
 private:

@@ -1,6 +1,7 @@
 #include "rtmidi_backend.h"
 
 #include "engine_error.h"
+#include "engine_log.h"
 
 #if defined(TONOSCOPE_ENGINE_HAVE_JACK)
 #include "frame_clock.h"
@@ -11,7 +12,6 @@
 #include <rtmidi/RtMidi.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -473,8 +473,7 @@ private:
             }
             if (attempt == 3)
                 throw EngineError("JACK does not run the client it opened for " + what);
-            std::fprintf(stderr, "tonoscope engine: JACK left the client for %s asleep; opening it again\n",
-                         what.c_str());
+            say(LogLevel::warning, "JACK left the client for " + what + " asleep; opening it again");
         }
 #endif
         return make();

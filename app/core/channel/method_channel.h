@@ -5,6 +5,7 @@
 // encodes a call and decodes the reply, the handler's side the other way round.
 #include "core/channel/binary_messenger.h"
 #include "core/channel/method_codec.h"
+#include "core/diagnostics/traced_error.h"
 
 #include <QCoro/QCoroTask>
 
@@ -12,7 +13,7 @@
 #include <stdexcept>
 
 // The other side answered with an error reply.
-class PlatformException : public std::runtime_error
+class PlatformException : public std::runtime_error, public TracedError
 {
 public:
     PlatformException(QString code, QString message, QVariant details);
@@ -26,7 +27,7 @@ private:
 };
 
 // Nobody on the other side handles the method (or the channel).
-class MissingPluginException : public std::runtime_error
+class MissingPluginException : public std::runtime_error, public TracedError
 {
 public:
     using std::runtime_error::runtime_error;

@@ -5,13 +5,15 @@
 // Values: null, bool, 64-bit int, double, text, list and map with text keys,
 // carried in a QVariant (QVariantList, QVariantMap). Layout: one type byte,
 // then the payload, little-endian; texts as int32 length + UTF-8.
+#include "core/diagnostics/traced_error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
 
 #include <stdexcept>
 
-class MethodCodecError : public std::runtime_error
+class MethodCodecError : public std::runtime_error, public TracedError
 {
 public:
     using std::runtime_error::runtime_error;

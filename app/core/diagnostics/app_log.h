@@ -1,5 +1,5 @@
 #pragma once
-// core/diagnostics — the application log, stack traces, detached tasks, the version.
+// core/diagnostics — the application log, stack traces, traced errors, detached tasks, the version.
 //
 // The application's diagnostic log: one plain UTF-8 file shared by every UI
 // engine of the process (and by both windows), one line per coarse event.

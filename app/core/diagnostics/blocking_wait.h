@@ -3,6 +3,8 @@
 // rethrowing the task's error. For code with no event loop of its own to
 // return to: the command-line companion and tests. With a timeout, a task
 // still running then fails the wait with TaskTimeout instead of hanging.
+#include "core/diagnostics/traced_error.h"
+
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
 #include <QTimer>
@@ -13,7 +15,7 @@
 #include <stdexcept>
 #include <type_traits>
 
-class TaskTimeout : public std::runtime_error
+class TaskTimeout : public std::runtime_error, public TracedError
 {
 public:
     TaskTimeout() : std::runtime_error("task did not finish in time") {}

@@ -1,7 +1,7 @@
 #include "core/diagnostics/detached_task.h"
 
 #include "core/diagnostics/app_log.h"
-#include "core/diagnostics/stack_trace.h"
+#include "core/diagnostics/traced_error.h"
 
 namespace {
 QCoro::Task<> guarded(QCoro::Task<> task, UncaughtErrorHandler onError)
@@ -27,7 +27,7 @@ void runDetached(QCoro::Task<> task, UncaughtErrorHandler onError)
 
 void logUncaughtError(AppLog &log, const QString &error)
 {
-    log.error(uncaughtErrorTag, error + QLatin1Char('\n') + stackTrace());
+    log.error(uncaughtErrorTag, error + QLatin1Char('\n') + handledErrorTrace());
 }
 
 UncaughtErrorHandler uncaughtErrorLogger(AppLog &log)

@@ -18,7 +18,9 @@ inline const QString uncaughtErrorTag = QStringLiteral("uncaught");
 void runDetached(QCoro::Task<> task, UncaughtErrorHandler onError);
 
 // The one way an uncaught error is logged: an error line under
-// uncaughtErrorTag with the error, a line break and the stack trace.
+// uncaughtErrorTag with the error, a line break and the stack trace. Called
+// while the error is being handled (as runDetached calls its handler), the
+// trace is where the error was thrown if it is a TracedError.
 void logUncaughtError(AppLog &log, const QString &error);
 // A handler that logs through logUncaughtError; `log` must outlive the task.
 UncaughtErrorHandler uncaughtErrorLogger(AppLog &log);

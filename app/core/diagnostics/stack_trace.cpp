@@ -10,13 +10,18 @@ QString stackTrace()
 {
     void *frames[48];
     const int count = backtrace(frames, 48);
-    char **symbols = backtrace_symbols(frames, count);
+    // Frame 0 is this function.
+    return stackFramesText(frames + 1, count - 1);
+}
+
+QString stackFramesText(void *const *frames, int count)
+{
+    char **symbols = count > 0 ? backtrace_symbols(frames, count) : nullptr;
     if (symbols == nullptr)
         return QStringLiteral("(no stack trace)");
     QStringList lines;
-    // Frame 0 is this function.
-    for (int i = 1; i < count; ++i)
-        lines.append(QStringLiteral("#%1 %2").arg(i - 1).arg(QString::fromLocal8Bit(symbols[i])));
+    for (int i = 0; i < count; ++i)
+        lines.append(QStringLiteral("#%1 %2").arg(i).arg(QString::fromLocal8Bit(symbols[i])));
     std::free(symbols);
     return lines.join(QLatin1Char('\n'));
 }

@@ -3,3 +3,7 @@
 #include <QString>
 
 QString stackTrace();
+
+// Return addresses taken with backtrace() as text, one frame a line ("#0 …"),
+// the innermost first.
+QString stackFramesText(void *const *frames, int count);

@@ -5,6 +5,7 @@
 // opens again) and the CSV table for spreadsheets, which is written only.
 // Writer and reader stay in step: every log written reads back to the same
 // events, times (to the microsecond) and version text.
+#include "core/diagnostics/traced_error.h"
 #include "core/logfile/log_date_time.h"
 #include "core/midi/midi_records.h"
 
@@ -26,7 +27,7 @@ class JsonInput;
 // A text that is not a log this version can read. The message says why:
 // "not a Tonoscope log", "log version 2 is newer than supported (1)", or which
 // member of which event has the wrong type.
-class MidiLogFormatError : public std::runtime_error
+class MidiLogFormatError : public std::runtime_error, public TracedError
 {
 public:
     using std::runtime_error::runtime_error;

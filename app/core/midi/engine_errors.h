@@ -2,12 +2,14 @@
 // Errors of engine calls. Every engine failure reaches callers as EngineError
 // carrying the engine's own text; a misuse of the binding (calling before it
 // was made, binding twice) is a StateError.
+#include "core/diagnostics/traced_error.h"
+
 #include <QString>
 
 #include <stdexcept>
 #include <string>
 
-class EngineError : public std::runtime_error
+class EngineError : public std::runtime_error, public TracedError
 {
 public:
     explicit EngineError(const QString &text) : std::runtime_error(text.toStdString()), _text(text) {}
@@ -24,7 +26,7 @@ public:
     using EngineError::EngineError;
 };
 
-class StateError : public std::logic_error
+class StateError : public std::logic_error, public TracedError
 {
 public:
     explicit StateError(const QString &text) : std::logic_error(text.toStdString()) {}

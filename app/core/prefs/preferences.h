@@ -3,6 +3,7 @@
 //
 // The user's settings as immutable values. A change always makes a new record
 // through copyWith; an argument left empty keeps the field.
+#include "core/diagnostics/traced_error.h"
 #include "core/prefs/preference_enums.h"
 
 #include <nlohmann/json.hpp>
@@ -15,7 +16,7 @@
 #include <string>
 
 // A stored value had the wrong JSON type; the whole read falls back to defaults.
-class PreferencesFormatError : public std::runtime_error
+class PreferencesFormatError : public std::runtime_error, public TracedError
 {
 public:
     using std::runtime_error::runtime_error;

@@ -55,3 +55,50 @@ TEST(DetachedTaskTest, EscapedErrorsAreLoggedWithTheirTrace)
             << c.text << "\n" << fileText(log.path()).toStdString();
     }
 }
+
+// Outside the anonymous namespace and never inlined, so a trace can name them.
+[[gnu::noinline]] void throwEngineErrorFromItsThrowSite()
+{
+    throw EngineError(QStringLiteral("the port went away"));
+}
+
+[[gnu::noinline]] void throwRuntimeErrorFromItsThrowSite()
+{
+    throw std::runtime_error("the disk went away");
+}
+
+namespace {
+QCoro::Task<> failLaterThrough(void (*thrower)())
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    thrower();
+}
+} // namespace
+
+// By the time the guard logs an error, the stack has unwound to it. The program's own
+// errors (EngineError here) bring the stack of their throw site; any other error gets
+// the stack of the code that logs it.
+TEST(DetachedTaskTest, OwnErrorsAreLoggedWithTheirThrowSite)
+{
+    QTemporaryDir dir;
+    AppLog log(dir.path());
+    log.init();
+    const struct {
+        void (*thrower)();
+        const char *text;
+        const char *shown;
+        const char *notShown;
+    } cases[] = {
+        {throwEngineErrorFromItsThrowSite, "the port went away", "throwEngineErrorFromItsThrowSite", "logUncaughtError"},
+        {throwRuntimeErrorFromItsThrowSite, "the disk went away", "logUncaughtError", "throwRuntimeErrorFromItsThrowSite"},
+    };
+    for (const auto &c : cases) {
+        runDetached(failLaterThrough(c.thrower), uncaughtErrorLogger(log));
+        ASSERT_TRUE(logShows(log, QString::fromUtf8(c.text))) << c.text;
+        // The cases run one after the other: the last entry is this case's.
+        const QString text = fileText(log.path());
+        const QString trace = text.mid(text.lastIndexOf(QString::fromUtf8(c.text)));
+        EXPECT_TRUE(trace.contains(QString::fromUtf8(c.shown))) << c.text << "\n" << trace.toStdString();
+        EXPECT_FALSE(trace.contains(QString::fromUtf8(c.notShown))) << c.text << "\n" << trace.toStdString();
+    }
+}
