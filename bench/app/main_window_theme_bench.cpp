@@ -7,13 +7,7 @@
 // cpu" that of the main thread's CPU times. A drag is eight slider
 // steps arriving between two turns of the event loop, as mouse moves do while a
 // restyle runs: every step is stored, the window restyles for the newest.
-#include "bridge/engine_binding.h"
-#include "bridge/engine_client.h"
-#include "core/channel/method_channel.h"
-#include "core/channel/window_service.h"
-#include "core/diagnostics/app_log.h"
-#include "core/prefs/preferences_controller.h"
-#include "core/prefs/preferences_store.h"
+#include "app_services.h"
 #include "features/preferences/preferences_dialog.h"
 #include "features/shell/shell.h"
 #include "platform/url_launcher.h"
@@ -24,7 +18,6 @@
 
 #include <QApplication>
 #include <QSlider>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <ctime>
@@ -56,33 +49,25 @@ double msSince(Clock::time_point start)
 }
 
 // The main window's UI engine, without the host: real engine (in-process
-// backend), real preferences file in a temporary directory.
+// backend), real preferences file in a temporary home.
 struct MainWindow {
-    QTemporaryDir dir;
-    AppLog log{dir.path()};
-    JsonFilePreferencesStore store{dir.filePath(QStringLiteral("prefs.json")), log};
-    EngineBinding binding;
-    std::unique_ptr<EngineClient> client;
-    BinaryMessenger hostMessenger, uiMessenger;
-    MethodChannel hostChannel{windowChannelName, hostMessenger};
-    MethodChannel uiChannel{windowChannelName, uiMessenger};
-    RealWindowService windows{uiChannel, log};
+    AppServices services;
+    AppLog &log = services.log();
     RealUrlLauncher launcher{log};
-    std::unique_ptr<PreferencesController> preferences;
+    PreferencesController *preferences = nullptr;
     std::unique_ptr<ThemedRoot> root;
     PreferencesDialog *dialog = nullptr;
     int widgets = 0;
 
     MainWindow()
     {
-        binding.bind();
-        client = std::make_unique<EngineClient>(binding);
-        BinaryMessenger::link(hostMessenger, uiMessenger);
-        hostChannel.setMethodCallHandler([](MethodCall) -> QCoro::Task<MethodReply> { co_return MethodReply::success(); });
+        services.hostChannel(); // a host that answers every call on the window channel
         const AppPreferences prefs = AppPreferences().copyWith({.themeMode = ThemeModePref::light, .uiMode = UiMode::advanced});
-        preferences = std::make_unique<PreferencesController>(prefs, store, log);
+        preferences = &services.startPreferences(prefs);
         root = std::make_unique<ThemedRoot>(*preferences);
-        auto *shell = new Shell(Shell::Services{*client, windows, uiChannel, *preferences, &launcher, log, false}, root.get());
+        auto *shell = new Shell(Shell::Services{services.client(), services.windows(), services.uiChannel(),
+                                                *preferences, &launcher, log, false},
+                                root.get());
         root->setChild(shell);
         root->resize(1100, 760);
         root->show();
@@ -97,7 +82,6 @@ struct MainWindow {
         settle();
         widgets = static_cast<int>(root->findChildren<QWidget *>().size() + dialog->findChildren<QWidget *>().size()) + 2;
     }
-    ~MainWindow() { hostChannel.setMethodCallHandler({}); }
 };
 
 MainWindow *window = nullptr;

@@ -3,8 +3,7 @@
 // coroutine's resumption. The reference is the same call through the bare C
 // entry points, waited for with a condition variable (no Qt, no coroutines).
 // Runs on the in-process backend so only the call path is measured.
-#include "bridge/engine_binding.h"
-#include "bridge/engine_client.h"
+#include "app_services.h"
 #include "core/diagnostics/blocking_wait.h"
 #include "tonoscope_engine.h"
 
@@ -21,13 +20,12 @@
 
 namespace {
 struct Session {
-    EngineBinding binding;
-    EngineClient client{binding};
+    AppServices services;
+    EngineClient &client = services.client();
     PortId loopInput, loopOutput;
 
     Session()
     {
-        binding.bind();
         loopInput = waitForTask(client.createLoopback(QStringLiteral("Tonoscope"))).id;
         for (const PortInfo &port : waitForTask(client.listOutputs()))
             if (port.isVirtual && port.name == "Tonoscope")

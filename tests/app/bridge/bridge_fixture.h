@@ -1,7 +1,6 @@
 #pragma once
 // The real engine on its in-process backend behind a bound EngineClient.
-#include "bridge/engine_binding.h"
-#include "bridge/engine_client.h"
+#include "app_services.h"
 #include "await_task.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +17,6 @@ protected:
         // Must be decided before the engine's first call starts it.
         setenv("TONOSCOPE_MIDI_BACKEND", "builtin", 1);
     }
-
-    void SetUp() override { binding.bind(); }
 
     void TearDown() override
     {
@@ -58,7 +55,9 @@ protected:
         return events;
     }
 
-    EngineBinding binding;
-    EngineClient client{binding};
+    // Derived fixtures take the rest of a window's services from here too.
+    AppServices appServices;
+    EngineBinding &binding = appServices.binding();
+    EngineClient &client = appServices.client();
     std::vector<PortId> loopbacks;
 };

@@ -5,20 +5,13 @@
 // open) step by step and grabs it; then, with that window gone, a second one
 // is built from scratch at the final theme and scale, and the two are compared
 // pixel by pixel, panel by panel and tab by tab.
+#include "app_services.h"
 #include "await_task.h"
-#include "bridge/engine_binding.h"
-#include "bridge/engine_client.h"
-#include "core/channel/method_channel.h"
-#include "core/channel/window_service.h"
-#include "core/diagnostics/app_log.h"
-#include "core/prefs/preferences_controller.h"
-#include "core/prefs/preferences_store.h"
 #include "features/preferences/preferences_dialog.h"
 #include "features/shell/navigation_rail.h"
 #include "features/shell/shell.h"
 #include "platform/url_launcher.h"
 #include "runtime/themed_root.h"
-#include "temp_home.h"
 #include "theme/app_theme.h"
 
 #include <gtest/gtest.h>
@@ -43,15 +36,14 @@ class ShellWindow
 {
 public:
     ShellWindow(const QString &home, const AppPreferences &prefs)
-        : _log(home), _store(QDir(home).filePath(QStringLiteral("prefs.json")), _log), _client(_binding),
-          _windows(_uiChannel, _log), _launcher(_log)
+        : _services(AppServices::Options{.folder = home}), _launcher(_services.log())
     {
-        _binding.bind();
-        BinaryMessenger::link(_hostMessenger, _uiMessenger);
-        _hostChannel.setMethodCallHandler([](MethodCall) -> QCoro::Task<MethodReply> { co_return MethodReply::success(); });
-        preferences = std::make_unique<PreferencesController>(prefs, _store, _log);
+        _services.hostChannel(); // a host that answers every call on the window channel
+        preferences = &_services.startPreferences(prefs);
         root = std::make_unique<ThemedRoot>(*preferences);
-        shell = new Shell(Shell::Services{_client, _windows, _uiChannel, *preferences, &_launcher, _log, false}, root.get());
+        shell = new Shell(Shell::Services{_services.client(), _services.windows(), _services.uiChannel(), *preferences,
+                                          &_launcher, _services.log(), false},
+                          root.get());
         root->setChild(shell);
         root->resize(1100, 760);
         root->show();
@@ -59,14 +51,10 @@ public:
         // Every panel is built, as after the user visited each.
         for (int i = 0; i < shell->destinationCount(); ++i)
             show(i);
-        dialog = showPreferencesDialog(shell, *preferences, _launcher, _log, {});
+        dialog = showPreferencesDialog(shell, *preferences, _launcher, _services.log(), {});
         settle();
     }
-    ~ShellWindow()
-    {
-        root.reset();
-        _hostChannel.setMethodCallHandler({});
-    }
+    ~ShellWindow() { root.reset(); }
 
     void show(int panel)
     {
@@ -76,18 +64,11 @@ public:
     }
 
 private:
-    AppLog _log;
-    JsonFilePreferencesStore _store;
-    EngineBinding _binding;
-    EngineClient _client;
-    BinaryMessenger _hostMessenger, _uiMessenger;
-    MethodChannel _hostChannel{windowChannelName, _hostMessenger};
-    MethodChannel _uiChannel{windowChannelName, _uiMessenger};
-    RealWindowService _windows;
+    AppServices _services;
     RealUrlLauncher _launcher;
 
 public:
-    std::unique_ptr<PreferencesController> preferences;
+    PreferencesController *preferences = nullptr;
     std::unique_ptr<ThemedRoot> root;
     Shell *shell = nullptr;
     PreferencesDialog *dialog = nullptr;

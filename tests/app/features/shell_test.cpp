@@ -1,12 +1,6 @@
+#include "app_services.h"
 #include "await_task.h"
-#include "bridge/engine_binding.h"
-#include "bridge/engine_client.h"
-#include "core/channel/method_channel.h"
-#include "core/channel/window_service.h"
-#include "core/diagnostics/app_log.h"
 #include "core/diagnostics/detached_task.h"
-#include "core/prefs/preferences_controller.h"
-#include "core/prefs/preferences_store.h"
 #include "features/preferences/preferences_dialog.h"
 #include "features/shell/input_auto_connector.h"
 #include "features/shell/navigation_rail.h"
@@ -15,7 +9,6 @@
 #include "file_contents.h"
 #include "l10n/app_localizations.h"
 #include "platform/url_launcher.h"
-#include "temp_home.h"
 #include "theme/app_theme.h"
 #include "theme/snack_bar.h"
 
@@ -38,24 +31,21 @@ class ShellTest : public testing::Test
 protected:
     static void SetUpTestSuite() { setenv("TONOSCOPE_MIDI_BACKEND", "builtin", 1); }
 
-    TempHome home;
-    AppLog log{home.path()};
-    JsonFilePreferencesStore store{home.file("prefs.json"), log};
-    EngineBinding binding;
-    EngineClient client{binding};
-    BinaryMessenger hostMessenger, uiMessenger;
-    MethodChannel hostChannel{windowChannelName, hostMessenger};
-    MethodChannel uiChannel{windowChannelName, uiMessenger};
-    RealWindowService windows{uiChannel, log};
+    AppServices appServices;
+    TempHome &home = appServices.home();
+    AppLog &log = appServices.log();
+    JsonFilePreferencesStore &store = appServices.store();
+    EngineClient &client = appServices.client();
+    MethodChannel &hostChannel = appServices.hostChannel();
+    MethodChannel &uiChannel = appServices.uiChannel();
+    RealWindowService &windows = appServices.windows();
     QStringList hostCalls;
-    std::unique_ptr<PreferencesController> preferences;
+    PreferencesController *preferences = nullptr; // made by start()
     std::unique_ptr<Shell> shell;
     QStringList monitorRuns;
 
     void SetUp() override
     {
-        binding.bind();
-        BinaryMessenger::link(hostMessenger, uiMessenger);
         hostChannel.setMethodCallHandler([this](MethodCall call) -> QCoro::Task<MethodReply> {
             hostCalls.append(call.method + " " + formatMethodValue(call.arguments));
             co_return MethodReply::success();
@@ -64,7 +54,7 @@ protected:
 
     void start(const AppPreferences &prefs)
     {
-        preferences = std::make_unique<PreferencesController>(prefs, store, log);
+        preferences = &appServices.startPreferences(prefs);
         shell = std::make_unique<Shell>(Shell::Services{client, windows, uiChannel, *preferences, nullptr, log, false});
         for (const char *name : {"saveLog", "saveCsv", "openLog", "clear", "find", "copy"}) {
             std::function<void()> command = [this, name] { monitorRuns.append(QString::fromLatin1(name)); };

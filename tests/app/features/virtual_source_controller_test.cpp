@@ -1,11 +1,7 @@
 #include "bridge_fixture.h"
-#include "core/diagnostics/app_log.h"
 #include "core/midi/engine_errors.h"
-#include "core/prefs/preferences_controller.h"
-#include "core/prefs/preferences_store.h"
 #include "features/shell/virtual_source_controller.h"
 #include "file_contents.h"
-#include "temp_home.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,10 +10,9 @@ namespace {
 class VirtualSourceTest : public BridgeTest
 {
 protected:
-    TempHome home;
-    AppLog log{home.path()};
-    QString prefsPath = home.file(QStringLiteral("prefs.json"));
-    JsonFilePreferencesStore store{prefsPath, log};
+    AppLog &log = appServices.log();
+    JsonFilePreferencesStore &store = appServices.store();
+    QString prefsPath = store.path();
 
     bool published(const PortId &id)
     {

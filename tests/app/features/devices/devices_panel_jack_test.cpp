@@ -1,19 +1,14 @@
 // The Devices panel over the engine's JACK backend with a real peer (JACK's
 // jack_midiseq) through the private dummy server the runner starts, beside
 // the shell's periodic connection of new inputs.
+#include "app_services.h"
 #include "await_task.h"
-#include "bridge/engine_binding.h"
-#include "bridge/engine_client.h"
-#include "core/diagnostics/app_log.h"
-#include "core/prefs/preferences_controller.h"
-#include "core/prefs/preferences_store.h"
 #include "features/devices/devices_panel.h"
 #include "features/devices/port_tile.h"
 #include "features/shell/input_auto_connector.h"
 #include "features/shell/port_change_notifier.h"
 #include "features/shell/virtual_source_controller.h"
 #include "peer_process.h"
-#include "temp_home.h"
 #include "theme/themed_label.h"
 
 #include <gtest/gtest.h>
@@ -31,12 +26,10 @@ class DevicesPanelJackTest : public testing::Test
 protected:
     static void SetUpTestSuite() { setenv("TONOSCOPE_MIDI_BACKEND", "jack", 1); }
 
-    TempHome home;
-    AppLog log{home.path()};
-    JsonFilePreferencesStore store{home.file("prefs.json"), log};
-    PreferencesController preferences{AppPreferences(), store, log};
-    EngineBinding binding;
-    EngineClient client{binding};
+    AppServices appServices;
+    AppLog &log = appServices.log();
+    PreferencesController &preferences = appServices.preferences();
+    EngineClient &client = appServices.client();
     PortChangeNotifier portChanges;
     VirtualSourceController source{client, preferences, log};
     QStringList uncaught;
@@ -48,7 +41,6 @@ protected:
         if (!std::getenv("JACK_DEFAULT_SERVER"))
             FAIL() << "JACK_DEFAULT_SERVER is not set: run this runner through tests/support/with_jack_server.sh";
         requireProgram("jack_midiseq");
-        binding.bind();
     }
 
     void TearDown() override

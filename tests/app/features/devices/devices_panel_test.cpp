@@ -1,17 +1,12 @@
 #include "../panel_layout_check.h"
+#include "app_services.h"
 #include "await_task.h"
-#include "bridge/engine_binding.h"
-#include "bridge/engine_client.h"
-#include "core/diagnostics/app_log.h"
-#include "core/prefs/preferences_controller.h"
-#include "core/prefs/preferences_store.h"
 #include "features/devices/devices_panel.h"
 #include "features/devices/port_tile.h"
 #include "features/shell/input_auto_connector.h"
 #include "features/shell/port_change_notifier.h"
 #include "features/shell/virtual_source_controller.h"
 #include "l10n/app_localizations.h"
-#include "temp_home.h"
 #include "theme/app_theme.h"
 #include "theme/empty_hint.h"
 #include "theme/form_group.h"
@@ -49,13 +44,12 @@ class DevicesPanelTest : public testing::Test
 protected:
     static void SetUpTestSuite() { setenv("TONOSCOPE_MIDI_BACKEND", "builtin", 1); }
 
-    TempHome home;
-    AppLog log{home.path()};
-    JsonFilePreferencesStore store{home.file("prefs.json"), log};
-    PreferencesController preferences{AppPreferences(), store, log};
-    EngineBinding binding;
-    EngineClient client{binding};
-    NoLoopbackClient noLoopbackClient{binding};
+    AppServices appServices;
+    AppLog &log = appServices.log();
+    JsonFilePreferencesStore &store = appServices.store();
+    PreferencesController &preferences = appServices.preferences();
+    EngineClient &client = appServices.client();
+    NoLoopbackClient noLoopbackClient{appServices.binding()};
     PortChangeNotifier portChanges;
     VirtualSourceController source{client, preferences, log};
     QStringList uncaught;
@@ -63,8 +57,6 @@ protected:
     LinuxMidiAccess access = LinuxMidiAccess::ok;
     std::unique_ptr<DevicesPanel> panel;
     QList<PortId> loopbacks; // every pair made in a test, removed after it
-
-    void SetUp() override { binding.bind(); }
 
     void TearDown() override
     {

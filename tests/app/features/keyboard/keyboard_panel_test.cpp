@@ -2,12 +2,10 @@
 // a loopback pair and are read back from its input side; mouse and keys are
 // real QTest events on the panel and its piano.
 #include "bridge_fixture.h"
-#include "core/diagnostics/app_log.h"
 #include "features/keyboard/keyboard_panel.h"
 #include "features/keyboard/keyboard_target_dialog.h"
 #include "features/keyboard/piano_widget.h"
 #include "l10n/app_localizations.h"
-#include "temp_home.h"
 #include "theme/app_theme.h"
 
 #include <QComboBox>
@@ -29,8 +27,7 @@ using Bytes = QList<QList<int>>;
 class KeyboardPanelTest : public BridgeTest
 {
 protected:
-    TempHome home;
-    AppLog log{home.path()};
+    AppLog &log = appServices.log();
     std::unique_ptr<KeyboardPanel> panel;
     std::int64_t cursor = 0;
 

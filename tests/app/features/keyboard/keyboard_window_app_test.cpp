@@ -1,16 +1,10 @@
 // The keyboard window's root over the real engine, a real preferences file
 // and a scripted host on the window channel.
 #include "bridge_fixture.h"
-#include "core/channel/method_channel.h"
-#include "core/channel/window_service.h"
-#include "core/diagnostics/app_log.h"
-#include "core/prefs/preferences_controller.h"
-#include "core/prefs/preferences_store.h"
 #include "features/keyboard/keyboard_panel.h"
 #include "features/keyboard/keyboard_window_app.h"
 #include "file_contents.h"
 #include "l10n/app_localizations.h"
-#include "temp_home.h"
 #include "theme/snack_bar.h"
 
 #include <QDir>
@@ -20,21 +14,19 @@ namespace {
 class KeyboardWindowAppTest : public BridgeTest
 {
 protected:
-    TempHome home;
-    AppLog log{home.path()};
-    JsonFilePreferencesStore store{home.file("prefs.json"), log};
-    BinaryMessenger hostMessenger, uiMessenger;
-    MethodChannel hostChannel{windowChannelName, hostMessenger};
-    MethodChannel uiChannel{windowChannelName, uiMessenger};
-    RealWindowService windows{uiChannel, log};
+    TempHome &home = appServices.home();
+    AppLog &log = appServices.log();
+    JsonFilePreferencesStore &store = appServices.store();
+    MethodChannel &hostChannel = appServices.hostChannel();
+    MethodChannel &uiChannel = appServices.uiChannel();
+    RealWindowService &windows = appServices.windows();
     QStringList hostCalls;
-    std::unique_ptr<PreferencesController> preferences;
+    PreferencesController *preferences = nullptr; // made by start()
     std::unique_ptr<KeyboardWindowApp> app;
 
     void SetUp() override
     {
         BridgeTest::SetUp();
-        BinaryMessenger::link(hostMessenger, uiMessenger);
         hostChannel.setMethodCallHandler([this](MethodCall call) -> QCoro::Task<MethodReply> {
             hostCalls.append(call.method + " " + formatMethodValue(call.arguments));
             co_return MethodReply::success();
@@ -45,7 +37,7 @@ protected:
     {
         AppPreferences prefs;
         prefs.keyboardOnTop = onTop;
-        preferences = std::make_unique<PreferencesController>(prefs, store, log);
+        preferences = &appServices.startPreferences(prefs);
         app = std::make_unique<KeyboardWindowApp>(client, *preferences, windows, uiChannel, log);
         app->resize(720, 300);
         app->show();

@@ -3,11 +3,6 @@
 // eye after changes. The checks make sure each picture shows the real screen:
 // the form after loading, the piano with a lit key where one sounds.
 #include "bridge_fixture.h"
-#include "core/channel/method_channel.h"
-#include "core/channel/window_service.h"
-#include "core/diagnostics/app_log.h"
-#include "core/prefs/preferences_controller.h"
-#include "core/prefs/preferences_store.h"
 #include "features/keyboard/keyboard_panel.h"
 #include "features/keyboard/keyboard_target_dialog.h"
 #include "features/keyboard/piano_widget.h"
@@ -15,7 +10,6 @@
 #include "features/shell/port_change_notifier.h"
 #include "features/shell/virtual_source_controller.h"
 #include "l10n/app_localizations.h"
-#include "temp_home.h"
 #include "theme/app_theme.h"
 
 #include <QDir>
@@ -36,13 +30,9 @@ const Look looks[] = {{"light", false, "en"}, {"dark", true, "en"}, {"de", false
 class SendingGalleryTest : public BridgeTest
 {
 protected:
-    TempHome home;
-    AppLog log{home.path()};
-    JsonFilePreferencesStore store{home.file("prefs.json"), log};
-    PreferencesController preferences{AppPreferences(), store, log};
-    BinaryMessenger messenger;
-    MethodChannel channel{windowChannelName, messenger};
-    RealWindowService windows{channel, log};
+    AppLog &log = appServices.log();
+    PreferencesController &preferences = appServices.preferences();
+    RealWindowService &windows = appServices.windows();
     PortChangeNotifier portChanges;
     QString dir = QStringLiteral(TONOSCOPE_SENDING_GALLERY_DIR);
 

@@ -3,15 +3,9 @@
 // preferences in a temporary home, real file dialogs whose path choosers the
 // test answers, and a loopback pair whose output side the test sends into.
 // The panel's timer stays off; tests run polling cycles themselves.
+#include "app_services.h"
 #include "await_task.h"
-#include "bridge/engine_binding.h"
-#include "bridge/engine_client.h"
-#include "core/channel/method_channel.h"
-#include "core/channel/window_service.h"
-#include "core/diagnostics/app_log.h"
 #include "core/midi/engine_errors.h"
-#include "core/prefs/preferences_controller.h"
-#include "core/prefs/preferences_store.h"
 #include "features/monitor/monitor_event_model.h"
 #include "features/monitor/monitor_panel.h"
 #include "features/shell/input_auto_connector.h"
@@ -19,7 +13,6 @@
 #include "features/shell/port_change_notifier.h"
 #include "features/shell/virtual_source_controller.h"
 #include "platform/file_dialog_service.h"
-#include "temp_home.h"
 
 #include <gtest/gtest.h>
 
@@ -41,20 +34,18 @@ class MonitorTest : public testing::Test
 protected:
     static void SetUpTestSuite() { setenv("TONOSCOPE_MIDI_BACKEND", "builtin", 1); }
 
-    TempHome home;
-    AppLog log{home.path()};
-    JsonFilePreferencesStore store{home.file("prefs.json"), log};
-    EngineBinding binding;
-    EngineClient client{binding};
-    BinaryMessenger uiMessenger;
-    MethodChannel uiChannel{windowChannelName, uiMessenger};
-    RealWindowService windows{uiChannel, log};
+    AppServices appServices;
+    TempHome &home = appServices.home();
+    AppLog &log = appServices.log();
+    EngineClient &client = appServices.client();
+    MethodChannel &uiChannel = appServices.uiChannel();
+    RealWindowService &windows = appServices.windows();
     QString savePath; // what the save dialog answers; empty cancels
     QString openPath;
     RealFileDialogService dialogs{log, nullptr, [this](const QString &, const QString &) { return openPath; },
                                   [this](const QString &, const QString &) { return savePath; }};
     FileDialogService *panelDialogs = &dialogs; // what the next started panel uses
-    std::unique_ptr<PreferencesController> preferences;
+    PreferencesController *preferences = nullptr;
     PortChangeNotifier portChanges;
     std::unique_ptr<VirtualSourceController> virtualSource;
     InputAutoConnector autoConnector{client, {}};
@@ -70,8 +61,7 @@ protected:
 
     void SetUp() override
     {
-        binding.bind();
-        preferences = std::make_unique<PreferencesController>(AppPreferences(), store, log);
+        preferences = &appServices.preferences();
         virtualSource = std::make_unique<VirtualSourceController>(client, *preferences, log);
         loop = openLoopback(QStringLiteral("Monitor Test"));
     }

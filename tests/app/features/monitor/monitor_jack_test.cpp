@@ -17,8 +17,7 @@ protected:
     // The JACK backend has no loopback pairs; the peer is the source.
     void SetUp() override
     {
-        binding.bind();
-        preferences = std::make_unique<PreferencesController>(AppPreferences(), store, log);
+        preferences = &appServices.preferences();
         virtualSource = std::make_unique<VirtualSourceController>(client, *preferences, log);
     }
 };

@@ -4,13 +4,10 @@
 // theme) and the real URL launcher. On Qt's offscreen platform no program
 // opens links, so the launcher fails as it does on a desktop without one; a
 // test that needs a link to open registers a handler for its scheme.
-#include "core/diagnostics/app_log.h"
-#include "core/prefs/preferences_controller.h"
-#include "core/prefs/preferences_store.h"
+#include "app_services.h"
 #include "features/preferences/preferences_dialog.h"
 #include "platform/url_launcher.h"
 #include "runtime/themed_root.h"
-#include "temp_home.h"
 #include "theme/app_theme.h"
 
 #include <gtest/gtest.h>
@@ -36,13 +33,14 @@ public slots:
 class PreferencesTest : public testing::Test
 {
 protected:
-    TempHome home;
-    AppLog log{home.path()};
-    JsonFilePreferencesStore store{home.file("prefs.json"), log};
+    AppServices appServices;
+    TempHome &home = appServices.home();
+    AppLog &log = appServices.log();
+    JsonFilePreferencesStore &store = appServices.store();
     RealUrlLauncher launcher{log};
     LinkRecorder links;
     QStringList uncaught;
-    std::unique_ptr<PreferencesController> controller;
+    PreferencesController *controller = nullptr; // made by startWindow()
     std::unique_ptr<ThemedRoot> root;
     QWidget *host = nullptr;
 
@@ -59,7 +57,7 @@ protected:
     void startWindow(const AppPreferences &stored)
     {
         store.save(stored);
-        controller = std::make_unique<PreferencesController>(store.load(), store, log);
+        controller = &appServices.startPreferences(store.load());
         root = std::make_unique<ThemedRoot>(*controller);
         host = new QWidget;
         root->setChild(host);

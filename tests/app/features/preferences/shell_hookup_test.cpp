@@ -1,10 +1,6 @@
 // The dialog and the promotion as the main window's shell opens them, over the
 // real engine (in-process backend) and a real preferences file.
 #include "await_task.h"
-#include "bridge/engine_binding.h"
-#include "bridge/engine_client.h"
-#include "core/channel/method_channel.h"
-#include "core/channel/window_service.h"
 #include "features/promo/chordnest_promo_card.h"
 #include "features/promo/chordnest_promo_dialog.h"
 #include "features/promo/chordnest_rail_button.h"
@@ -23,20 +19,13 @@ class ShellHookupTest : public PreferencesTest
 protected:
     static void SetUpTestSuite() { setenv("TONOSCOPE_MIDI_BACKEND", "builtin", 1); }
 
-    EngineBinding binding;
-    EngineClient client{binding};
-    BinaryMessenger hostMessenger, uiMessenger;
-    MethodChannel hostChannel{windowChannelName, hostMessenger};
-    MethodChannel uiChannel{windowChannelName, uiMessenger};
-    RealWindowService windows{uiChannel, log};
+    EngineClient &client = appServices.client();
+    MethodChannel &uiChannel = appServices.uiChannel();
+    RealWindowService &windows = appServices.windows();
     Shell *shell = nullptr;
 
-    void SetUp() override
-    {
-        binding.bind();
-        BinaryMessenger::link(hostMessenger, uiMessenger);
-        hostChannel.setMethodCallHandler([](MethodCall) -> QCoro::Task<MethodReply> { co_return MethodReply::success(); });
-    }
+    // A host that answers every call on the window channel.
+    void SetUp() override { appServices.hostChannel(); }
 
     void startShell(bool openSettingsAtStart = false, QSize size = QSize(900, 700))
     {

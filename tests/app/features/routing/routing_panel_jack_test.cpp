@@ -1,7 +1,6 @@
 // The Routing panel over the engine's JACK backend with real peers (JACK's
 // example clients) through the private dummy server the runner starts.
-#include "bridge/engine_binding.h"
-#include "bridge/engine_client.h"
+#include "app_services.h"
 #include "features/routing/route_tile.h"
 #include "features/routing/routing_panel.h"
 #include "features/shell/port_change_notifier.h"
@@ -29,8 +28,8 @@ protected:
         setenv("TONOSCOPE_MIDI_BACKEND", "jack", 1);
     }
 
-    EngineBinding binding;
-    EngineClient client{binding};
+    AppServices appServices;
+    EngineClient &client = appServices.client();
     PortChangeNotifier portChanges;
     QStringList uncaught;
     std::unique_ptr<RoutingPanel> panel;
@@ -41,7 +40,6 @@ protected:
             FAIL() << "JACK_DEFAULT_SERVER is not set: run this runner through tests/support/with_jack_server.sh";
         requireProgram("jack_midiseq");
         requireProgram("jack_midi_dump");
-        binding.bind();
     }
 
     void TearDown() override

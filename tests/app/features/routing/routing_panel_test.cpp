@@ -1,13 +1,10 @@
 #include "../panel_layout_check.h"
+#include "app_services.h"
 #include "await_task.h"
-#include "bridge/engine_binding.h"
-#include "bridge/engine_client.h"
-#include "core/diagnostics/app_log.h"
 #include "features/routing/route_tile.h"
 #include "features/routing/routing_panel.h"
 #include "features/shell/port_change_notifier.h"
 #include "l10n/app_localizations.h"
-#include "temp_home.h"
 #include "theme/app_theme.h"
 #include "theme/count_badge.h"
 #include "theme/empty_hint.h"
@@ -36,15 +33,13 @@ class RoutingPanelTest : public testing::Test
 protected:
     static void SetUpTestSuite() { setenv("TONOSCOPE_MIDI_BACKEND", "builtin", 1); }
 
-    TempHome home;
-    EngineBinding binding;
-    EngineClient client{binding};
+    AppServices appServices;
+    TempHome &home = appServices.home(); // whatever the panel reads of HOME is the test's own
+    EngineClient &client = appServices.client();
     PortChangeNotifier portChanges;
     QStringList uncaught;
     std::unique_ptr<RoutingPanel> panel;
     QList<PortId> loopbacks;
-
-    void SetUp() override { binding.bind(); }
 
     void TearDown() override
     {

@@ -1,17 +1,11 @@
 // The Sender panel over the real engine (in-process backend): what it sends
 // arrives on a loopback pair's input side and is read back from the engine.
 #include "bridge_fixture.h"
-#include "core/channel/method_channel.h"
-#include "core/channel/window_service.h"
-#include "core/diagnostics/app_log.h"
 #include "core/midi/engine_errors.h"
-#include "core/prefs/preferences_controller.h"
-#include "core/prefs/preferences_store.h"
 #include "features/sender/sender_panel.h"
 #include "features/shell/port_change_notifier.h"
 #include "features/shell/virtual_source_controller.h"
 #include "l10n/app_localizations.h"
-#include "temp_home.h"
 #include "theme/app_theme.h"
 #include "theme/form_row.h"
 #include "theme/panel_header.h"
@@ -37,14 +31,10 @@ QList<int> bytesOf(const RecordedEvent &event)
 class SenderPanelTest : public BridgeTest
 {
 protected:
-    TempHome home;
-    AppLog log{home.path()};
-    JsonFilePreferencesStore store{home.file("prefs.json"), log};
-    PreferencesController preferences{AppPreferences(), store, log};
-    BinaryMessenger hostMessenger, uiMessenger;
-    MethodChannel hostChannel{windowChannelName, hostMessenger};
-    MethodChannel uiChannel{windowChannelName, uiMessenger};
-    RealWindowService windows{uiChannel, log};
+    AppLog &log = appServices.log();
+    PreferencesController &preferences = appServices.preferences();
+    MethodChannel &hostChannel = appServices.hostChannel();
+    RealWindowService &windows = appServices.windows();
     QStringList hostCalls;
     PortChangeNotifier portChanges;
     std::unique_ptr<VirtualSourceController> source;
@@ -55,7 +45,6 @@ protected:
     {
         BridgeTest::SetUp();
         AppTheme::light().apply();
-        BinaryMessenger::link(hostMessenger, uiMessenger);
         hostChannel.setMethodCallHandler([this](MethodCall call) -> QCoro::Task<MethodReply> {
             hostCalls.append(call.method);
             co_return MethodReply::success();

@@ -3,20 +3,13 @@
 // Both start fresh: nobody connects the peer's port before the first press. Each test's
 // peer has its own name, so the engine's list cannot show the last test's peer, still
 // leaving, as if it were this one.
+#include "app_services.h"
 #include "await_task.h"
-#include "bridge/engine_binding.h"
-#include "bridge/engine_client.h"
-#include "core/channel/method_channel.h"
-#include "core/channel/window_service.h"
-#include "core/diagnostics/app_log.h"
-#include "core/prefs/preferences_controller.h"
-#include "core/prefs/preferences_store.h"
 #include "features/keyboard/keyboard_panel.h"
 #include "features/keyboard/keyboard_window_app.h"
 #include "features/sender/sender_panel.h"
 #include "features/shell/port_change_notifier.h"
 #include "features/shell/virtual_source_controller.h"
-#include "temp_home.h"
 
 #include <gtest/gtest.h>
 
@@ -88,12 +81,8 @@ protected:
         qputenv("TONOSCOPE_MIDI_BACKEND", "jack");
     }
 
-    void SetUp() override
-    {
-        binding.bind();
-        BinaryMessenger::link(hostMessenger, uiMessenger);
-        hostChannel.setMethodCallHandler([](MethodCall) -> QCoro::Task<MethodReply> { co_return MethodReply::success(); });
-    }
+    // A host that answers every call on the window channel.
+    void SetUp() override { appServices.hostChannel(); }
 
     void waitForDumpPort(const Dump &dump)
     {
@@ -116,16 +105,12 @@ protected:
                 outputs->setCurrentIndex(int(i));
     }
 
-    TempHome home;
-    AppLog log{home.path()};
-    JsonFilePreferencesStore store{home.file("prefs.json"), log};
-    PreferencesController preferences{AppPreferences(), store, log};
-    EngineBinding binding;
-    EngineClient client{binding};
-    BinaryMessenger hostMessenger, uiMessenger;
-    MethodChannel hostChannel{windowChannelName, hostMessenger};
-    MethodChannel uiChannel{windowChannelName, uiMessenger};
-    RealWindowService windows{uiChannel, log};
+    AppServices appServices;
+    AppLog &log = appServices.log();
+    PreferencesController &preferences = appServices.preferences();
+    EngineClient &client = appServices.client();
+    MethodChannel &uiChannel = appServices.uiChannel();
+    RealWindowService &windows = appServices.windows();
 };
 
 } // namespace
