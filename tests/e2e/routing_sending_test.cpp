@@ -44,7 +44,7 @@ TEST_F(ProgramTest, RouteMadeInTheRoutingPanelCarriesASequencerToADumpUntilSwitc
     const QString from = "jack:seqRoute:out", to = "jack:dumpRoute:input";
     startProgram();
     showPanel(4);
-    _RoutingPanelState &state = routing();
+    RoutingPanelState &state = routing();
     ASSERT_TRUE(waitFor(
         [&] {
             return !state.loading() && state.sourceDropdown()->findData(from) >= 0 &&
