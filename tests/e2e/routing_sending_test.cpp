@@ -28,7 +28,7 @@ std::optional<QPoint> pointOfKey(const PianoWidget &piano, int note)
 {
     for (int x = 1; x < piano.width(); x += 2) {
         const QPoint point(x, piano.height() * 9 / 10);
-        if (piano._keyAt(point) == note)
+        if (piano.keyAt(point) == note)
             return point;
     }
     return std::nullopt;
