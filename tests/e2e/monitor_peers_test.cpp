@@ -50,9 +50,9 @@ void chooseFromFileMenu(const QString &entry)
     QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(chosen).center());
 }
 
-PortTile *inputTile(_DevicesPanelState &devices, const QString &id)
+PortTile *inputTile(DevicesPanelState &devices, const QString &id)
 {
-    for (PortTile *tile : devices.inputTiles())
+    for (PortTile *tile : devices.portTiles(PortSide::input))
         if (tile->port().id.value == id)
             return tile;
     return nullptr;

@@ -215,9 +215,9 @@ QWidget *ProgramTest::showPanel(int number)
     return _shell->panelAt(number - 1);
 }
 
-_DevicesPanelState &ProgramTest::devices() const
+DevicesPanelState &ProgramTest::devices() const
 {
-    auto *state = _shell->panelAt(0)->findChild<_DevicesPanelState *>();
+    auto *state = _shell->panelAt(0)->findChild<DevicesPanelState *>();
     EXPECT_NE(state, nullptr);
     return *state;
 }
@@ -231,9 +231,9 @@ MonitorPanel &ProgramTest::monitor() const
     return *panel;
 }
 
-_RoutingPanelState &ProgramTest::routing() const
+RoutingPanelState &ProgramTest::routing() const
 {
-    auto *state = _shell->panelAt(3)->findChild<_RoutingPanelState *>();
+    auto *state = _shell->panelAt(3)->findChild<RoutingPanelState *>();
     EXPECT_NE(state, nullptr);
     return *state;
 }

@@ -81,9 +81,9 @@ protected:
     MainWindow &window() const { return *_window; }
     // Ctrl+1 … Ctrl+4 on the window; returns the panel that is then shown.
     QWidget *showPanel(int number);
-    _DevicesPanelState &devices() const;
+    DevicesPanelState &devices() const;
     MonitorPanel &monitor() const;
-    _RoutingPanelState &routing() const;
+    RoutingPanelState &routing() const;
     SenderPanel &sender() const;
 
     // The program's log so far.

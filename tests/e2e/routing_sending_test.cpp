@@ -28,7 +28,7 @@ std::optional<QPoint> pointOfKey(const PianoWidget &piano, int note)
 {
     for (int x = 1; x < piano.width(); x += 2) {
         const QPoint point(x, piano.height() * 9 / 10);
-        if (piano._keyAt(point) == note)
+        if (piano.keyAt(point) == note)
             return point;
     }
     return std::nullopt;
@@ -44,7 +44,7 @@ TEST_F(ProgramTest, RouteMadeInTheRoutingPanelCarriesASequencerToADumpUntilSwitc
     const QString from = "jack:seqRoute:out", to = "jack:dumpRoute:input";
     startProgram();
     showPanel(4);
-    _RoutingPanelState &state = routing();
+    RoutingPanelState &state = routing();
     ASSERT_TRUE(waitFor(
         [&] {
             return !state.loading() && state.sourceDropdown()->findData(from) >= 0 &&

@@ -2,8 +2,8 @@
 
 #include "core/midi/engine_errors.h"
 #include "core/midi/midi_client.h"
-#include "core/prefs/preferences_controller.h"
 #include "features/shell/input_auto_connector.h"
+#include "features/shell/language_follower.h"
 #include "features/shell/port_change_notifier.h"
 #include "features/shell/virtual_source_controller.h"
 
@@ -30,10 +30,20 @@ QFuture<LinuxMidiAccess> startAccessCheck(const std::function<LinuxMidiAccess()>
     thread->start();
     return future;
 }
+
+QCoro::Task<> connectPort(MIDIClient &client, PortSide side, PortId id)
+{
+    return side == PortSide::input ? client.connectInput(std::move(id)) : client.connectOutput(std::move(id));
+}
+
+QCoro::Task<> disconnectPort(MIDIClient &client, PortSide side, PortId id)
+{
+    return side == PortSide::input ? client.disconnectInput(std::move(id)) : client.disconnectOutput(std::move(id));
+}
 } // namespace
 
 DevicesPanel::DevicesPanel(DevicesPanelServices services, QWidget *parent)
-    : QWidget(parent), _state(new _DevicesPanelState(std::move(services), this))
+    : QWidget(parent), _state(new DevicesPanelState(std::move(services), this))
 {
     setObjectName(QStringLiteral("panel-devices"));
     auto *layout = new QVBoxLayout(this);
@@ -41,46 +51,42 @@ DevicesPanel::DevicesPanel(DevicesPanelServices services, QWidget *parent)
     layout->addWidget(_state);
 }
 
-_DevicesPanelState::_DevicesPanelState(DevicesPanelServices services, QWidget *parent)
+DevicesPanelState::DevicesPanelState(DevicesPanelServices services, QWidget *parent)
     : QWidget(parent), _services(std::move(services))
 {
     _build();
-    connect(&_services.portChanges, &PortChangeNotifier::changed, this, [this] { _detach(_load()); });
+    connect(&_services.portChanges, &PortChangeNotifier::changed, this, [this] { _detach(load()); });
     connect(&_services.virtualSource, &VirtualSourceController::changed, this, [this] {
         _rebuildSource();
-        _detach(_load());
+        _detach(load());
     });
     if (_services.autoConnector) {
         _services.autoConnector->setEnabled(_autoConnectInputs);
-        connect(_services.autoConnector, &InputAutoConnector::connected, this, &_DevicesPanelState::_onAutoConnected);
+        connect(_services.autoConnector, &InputAutoConnector::connected, this, &DevicesPanelState::_onAutoConnected);
     }
-    if (_services.preferences) {
-        // Queued, so the window's language scope has changed before the texts are read.
-        connect(_services.preferences, &PreferencesController::prefsChanged, this, &_DevicesPanelState::_retranslate,
-                Qt::QueuedConnection);
-    }
-    _detach(_load());
+    followLanguage(this, _services.preferences, [this] { return _screen; }, [this] { _retranslate(); });
+    _detach(load());
 }
 
 // Qt drops the listeners with this object; nothing else to undo.
-_DevicesPanelState::~_DevicesPanelState() = default;
+DevicesPanelState::~DevicesPanelState() = default;
 
-void _DevicesPanelState::_detach(QCoro::Task<> task)
+void DevicesPanelState::_detach(QCoro::Task<> task)
 {
     runDetached(std::move(task), _services.onUncaught);
 }
 
-void _DevicesPanelState::_onAutoConnected(const QList<PortId> &ids)
+void DevicesPanelState::_onAutoConnected(const QList<PortId> &ids)
 {
     for (const PortId &id : ids)
         _connectedInputs.insert(id);
     // A new input has appeared: list it.
-    _detach(_load());
+    _detach(load());
 }
 
-QCoro::Task<> _DevicesPanelState::_load()
+QCoro::Task<> DevicesPanelState::load()
 {
-    const QPointer<_DevicesPanelState> alive(this);
+    const QPointer<DevicesPanelState> alive(this);
     MIDIClient &client = _services.client;
     const std::function<LinuxMidiAccess()> check = _services.accessCheck;
     const QList<PortInfo> inputs = co_await client.listInputs();
@@ -95,141 +101,92 @@ QCoro::Task<> _DevicesPanelState::_load()
     _access = access;
     _rebuild();
     if (_autoConnectInputs)
-        co_await _connectAllInputs();
+        co_await _connectAll(PortSide::input);
     if (!alive)
         co_return;
     if (_autoConnectOutputs)
-        co_await _connectAllOutputs();
+        co_await _connectAll(PortSide::output);
     if (alive)
         _rebuild();
 }
 
-QCoro::Task<> _DevicesPanelState::_connectAllInputs()
+const QList<PortInfo> &DevicesPanelState::_ports(PortSide side) const
 {
-    const QPointer<_DevicesPanelState> alive(this);
+    return side == PortSide::input ? _inputs : _outputs;
+}
+
+QSet<PortId> &DevicesPanelState::_connected(PortSide side)
+{
+    return side == PortSide::input ? _connectedInputs : _connectedOutputs;
+}
+
+QCoro::Task<> DevicesPanelState::_connectAll(PortSide side)
+{
+    const QPointer<DevicesPanelState> alive(this);
     MIDIClient &client = _services.client;
-    const QList<PortInfo> inputs = _inputs;
-    for (const PortInfo &port : inputs) {
-        if (port.name == ownSourceName || _connectedInputs.contains(port.id))
+    const QList<PortInfo> ports = _ports(side);
+    for (const PortInfo &port : ports) {
+        if ((side == PortSide::input && port.name == ownSourceName) || _connected(side).contains(port.id))
             continue;
-        co_await client.connectInput(port.id);
+        co_await connectPort(client, side, port.id);
         if (!alive)
             co_return;
-        _connectedInputs.insert(port.id);
+        _connected(side).insert(port.id);
     }
 }
 
-QCoro::Task<> _DevicesPanelState::_connectAllOutputs()
+QCoro::Task<> DevicesPanelState::_disconnectAll(PortSide side)
 {
-    const QPointer<_DevicesPanelState> alive(this);
+    const QPointer<DevicesPanelState> alive(this);
     MIDIClient &client = _services.client;
-    const QList<PortInfo> outputs = _outputs;
-    for (const PortInfo &port : outputs) {
-        if (_connectedOutputs.contains(port.id))
-            continue;
-        co_await client.connectOutput(port.id);
-        if (!alive)
-            co_return;
-        _connectedOutputs.insert(port.id);
-    }
-}
-
-QCoro::Task<> _DevicesPanelState::_disconnectAllInputs()
-{
-    const QPointer<_DevicesPanelState> alive(this);
-    MIDIClient &client = _services.client;
-    const QList<PortId> snapshot = _connectedInputs.values();
+    const QList<PortId> snapshot = _connected(side).values();
     for (const PortId &id : snapshot) {
-        co_await client.disconnectInput(id);
+        co_await disconnectPort(client, side, id);
         if (!alive)
             co_return;
-        _connectedInputs.remove(id);
+        _connected(side).remove(id);
     }
 }
 
-QCoro::Task<> _DevicesPanelState::_disconnectAllOutputs()
+QCoro::Task<> DevicesPanelState::togglePort(PortSide side, PortId id)
 {
-    const QPointer<_DevicesPanelState> alive(this);
+    const QPointer<DevicesPanelState> alive(this);
     MIDIClient &client = _services.client;
-    const QList<PortId> snapshot = _connectedOutputs.values();
-    for (const PortId &id : snapshot) {
-        co_await client.disconnectOutput(id);
+    if (_connected(side).contains(id)) {
+        co_await disconnectPort(client, side, id);
         if (!alive)
             co_return;
-        _connectedOutputs.remove(id);
-    }
-}
-
-QCoro::Task<> _DevicesPanelState::_toggleInput(PortId id)
-{
-    const QPointer<_DevicesPanelState> alive(this);
-    MIDIClient &client = _services.client;
-    if (_connectedInputs.contains(id)) {
-        co_await client.disconnectInput(id);
-        if (!alive)
-            co_return;
-        _connectedInputs.remove(id);
+        _connected(side).remove(id);
     } else {
-        co_await client.connectInput(id);
+        co_await connectPort(client, side, id);
         if (!alive)
             co_return;
-        _connectedInputs.insert(id);
+        _connected(side).insert(id);
     }
     _rebuild();
 }
 
-QCoro::Task<> _DevicesPanelState::_toggleOutput(PortId id)
+QCoro::Task<> DevicesPanelState::_setAutoConnect(PortSide side, bool on)
 {
-    const QPointer<_DevicesPanelState> alive(this);
-    MIDIClient &client = _services.client;
-    if (_connectedOutputs.contains(id)) {
-        co_await client.disconnectOutput(id);
-        if (!alive)
-            co_return;
-        _connectedOutputs.remove(id);
-    } else {
-        co_await client.connectOutput(id);
-        if (!alive)
-            co_return;
-        _connectedOutputs.insert(id);
-    }
-    _rebuild();
-}
-
-QCoro::Task<> _DevicesPanelState::_setAutoConnectInputs(bool on)
-{
-    const QPointer<_DevicesPanelState> alive(this);
-    _autoConnectInputs = on;
+    const QPointer<DevicesPanelState> alive(this);
+    (side == PortSide::input ? _autoConnectInputs : _autoConnectOutputs) = on;
     // The shell's periodic pass must not bring inputs back behind the switch.
-    if (_services.autoConnector)
+    if (side == PortSide::input && _services.autoConnector)
         _services.autoConnector->setEnabled(on);
     _rebuild();
     if (on)
-        co_await _connectAllInputs();
+        co_await _connectAll(side);
     else
-        co_await _disconnectAllInputs();
+        co_await _disconnectAll(side);
     if (alive)
         _rebuild();
 }
 
-QCoro::Task<> _DevicesPanelState::_setAutoConnectOutputs(bool on)
-{
-    const QPointer<_DevicesPanelState> alive(this);
-    _autoConnectOutputs = on;
-    _rebuild();
-    if (on)
-        co_await _connectAllOutputs();
-    else
-        co_await _disconnectAllOutputs();
-    if (alive)
-        _rebuild();
-}
-
-QCoro::Task<> _DevicesPanelState::_createLoopback()
+QCoro::Task<> DevicesPanelState::createLoopback()
 {
     if (_busy)
         co_return;
-    const QPointer<_DevicesPanelState> alive(this);
+    const QPointer<DevicesPanelState> alive(this);
     MIDIClient &client = _services.client;
     _busy = true;
     _errorText.reset();
@@ -238,7 +195,7 @@ QCoro::Task<> _DevicesPanelState::_createLoopback()
         const LoopbackPair pair = co_await client.createLoopback(ownSourceName);
         if (alive) {
             _loopbackInputs.insert(pair.id);
-            co_await _load();
+            co_await load();
         }
     } catch (const std::exception &error) {
         if (alive)
@@ -250,11 +207,11 @@ QCoro::Task<> _DevicesPanelState::_createLoopback()
     _rebuild();
 }
 
-QCoro::Task<> _DevicesPanelState::_deleteLoopback(PortId id)
+QCoro::Task<> DevicesPanelState::deleteLoopback(PortId id)
 {
     if (_busy)
         co_return;
-    const QPointer<_DevicesPanelState> alive(this);
+    const QPointer<DevicesPanelState> alive(this);
     MIDIClient &client = _services.client;
     _busy = true;
     _errorText.reset();
@@ -270,7 +227,7 @@ QCoro::Task<> _DevicesPanelState::_deleteLoopback(PortId id)
             co_await client.removeLoopback(id);
             if (alive) {
                 _loopbackInputs.remove(id);
-                co_await _load();
+                co_await load();
             }
         }
     } catch (const std::exception &error) {

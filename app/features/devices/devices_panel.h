@@ -25,6 +25,7 @@
 #include <optional>
 
 class AppLog;
+class DevicesPanelState;
 class FormGroup;
 class HeaderAction;
 class IconView;
@@ -38,7 +39,9 @@ class PreferencesController;
 class ThemedLabel;
 class ToggleSwitch;
 class VirtualSourceController;
-class _DevicesPanelState;
+
+// Which of the engine's two port lists an action works on.
+enum class PortSide { input, output };
 
 struct DevicesPanelServices {
     MIDIClient &client;
@@ -59,13 +62,15 @@ class DevicesPanel : public QWidget
     Q_OBJECT
 public:
     explicit DevicesPanel(DevicesPanelServices services, QWidget *parent = nullptr);
-    _DevicesPanelState &state() const { return *_state; }
+    DevicesPanelState &state() const { return *_state; }
 
 private:
-    _DevicesPanelState *_state;
+    DevicesPanelState *_state;
 };
 
-class _DevicesPanelState : public QWidget
+// _DevicesPanelState: the panel's bookkeeping and its screen, behind the
+// plain widget the shell holds.
+class DevicesPanelState : public QWidget
 {
     Q_OBJECT
 public:
@@ -73,8 +78,8 @@ public:
     static constexpr double compactHeaderWidth = 700;
     static inline const QString ownSourceName = QStringLiteral("Tonoscope");
 
-    explicit _DevicesPanelState(DevicesPanelServices services, QWidget *parent = nullptr);
-    ~_DevicesPanelState() override;
+    explicit DevicesPanelState(DevicesPanelServices services, QWidget *parent = nullptr);
+    ~DevicesPanelState() override;
 
     const QList<PortInfo> &inputs() const { return _inputs; }
     const QList<PortInfo> &outputs() const { return _outputs; }
@@ -94,31 +99,30 @@ public:
     ThemedLabel *errorLabel() const { return _errorLabel; }
     FormGroup *inputsGroup() const { return _inputsGroup; }
     FormGroup *outputsGroup() const { return _outputsGroup; }
-    QList<PortTile *> inputTiles() const;
-    QList<PortTile *> outputTiles() const;
+    QList<PortTile *> portTiles(PortSide side) const;
 
-    QCoro::Task<> _load();
-    QCoro::Task<> _toggleInput(PortId id);
-    QCoro::Task<> _toggleOutput(PortId id);
-    QCoro::Task<> _connectAllInputs();
-    QCoro::Task<> _disconnectAllInputs();
-    QCoro::Task<> _connectAllOutputs();
-    QCoro::Task<> _disconnectAllOutputs();
-    QCoro::Task<> _setAutoConnectInputs(bool on);
-    QCoro::Task<> _setAutoConnectOutputs(bool on);
-    QCoro::Task<> _createLoopback();
-    QCoro::Task<> _deleteLoopback(PortId id);
+    QCoro::Task<> load();
+    QCoro::Task<> togglePort(PortSide side, PortId id);
+    QCoro::Task<> createLoopback();
+    QCoro::Task<> deleteLoopback(PortId id);
 
 private:
+    QCoro::Task<> _connectAll(PortSide side);
+    QCoro::Task<> _disconnectAll(PortSide side);
+    QCoro::Task<> _setAutoConnect(PortSide side, bool on);
+    const QList<PortInfo> &_ports(PortSide side) const;
+    QSet<PortId> &_connected(PortSide side);
+
     // devices_panel_view.cpp: the screen, made once and brought up to date by _rebuild.
     void _build();
+    // Forgets the parts of the screen just dropped and makes it anew.
     void _retranslate();
     void _rebuild();
     void _restyle();
     void _rebuildHeader();
-    void _rebuildPorts(bool inputs);
+    void _rebuildPorts(PortSide side);
     void _rebuildSource();
-    PortTile *_portTile(const PortInfo &port, bool input);
+    PortTile *_portTile(const PortInfo &port, PortSide side);
     QWidget *_autoRow(const QString &label, const QString &description, const QString &key,
                       std::function<void(bool)> onChanged, ToggleSwitch **toggle);
     void _detach(QCoro::Task<> task);
@@ -138,7 +142,6 @@ private:
     bool _autoConnectOutputs = false;
     LinuxMidiAccess _access = LinuxMidiAccess::ok;
 
-    QString _language; // the catalogue the screen was made in
     QWidget *_screen = nullptr;
     QWidget *_top = nullptr; // header and the notices under it
     PanelHeader *_header = nullptr;

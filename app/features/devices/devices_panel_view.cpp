@@ -60,10 +60,9 @@ ThemedLabel *notice(const QString &key, TextTone tone, QWidget *parent)
 }
 } // namespace
 
-void _DevicesPanelState::_build()
+void DevicesPanelState::_build()
 {
     const AppLocalizations &texts = l10n(this);
-    _language = texts.localeName();
     if (!layout()) {
         auto *outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
@@ -102,9 +101,9 @@ void _DevicesPanelState::_build()
     auto *autoGroup = new FormGroup(texts.devicesAutoConnect(), nullptr, _body->column());
     autoGroup->setObjectName(QStringLiteral("devices-auto-connect"));
     autoGroup->addRow(_autoRow(texts.devicesAutoInLabel(), texts.devicesAutoInTooltip(), QStringLiteral("auto-in"),
-                               [this](bool on) { _detach(_setAutoConnectInputs(on)); }, &_autoInSwitch));
+                               [this](bool on) { _detach(_setAutoConnect(PortSide::input, on)); }, &_autoInSwitch));
     autoGroup->addRow(_autoRow(texts.devicesAutoOutLabel(), texts.devicesAutoOutTooltip(), QStringLiteral("auto-out"),
-                               [this](bool on) { _detach(_setAutoConnectOutputs(on)); }, &_autoOutSwitch));
+                               [this](bool on) { _detach(_setAutoConnect(PortSide::output, on)); }, &_autoOutSwitch));
     _body->addWidget(autoGroup);
 
     _sourceGroup = new FormGroup(QString(), nullptr, _body->column());
@@ -120,13 +119,8 @@ void _DevicesPanelState::_build()
     _rebuild();
 }
 
-void _DevicesPanelState::_retranslate()
+void DevicesPanelState::_retranslate()
 {
-    if (l10n(this).localeName() == _language)
-        return;
-    // Deleted later: a handler of the old screen may still be running.
-    _screen->hide();
-    _screen->deleteLater();
     _header = nullptr;
     _headerLoopback.reset();
     _createAction = nullptr;
@@ -137,8 +131,8 @@ void _DevicesPanelState::_retranslate()
     _build();
 }
 
-QWidget *_DevicesPanelState::_autoRow(const QString &label, const QString &description, const QString &key,
-                                      std::function<void(bool)> onChanged, ToggleSwitch **toggle)
+QWidget *DevicesPanelState::_autoRow(const QString &label, const QString &description, const QString &key,
+                                     std::function<void(bool)> onChanged, ToggleSwitch **toggle)
 {
     auto *control = new ToggleSwitch;
     control->setObjectName(key);
@@ -148,14 +142,14 @@ QWidget *_DevicesPanelState::_autoRow(const QString &label, const QString &descr
     return new FormRow(label, control, description);
 }
 
-void _DevicesPanelState::_rebuild()
+void DevicesPanelState::_rebuild()
 {
     const AppLocalizations &texts = l10n(this);
     _rebuildHeader();
     _summary->setText(texts.devicesSummary(_connectedInputs.size(), _inputs.size(), _connectedOutputs.size(),
                                            _outputs.size()));
     if (_createAction)
-        _createAction->setOnPressed(_busy ? std::function<void()>() : [this] { _detach(_createLoopback()); });
+        _createAction->setOnPressed(_busy ? std::function<void()>() : [this] { _detach(createLoopback()); });
 
     switch (_access) {
     case LinuxMidiAccess::ok:
@@ -172,14 +166,14 @@ void _DevicesPanelState::_rebuild()
     _errorLabel->setText(_errorText.value_or(QString()));
     _errorLabel->setVisible(_errorText.has_value());
 
-    _rebuildPorts(true);
-    _rebuildPorts(false);
+    _rebuildPorts(PortSide::input);
+    _rebuildPorts(PortSide::output);
     _autoInSwitch->setChecked(_autoConnectInputs);
     _autoOutSwitch->setChecked(_autoConnectOutputs);
     _rebuildSource();
 }
 
-void _DevicesPanelState::_restyle()
+void DevicesPanelState::_restyle()
 {
     const AppTheme &theme = AppTheme::current();
     _top->layout()->setContentsMargins(theme.px(headerPaddingH), theme.px(headerPaddingTop), theme.px(headerPaddingH),
@@ -190,7 +184,7 @@ void _DevicesPanelState::_restyle()
     _accessRow->layout()->setSpacing(theme.px(8));
 }
 
-void _DevicesPanelState::_rebuildHeader()
+void DevicesPanelState::_rebuildHeader()
 {
     if (_headerLoopback == _loopbackSupport)
         return;
@@ -213,7 +207,7 @@ void _DevicesPanelState::_rebuildHeader()
     }
     header->addAction(new HeaderAction(HeaderActionOptions{.icon = Icon::refresh,
                                                            .label = texts.devicesRefresh(),
-                                                           .onPressed = [this] { _detach(_load()); },
+                                                           .onPressed = [this] { _detach(load()); },
                                                            .tooltip = texts.devicesRefreshTooltip(),
                                                            .key = QStringLiteral("refresh-ports")}));
     // The rule speaks of the panel's width; the bar is the padding narrower.
@@ -231,10 +225,11 @@ void _DevicesPanelState::_rebuildHeader()
     _header = header;
 }
 
-void _DevicesPanelState::_rebuildPorts(bool inputs)
+void DevicesPanelState::_rebuildPorts(PortSide side)
 {
-    const QList<PortInfo> &ports = inputs ? _inputs : _outputs;
-    const QSet<PortId> &connected = inputs ? _connectedInputs : _connectedOutputs;
+    const bool inputs = side == PortSide::input;
+    const QList<PortInfo> &ports = _ports(side);
+    const QSet<PortId> &connected = _connected(side);
     FormGroup *&group = inputs ? _inputsGroup : _outputsGroup;
     QList<PortInfo> &shown = inputs ? _inputsShown : _outputsShown;
     const bool loopbacksChanged = inputs && _loopbacksShown != _loopbackInputs;
@@ -256,7 +251,7 @@ void _DevicesPanelState::_rebuildPorts(bool inputs)
                                     inputs ? Icon::input : Icon::output));
     }
     for (const PortInfo &port : ports)
-        fresh->addRow(_portTile(port, inputs));
+        fresh->addRow(_portTile(port, side));
     if (group) {
         // Deleted later: the click that led here may still be running in a row of it.
         group->hide();
@@ -269,18 +264,18 @@ void _DevicesPanelState::_rebuildPorts(bool inputs)
         _loopbacksShown = _loopbackInputs;
 }
 
-PortTile *_DevicesPanelState::_portTile(const PortInfo &port, bool input)
+PortTile *DevicesPanelState::_portTile(const PortInfo &port, PortSide side)
 {
+    const bool input = side == PortSide::input;
     const AppLocalizations &texts = l10n(this);
     const PortTile::Texts tileTexts{texts.devicesConnected(), texts.devicesOff(),     texts.devicesVirtual(),
                                     texts.devicesConnect(),   texts.devicesDisconnect(), texts.devicesDeleteLoopback()};
     const PortId id = port.id;
-    std::function<void()> onToggle = input ? std::function<void()>([this, id] { _detach(_toggleInput(id)); })
-                                           : std::function<void()>([this, id] { _detach(_toggleOutput(id)); });
+    std::function<void()> onToggle = [this, side, id] { _detach(togglePort(side, id)); };
     std::function<void()> onDelete;
     if (input && _loopbackInputs.contains(id))
-        onDelete = [this, id] { _detach(_deleteLoopback(id)); };
-    const QSet<PortId> &connected = input ? _connectedInputs : _connectedOutputs;
+        onDelete = [this, id] { _detach(deleteLoopback(id)); };
+    const QSet<PortId> &connected = _connected(side);
     // Rows of a list that has delete buttons keep their room, so the pills line up.
     const bool reserve = input && std::any_of(_inputs.begin(), _inputs.end(), [this](const PortInfo &p) {
         return _loopbackInputs.contains(p.id);
@@ -290,7 +285,7 @@ PortTile *_DevicesPanelState::_portTile(const PortInfo &port, bool input)
     return tile;
 }
 
-void _DevicesPanelState::_rebuildSource()
+void DevicesPanelState::_rebuildSource()
 {
     const AppLocalizations &texts = l10n(this);
     const bool active = _services.virtualSource.isActive();
@@ -299,23 +294,11 @@ void _DevicesPanelState::_rebuildSource()
     _sourceDescription->setText(active ? texts.senderPublishActive() : texts.senderPublish());
 }
 
-QList<PortTile *> _DevicesPanelState::inputTiles() const
+QList<PortTile *> DevicesPanelState::portTiles(PortSide side) const
 {
     QList<PortTile *> tiles;
-    if (_inputsGroup) {
-        for (QWidget *row : _inputsGroup->rows()) {
-            if (auto *tile = qobject_cast<PortTile *>(row))
-                tiles << tile;
-        }
-    }
-    return tiles;
-}
-
-QList<PortTile *> _DevicesPanelState::outputTiles() const
-{
-    QList<PortTile *> tiles;
-    if (_outputsGroup) {
-        for (QWidget *row : _outputsGroup->rows()) {
+    if (FormGroup *group = side == PortSide::input ? _inputsGroup : _outputsGroup) {
+        for (QWidget *row : group->rows()) {
             if (auto *tile = qobject_cast<PortTile *>(row))
                 tiles << tile;
         }

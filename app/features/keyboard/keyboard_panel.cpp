@@ -6,6 +6,7 @@
 #include "core/midi/midi_client.h"
 #include "features/keyboard/keyboard_target_dialog.h"
 #include "features/keyboard/piano_widget.h"
+#include "features/shell/caught_failure.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 #include "theme/loading_page.h"
@@ -22,6 +23,8 @@
 #include <cstdlib>
 
 namespace {
+
+const QString keyboardTag = QStringLiteral("keyboard");
 
 // The computer keys by the letter they produce, and the semitone each adds to
 // 60 plus the octave shift.
@@ -95,11 +98,11 @@ KeyboardPanel::KeyboardPanel(MIDIClient &client, AppLog &log, QWidget *parent)
         _applyLayout();
     });
 
-    _run(_loadOutputs());
+    _run(loadOutputs());
     connect(_pollTimer, &QTimer::timeout, this, [this] { _run(_pollActiveNotes()); });
     _pollTimer->start(pollIntervalMs);
     _run(_pollActiveNotes());
-    connect(_refreshTimer, &QTimer::timeout, this, [this] { _run(_loadOutputs(true)); });
+    connect(_refreshTimer, &QTimer::timeout, this, [this] { _run(loadOutputs(true)); });
     _refreshTimer->start(refreshIntervalMs);
     _rebuild();
 }
@@ -127,14 +130,16 @@ QString KeyboardPanel::_noteId(int note) const
 
 // ---- outputs and active notes ----
 
-QCoro::Task<> KeyboardPanel::_loadOutputs(bool quiet)
+QCoro::Task<> KeyboardPanel::loadOutputs(bool quiet)
 {
     const QPointer<KeyboardPanel> alive(this);
+    AppLog &log = _log; // outlives the panel
     QList<PortInfo> outputs;
     try {
         outputs = co_await _client.listOutputs();
     } catch (...) {
         // The last good list stays; the next refresh tries again.
+        logCaughtFailure(log, keyboardTag, QStringLiteral("list outputs"));
         co_return;
     }
     if (!alive)
@@ -159,13 +164,16 @@ QCoro::Task<> KeyboardPanel::_pollActiveNotes()
         co_return;
     _polling = true;
     const QPointer<KeyboardPanel> alive(this);
+    AppLog &log = _log; // outlives the panel
     QList<ActiveNote> notes;
     try {
         notes = co_await _client.activeNotes();
     } catch (...) {
+        // The keys keep their lights until the next poll answers.
+        logCaughtFailure(log, keyboardTag, QStringLiteral("poll active notes"));
         if (alive)
             _polling = false;
-        throw;
+        co_return;
     }
     if (!alive)
         co_return;
@@ -217,7 +225,7 @@ QCoro::Task<> KeyboardPanel::_releaseAll()
     }
 }
 
-bool KeyboardPanel::_isActive(int note) const
+bool KeyboardPanel::isActive(int note) const
 {
     const QString id = _noteId(note);
     return _sounding.contains(id) || _engineActive.contains(id);
@@ -279,7 +287,7 @@ void KeyboardPanel::_shiftOctave(int delta)
     _rebuild();
 }
 
-QString KeyboardPanel::_octaveHint() const
+QString KeyboardPanel::octaveHint() const
 {
     const AppLocalizations &texts = l10n(this);
     QString hint = texts.keyboardOctaveHint();
@@ -337,7 +345,7 @@ KeyboardTargetDialog *KeyboardPanel::targetDialog() const
     return _dialog.data();
 }
 
-void KeyboardPanel::_showTargetDialog()
+void KeyboardPanel::showTargetDialog()
 {
     if (_dialog)
         return;

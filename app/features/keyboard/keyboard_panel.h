@@ -64,20 +64,12 @@ public:
     // The open target dialog, if any.
     KeyboardTargetDialog *targetDialog() const;
 
-    // "0:60": the channel selected now and the note.
-    QString _noteId(int note) const;
-    QCoro::Task<> _loadOutputs(bool quiet = false);
-    QCoro::Task<> _pollActiveNotes();
-    bool _onFocusKey(QKeyEvent *event);
-    bool _onNoteKey(const QString &key, bool down);
-    static bool _modifierPressed(const QKeyEvent *event);
-    QCoro::Task<> _noteOn(int note);
-    QCoro::Task<> _noteOff(int note);
-    QCoro::Task<> _releaseAll();
-    bool _isActive(int note) const;
-    void _shiftOctave(int delta);
-    QString _octaveHint() const;
-    void _showTargetDialog();
+    // A quiet load changes nothing when the list is the same.
+    QCoro::Task<> loadOutputs(bool quiet = false);
+    // Lit: sounding from this panel or reported by the engine, on the channel selected now.
+    bool isActive(int note) const;
+    QString octaveHint() const;
+    void showTargetDialog();
 
     QSize minimumSizeHint() const override;
 
@@ -90,20 +82,32 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // "0:60": the channel selected now and the note.
+    QString _noteId(int note) const;
+    QCoro::Task<> _pollActiveNotes();
+    bool _onFocusKey(QKeyEvent *event);
+    bool _onNoteKey(const QString &key, bool down);
+    static bool _modifierPressed(const QKeyEvent *event);
+    QCoro::Task<> _noteOn(int note);
+    QCoro::Task<> _noteOff(int note);
+    QCoro::Task<> _releaseAll();
+    void _shiftOctave(int delta);
+    void _setTarget(const std::optional<PortInfo> &target);
+    void _run(QCoro::Task<> task);
+
+    // keyboard_panel_view.cpp
     QWidget *_buildToolbar();
     QWidget *_channelSelect();
     QWidget *_velocityControl();
     QWidget *_octaveControl();
     QToolButton *_computerKeysToggle(bool small);
     QFrame *_buildPill();
-    void _setTarget(const std::optional<PortInfo> &target);
     // Everything on screen from the state; the polls need only the keys.
     void _rebuild();
     void _refreshPiano();
     void _rebuildOutputs();
     void _applyLayout();
     void _placePiano();
-    void _run(QCoro::Task<> task);
 
     MIDIClient &_client;
     AppLog &_log;

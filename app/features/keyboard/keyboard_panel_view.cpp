@@ -89,7 +89,7 @@ QWidget *KeyboardPanel::_buildToolbar()
 
     _refresh = iconButton(QStringLiteral("keyboard-refresh"), toolbar);
     _refresh->setToolTip(texts.keyboardRefreshConnected());
-    connect(_refresh, &QToolButton::clicked, this, [this] { _run(_loadOutputs()); });
+    connect(_refresh, &QToolButton::clicked, this, [this] { _run(loadOutputs()); });
     layout->addWidget(_refresh);
 
     layout->addWidget(_channelSelect());
@@ -186,7 +186,7 @@ QFrame *KeyboardPanel::_buildPill()
     layout->addWidget(_pillTarget);
     auto *refresh = iconButton(QStringLiteral("keyboard-pill-refresh"), pill);
     refresh->setToolTip(l10n(this).keyboardRefreshOutputs());
-    connect(refresh, &QToolButton::clicked, this, [this] { _run(_loadOutputs()); });
+    connect(refresh, &QToolButton::clicked, this, [this] { _run(loadOutputs()); });
     layout->addWidget(refresh);
     _pillKeysToggle = _computerKeysToggle(true);
     _pillKeysToggle->setParent(pill);
@@ -203,7 +203,7 @@ bool KeyboardPanel::eventFilter(QObject *watched, QEvent *event)
     if (watched == _pill && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (event->type() == QEvent::MouseButtonRelease)
-            _showTargetDialog();
+            showTargetDialog();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -279,7 +279,7 @@ void KeyboardPanel::_refreshPiano()
 {
     QSet<int> lit;
     for (int note = 0; note < 128; ++note) {
-        if (_isActive(note))
+        if (isActive(note))
             lit.insert(note);
     }
     _piano->setOctaveShift(_octaveShift);
@@ -298,7 +298,7 @@ void KeyboardPanel::_rebuild()
     _octaveRange->setText(piano::keyName(lowest) + QStringLiteral("–") + piano::keyName(lowest + 23));
     _octaveDown->setEnabled(_octaveShift > -maxOctaveShift);
     _octaveUp->setEnabled(_octaveShift < maxOctaveShift);
-    const QString hint = _octaveHint();
+    const QString hint = octaveHint();
     for (QWidget *widget : {static_cast<QWidget *>(_octaveBox), static_cast<QWidget *>(_octaveDown),
                             static_cast<QWidget *>(_octaveUp), static_cast<QWidget *>(_octaveRange)})
         widget->setToolTip(hint);

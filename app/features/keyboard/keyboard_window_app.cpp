@@ -45,7 +45,7 @@ KeyboardWindowApp::~KeyboardWindowApp()
 QCoro::Task<MethodReply> KeyboardWindowApp::_onNativeCall(MethodCall call)
 {
     if (call.method == QLatin1String("toggleAlwaysOnTop")) {
-        const bool on = _boolFromCall(call);
+        const bool on = boolFromCall(call);
         _log.add(keyboardTag, QStringLiteral("always-on-top(keyboard) via titlebar = ") +
                                   (on ? QStringLiteral("true") : QStringLiteral("false")));
         runDetached(_preferences.setKeyboardOnTop(on), uncaughtErrorLogger(_log));
@@ -53,7 +53,7 @@ QCoro::Task<MethodReply> KeyboardWindowApp::_onNativeCall(MethodCall call)
     co_return MethodReply::success();
 }
 
-bool KeyboardWindowApp::_boolFromCall(const MethodCall &call)
+bool KeyboardWindowApp::boolFromCall(const MethodCall &call)
 {
     return boolArgument(call.arguments, QStringLiteral("on"));
 }

@@ -23,11 +23,11 @@ public:
     ~KeyboardWindowApp() override;
 
     KeyboardPanel *panel() const { return _panel; }
-    QCoro::Task<MethodReply> _onNativeCall(MethodCall call);
     // The call's "on" argument when it is a boolean in a map; false otherwise.
-    static bool _boolFromCall(const MethodCall &call);
+    static bool boolFromCall(const MethodCall &call);
 
 private:
+    QCoro::Task<MethodReply> _onNativeCall(MethodCall call);
     QCoro::Task<> _applyInitialTopmost();
 
     MIDIClient &_client;

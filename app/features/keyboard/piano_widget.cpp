@@ -50,7 +50,7 @@ QSizeF PianoWidget::logicalSize() const
     return {theme.logical(width()), theme.logical(height())};
 }
 
-std::optional<int> PianoWidget::_keyAt(QPointF position) const
+std::optional<int> PianoWidget::keyAt(QPointF position) const
 {
     const double scale = AppTheme::current().scale();
     return piano::keyAt(position / scale, logicalSize(), _octaveShift);
@@ -95,7 +95,7 @@ void PianoWidget::paintEvent(QPaintEvent *)
 void PianoWidget::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton)
-        _secondaryOnKey = _keyAt(event->position()).has_value();
+        _secondaryOnKey = keyAt(event->position()).has_value();
     if (!_gliding) {
         _glideButton = event->button();
         _onGlideDown(event->position());
@@ -115,7 +115,7 @@ void PianoWidget::mouseReleaseEvent(QMouseEvent *event)
     if (_gliding && event->button() == _glideButton)
         _endGlide();
     if (event->button() == Qt::RightButton) {
-        const bool onKey = _secondaryOnKey && _keyAt(event->position()).has_value();
+        const bool onKey = _secondaryOnKey && keyAt(event->position()).has_value();
         _secondaryOnKey = false;
         if (onKey)
             emit releaseAllRequested();
@@ -131,7 +131,7 @@ void PianoWidget::_onGlideDown(QPointF position)
 
 void PianoWidget::_onGlideMove(QPointF position)
 {
-    const std::optional<int> key = _keyAt(position);
+    const std::optional<int> key = keyAt(position);
     if (!key) {
         _endGlide();
         return;

@@ -23,7 +23,7 @@ public:
     std::optional<int> glideNote() const { return _glideNote; }
     bool isGliding() const { return _gliding; }
     // The key under a point given in this widget's pixels.
-    std::optional<int> _keyAt(QPointF position) const;
+    std::optional<int> keyAt(QPointF position) const;
     // Colours the keys are painted with, for a note in its current state.
     QColor keyFill(int note) const;
 

@@ -16,10 +16,9 @@ class AboutTab : public PanelBody
 public:
     explicit AboutTab(UrlLauncher &launcher, QWidget *parent = nullptr);
 
+private:
     // Opens a link; a failure shows a snack bar over the window.
     QCoro::Task<> _open(QWidget *context, QString address);
-
-private:
     void _openDetached(QWidget *context, const QString &address);
 
     UrlLauncher &_launcher;

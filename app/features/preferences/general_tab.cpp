@@ -53,7 +53,7 @@ GeneralTab::GeneralTab(PreferencesController &controller, UncaughtErrorHandler o
     });
     auto *themeRow = new FormRow(texts.prefsTheme(), _themeMode, QString(), labelWidth);
     themeRow->setToolTip(texts.prefsThemeTooltip());
-    _uiScale = PreferenceRows::_sliderRow(
+    _uiScale = PreferenceRows::sliderRow(
         [this](double scale) { runDetached(_controller.setUiScale(scale), _onError); }, QStringLiteral("ui-scale"),
         texts.prefsUiScaleTooltip(), QStringLiteral("ui-scale-value"), prefs.uiScale);
     auto *lookGroup = new FormGroup;

@@ -36,7 +36,7 @@ MonitorTab::MonitorTab(PreferencesController &controller, UncaughtErrorHandler o
     : PanelBody(parent), _controller(controller), _onError(std::move(onError)), _monitor(controller.prefs().monitor)
 {
     const AppLocalizations &texts = l10n(this);
-    using PreferenceRows::_switchRow;
+    using PreferenceRows::switchRow;
     const auto field = [this](auto member) {
         return [this, member](bool on) {
             _change([member, on](const MonitorPrefs &m) {
@@ -48,12 +48,12 @@ MonitorTab::MonitorTab(PreferencesController &controller, UncaughtErrorHandler o
     };
 
     auto *columns = new FormGroup(texts.prefsGroupColumns());
-    FormRow *showTime = _switchRow(QStringLiteral("monitor-time"), texts.prefsShowTime(), texts.prefsShowTimeTooltip(),
-                                   _monitor.showTime, field(&MonitorPrefs::showTime));
-    FormRow *showSeq = _switchRow(QStringLiteral("monitor-seq"), texts.prefsSeq(), texts.prefsSeqTooltip(),
-                                  _monitor.showSeq, field(&MonitorPrefs::showSeq));
-    FormRow *showHex = _switchRow(QStringLiteral("monitor-hex"), texts.prefsHex(), texts.prefsHexTooltip(),
-                                  _monitor.showHex, field(&MonitorPrefs::showHex));
+    FormRow *showTime = switchRow(QStringLiteral("monitor-time"), texts.prefsShowTime(), texts.prefsShowTimeTooltip(),
+                                  _monitor.showTime, field(&MonitorPrefs::showTime));
+    FormRow *showSeq = switchRow(QStringLiteral("monitor-seq"), texts.prefsSeq(), texts.prefsSeqTooltip(),
+                                 _monitor.showSeq, field(&MonitorPrefs::showSeq));
+    FormRow *showHex = switchRow(QStringLiteral("monitor-hex"), texts.prefsHex(), texts.prefsHexTooltip(),
+                                 _monitor.showHex, field(&MonitorPrefs::showHex));
     columns->addRow(showTime);
     columns->addRow(showSeq);
     columns->addRow(showHex);
@@ -69,11 +69,11 @@ MonitorTab::MonitorTab(PreferencesController &controller, UncaughtErrorHandler o
     midi->addRow(new FormRow(texts.prefsProgramNumbers(), _programNumbers));
 
     auto *look = new FormGroup(texts.prefsGroupLook());
-    FormRow *colorCode = _switchRow(QStringLiteral("monitor-colorcode"), texts.prefsColorCode(),
-                                    texts.prefsColorCodeTooltip(), _monitor.colorCode, field(&MonitorPrefs::colorCode));
-    FormRow *compact = _switchRow(QStringLiteral("monitor-compact"), texts.prefsCompact(), texts.prefsCompactTooltip(),
-                                  _monitor.compact, field(&MonitorPrefs::compact));
-    _fontSize = PreferenceRows::_sliderRow(
+    FormRow *colorCode = switchRow(QStringLiteral("monitor-colorcode"), texts.prefsColorCode(),
+                                   texts.prefsColorCodeTooltip(), _monitor.colorCode, field(&MonitorPrefs::colorCode));
+    FormRow *compact = switchRow(QStringLiteral("monitor-compact"), texts.prefsCompact(), texts.prefsCompactTooltip(),
+                                 _monitor.compact, field(&MonitorPrefs::compact));
+    _fontSize = PreferenceRows::sliderRow(
         [this](double size) {
             _change([size](const MonitorPrefs &m) { return m.copyWith({.fontSize = size}); });
         },

@@ -111,14 +111,14 @@ void SliderRow::_restyle()
 
 namespace PreferenceRows {
 
-SliderRow *_sliderRow(std::function<void(double)> onChanged, const QString &key, const QString &tooltip,
-                      const QString &valueKey, double value)
+SliderRow *sliderRow(std::function<void(double)> onChanged, const QString &key, const QString &tooltip,
+                     const QString &valueKey, double value)
 {
     return new SliderRow(std::move(onChanged), key, tooltip, valueKey, value);
 }
 
-FormRow *_switchRow(const QString &key, const QString &label, const QString &tooltip, bool value,
-                    std::function<void(bool)> onChanged)
+FormRow *switchRow(const QString &key, const QString &label, const QString &tooltip, bool value,
+                   std::function<void(bool)> onChanged)
 {
     auto *toggle = new ToggleSwitch;
     toggle->setObjectName(key);

@@ -46,10 +46,10 @@ private:
 };
 
 namespace PreferenceRows {
-SliderRow *_sliderRow(std::function<void(double)> onChanged, const QString &key, const QString &tooltip,
-                      const QString &valueKey, double value);
+SliderRow *sliderRow(std::function<void(double)> onChanged, const QString &key, const QString &tooltip,
+                     const QString &valueKey, double value);
 // A form row with unbounded label width whose control is a switch (objectName
 // `key`); the whole row carries the tooltip. Only the user's toggles are reported.
-FormRow *_switchRow(const QString &key, const QString &label, const QString &tooltip, bool value,
-                    std::function<void(bool)> onChanged);
+FormRow *switchRow(const QString &key, const QString &label, const QString &tooltip, bool value,
+                   std::function<void(bool)> onChanged);
 } // namespace PreferenceRows

@@ -138,7 +138,7 @@ QString formEncode(const QString &text)
     return encoded;
 }
 
-QString _mailto(const SupportConfig &config, const QString &subject, const QString &body)
+QString mailto(const SupportConfig &config, const QString &subject, const QString &body)
 {
     QString query = QStringLiteral("subject=") + formEncode(subject);
     if (!body.isEmpty())
@@ -148,7 +148,7 @@ QString _mailto(const SupportConfig &config, const QString &subject, const QStri
 
 QString reportMailtoUrl(const SupportConfig &config, const QString &report)
 {
-    return _mailto(config, config.reportSubject, report);
+    return mailto(config, config.reportSubject, report);
 }
 
 QString helpMailtoUrl(const SupportConfig &config, const QString &platform)
@@ -156,7 +156,7 @@ QString helpMailtoUrl(const SupportConfig &config, const QString &platform)
     const QString body = QStringLiteral("Please briefly describe your problem with ") + appName +
                          QStringLiteral(" Version ") + QLatin1String(appVersion) + QStringLiteral(".\n\nPlatform: ") +
                          platform;
-    return _mailto(config, config.helpSubject, body);
+    return mailto(config, config.helpSubject, body);
 }
 
 } // namespace SupportReport

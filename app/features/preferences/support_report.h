@@ -40,7 +40,7 @@ QString build(const QString &logTail, const QString &platform, const AppPreferen
               std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 // "mailto:" address "?subject=…&body=…" with names and values in HTML form
 // encoding; no body parameter for an empty body.
-QString _mailto(const SupportConfig &config, const QString &subject, const QString &body);
+QString mailto(const SupportConfig &config, const QString &subject, const QString &body);
 // Form encoding: ASCII letters, digits and "-._~" stay, a space becomes "+",
 // everything else is "%XX" (upper case) per UTF-8 byte.
 QString formEncode(const QString &text);

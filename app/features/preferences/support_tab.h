@@ -28,11 +28,10 @@ public:
     // The status under the buttons; empty while none is set.
     QString status() const;
 
+private:
     QCoro::Task<> _setLogLevel(LogLevel level);
     QCoro::Task<> _sendReport();
     QCoro::Task<> _help();
-
-private:
     void _setStatus(const QString &text);
     QString _levelLabel(LogLevel level) const;
 

@@ -22,9 +22,8 @@ public:
     // Empty while no error is shown.
     QString errorText() const;
 
-    QCoro::Task<> _open(QString address);
-
 private:
+    QCoro::Task<> _open(QString address);
     void _restyle();
 
     UrlLauncher &_launcher;

@@ -2,9 +2,10 @@
 
 #include "core/midi/engine_errors.h"
 #include "core/midi/midi_client.h"
-#include "core/prefs/preferences_controller.h"
+#include "features/shell/language_follower.h"
 #include "features/shell/port_change_notifier.h"
 
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,7 +22,7 @@ std::optional<PortInfo> keepChoice(const std::optional<PortInfo> &chosen, const 
 } // namespace
 
 RoutingPanel::RoutingPanel(RoutingPanelServices services, QWidget *parent)
-    : QWidget(parent), _state(new _RoutingPanelState(std::move(services), this))
+    : QWidget(parent), _state(new RoutingPanelState(std::move(services), this))
 {
     setObjectName(QStringLiteral("panel-routing"));
     auto *layout = new QVBoxLayout(this);
@@ -29,25 +30,21 @@ RoutingPanel::RoutingPanel(RoutingPanelServices services, QWidget *parent)
     layout->addWidget(_state);
 }
 
-_RoutingPanelState::_RoutingPanelState(RoutingPanelServices services, QWidget *parent)
+RoutingPanelState::RoutingPanelState(RoutingPanelServices services, QWidget *parent)
     : QWidget(parent), _services(std::move(services))
 {
     _build();
-    connect(&_services.portChanges, &PortChangeNotifier::changed, this, [this] { _detach(_load()); });
-    if (_services.preferences) {
-        // Queued, so the window's language scope has changed before the texts are read.
-        connect(_services.preferences, &PreferencesController::prefsChanged, this, &_RoutingPanelState::_retranslate,
-                Qt::QueuedConnection);
-    }
-    _detach(_load());
+    connect(&_services.portChanges, &PortChangeNotifier::changed, this, [this] { _detach(load()); });
+    followLanguage(this, _services.preferences, [this] { return _pages; }, [this] { _retranslate(); });
+    _detach(load());
 }
 
-void _RoutingPanelState::_detach(QCoro::Task<> task)
+void RoutingPanelState::_detach(QCoro::Task<> task)
 {
     runDetached(std::move(task), _services.onUncaught);
 }
 
-QString _RoutingPanelState::routeNames(const RouteInfo &route) const
+QString RoutingPanelState::routeNames(const RouteInfo &route) const
 {
     const auto name = [](const QList<PortInfo> &ports, const PortId &id) {
         for (const PortInfo &port : ports) {
@@ -59,9 +56,9 @@ QString _RoutingPanelState::routeNames(const RouteInfo &route) const
     return name(_inputs, route.from) + arrow + name(_outputs, route.to);
 }
 
-QCoro::Task<> _RoutingPanelState::_load()
+QCoro::Task<> RoutingPanelState::load()
 {
-    const QPointer<_RoutingPanelState> alive(this);
+    const QPointer<RoutingPanelState> alive(this);
     MIDIClient &client = _services.client;
     const QList<PortInfo> inputs = co_await client.listInputs();
     const QList<PortInfo> outputs = co_await client.listOutputs();
@@ -77,11 +74,11 @@ QCoro::Task<> _RoutingPanelState::_load()
     _rebuild();
 }
 
-QCoro::Task<> _RoutingPanelState::_addRoute()
+QCoro::Task<> RoutingPanelState::addRoute()
 {
     if (!_source || !_target)
         co_return;
-    const QPointer<_RoutingPanelState> alive(this);
+    const QPointer<RoutingPanelState> alive(this);
     MIDIClient &client = _services.client;
     const PortId from = _source->id;
     const PortId to = _target->id;
@@ -90,7 +87,7 @@ QCoro::Task<> _RoutingPanelState::_addRoute()
     try {
         co_await client.addRoute(from, to);
         if (alive)
-            co_await _load();
+            co_await load();
     } catch (const std::exception &error) {
         if (alive) {
             _errorText = ::errorText(error);
@@ -99,16 +96,16 @@ QCoro::Task<> _RoutingPanelState::_addRoute()
     }
 }
 
-QCoro::Task<> _RoutingPanelState::_toggleRoute(RouteInfo route, bool on)
+QCoro::Task<> RoutingPanelState::_toggleRoute(RouteInfo route, bool on)
 {
-    const QPointer<_RoutingPanelState> alive(this);
+    const QPointer<RoutingPanelState> alive(this);
     MIDIClient &client = _services.client;
     _errorText.reset();
     _rebuild();
     try {
         co_await client.setRouteEnabled(route.id, on);
         if (alive)
-            co_await _load();
+            co_await load();
     } catch (const std::exception &error) {
         if (alive) {
             _errorText = ::errorText(error);
@@ -117,11 +114,11 @@ QCoro::Task<> _RoutingPanelState::_toggleRoute(RouteInfo route, bool on)
     }
 }
 
-QCoro::Task<> _RoutingPanelState::_removeRoute(RouteInfo route)
+QCoro::Task<> RoutingPanelState::_removeRoute(RouteInfo route)
 {
-    const QPointer<_RoutingPanelState> alive(this);
+    const QPointer<RoutingPanelState> alive(this);
     MIDIClient &client = _services.client;
     co_await client.removeRoute(route.id);
     if (alive)
-        co_await _load();
+        co_await load();
 }

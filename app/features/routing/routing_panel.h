@@ -28,8 +28,8 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class RouteTile;
+class RoutingPanelState;
 class ThemedLabel;
-class _RoutingPanelState;
 
 struct RoutingPanelServices {
     MIDIClient &client;
@@ -44,13 +44,15 @@ class RoutingPanel : public QWidget
     Q_OBJECT
 public:
     explicit RoutingPanel(RoutingPanelServices services, QWidget *parent = nullptr);
-    _RoutingPanelState &state() const { return *_state; }
+    RoutingPanelState &state() const { return *_state; }
 
 private:
-    _RoutingPanelState *_state;
+    RoutingPanelState *_state;
 };
 
-class _RoutingPanelState : public QWidget
+// _RoutingPanelState: the panel's bookkeeping and its screen, behind the
+// plain widget the shell holds.
+class RoutingPanelState : public QWidget
 {
     Q_OBJECT
 public:
@@ -58,7 +60,7 @@ public:
     static constexpr double labelWidth = 150;
     static inline const QString arrow = QStringLiteral(" → ");
 
-    explicit _RoutingPanelState(RoutingPanelServices services, QWidget *parent = nullptr);
+    explicit RoutingPanelState(RoutingPanelServices services, QWidget *parent = nullptr);
 
     const QList<PortInfo> &inputs() const { return _inputs; }
     const QList<PortInfo> &outputs() const { return _outputs; }
@@ -80,14 +82,16 @@ public:
     // "source → target", each port by name when listed, else by its raw id.
     QString routeNames(const RouteInfo &route) const;
 
-    QCoro::Task<> _load();
-    QCoro::Task<> _addRoute();
+    QCoro::Task<> load();
+    QCoro::Task<> addRoute();
+
+private:
     QCoro::Task<> _toggleRoute(RouteInfo route, bool on);
     QCoro::Task<> _removeRoute(RouteInfo route);
 
-private:
     // routing_panel_view.cpp
     void _build();
+    // Forgets the parts of the screen just dropped and makes it anew.
     void _retranslate();
     void _restyle();
     void _rebuild();
@@ -106,7 +110,6 @@ private:
     bool _loading = true;
     std::optional<QString> _errorText;
 
-    QString _language; // the catalogue the screen was made in
     QStackedWidget *_pages = nullptr; // the progress indicator, then the screen
     QProgressBar *_progress = nullptr;
     QWidget *_screen = nullptr;

@@ -54,10 +54,9 @@ bool samePorts(const QList<PortInfo> &a, const QList<PortInfo> &b)
 }
 } // namespace
 
-void _RoutingPanelState::_build()
+void RoutingPanelState::_build()
 {
     const AppLocalizations &texts = l10n(this);
-    _language = texts.localeName();
     if (!layout()) {
         auto *outer = new QVBoxLayout(this);
         outer->setContentsMargins(0, 0, 0, 0);
@@ -109,7 +108,7 @@ void _RoutingPanelState::_build()
     _add->setProperty("buttonStyle", QStringLiteral("filled"));
     _add->setToolTip(texts.routingAddTooltip());
     _add->setCursor(Qt::PointingHandCursor);
-    connect(_add, &QPushButton::clicked, this, [this] { _detach(_addRoute()); });
+    connect(_add, &QPushButton::clicked, this, [this] { _detach(addRoute()); });
     lineLayout->addWidget(_message, 1);
     lineLayout->addWidget(_add, 0, Qt::AlignVCenter);
     _newGroup->addRow(line);
@@ -123,13 +122,8 @@ void _RoutingPanelState::_build()
     _rebuild();
 }
 
-void _RoutingPanelState::_retranslate()
+void RoutingPanelState::_retranslate()
 {
-    if (l10n(this).localeName() == _language)
-        return;
-    // Deleted later: a handler of the old screen may still be running.
-    _pages->hide();
-    _pages->deleteLater();
     _sourceDropdown = _targetDropdown = nullptr;
     _sourceHint = _targetHint = nullptr;
     _routesGroup = nullptr;
@@ -139,7 +133,7 @@ void _RoutingPanelState::_retranslate()
     _build();
 }
 
-void _RoutingPanelState::_restyle()
+void RoutingPanelState::_restyle()
 {
     const AppTheme &theme = AppTheme::current();
     _header->parentWidget()->layout()->setContentsMargins(theme.px(headerPaddingH), theme.px(headerPaddingTop),
@@ -151,7 +145,7 @@ void _RoutingPanelState::_restyle()
     _message->setColorOverride(_errorText ? std::optional<QColor>(theme.palette().error) : std::nullopt);
 }
 
-void _RoutingPanelState::_rebuild()
+void RoutingPanelState::_rebuild()
 {
     const AppLocalizations &texts = l10n(this);
     _pages->setCurrentIndex(_loading ? 0 : 1);
@@ -164,7 +158,7 @@ void _RoutingPanelState::_rebuild()
     _rebuildRoutes();
 }
 
-QWidget *_RoutingPanelState::_portDropdown(bool sources, QComboBox **dropdown, ThemedLabel **hint)
+QWidget *RoutingPanelState::_portDropdown(bool sources, QComboBox **dropdown, ThemedLabel **hint)
 {
     const AppLocalizations &texts = l10n(this);
     const QList<PortInfo> &ports = sources ? _inputs : _outputs;
@@ -197,7 +191,7 @@ QWidget *_RoutingPanelState::_portDropdown(bool sources, QComboBox **dropdown, T
     return combo;
 }
 
-void _RoutingPanelState::_rebuildForm()
+void RoutingPanelState::_rebuildForm()
 {
     for (const bool sources : {true, false}) {
         const QList<PortInfo> &ports = sources ? _inputs : _outputs;
@@ -222,7 +216,7 @@ void _RoutingPanelState::_rebuildForm()
     }
 }
 
-void _RoutingPanelState::_rebuildRoutes()
+void RoutingPanelState::_rebuildRoutes()
 {
     const AppLocalizations &texts = l10n(this);
     QList<QString> rows;
@@ -259,7 +253,7 @@ void _RoutingPanelState::_rebuildRoutes()
     _routesShown = rows;
 }
 
-QList<RouteTile *> _RoutingPanelState::routeTiles() const
+QList<RouteTile *> RoutingPanelState::routeTiles() const
 {
     QList<RouteTile *> tiles;
     if (_routesGroup) {

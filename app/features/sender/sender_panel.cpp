@@ -1,4 +1,4 @@
-#include "sender_panel.h"
+#include "features/sender/sender_panel.h"
 
 #include "core/channel/window_service.h"
 #include "core/diagnostics/app_log.h"
@@ -6,76 +6,35 @@
 #include "core/midi/message_bytes.h"
 #include "core/midi/midi_client.h"
 #include "core/midi/sysex_text.h"
-#include "features/sender/sender_formatting.h"
+#include "features/shell/caught_failure.h"
 #include "features/shell/port_change_notifier.h"
 #include "features/shell/virtual_source_controller.h"
 #include "l10n/app_localizations.h"
-#include "theme/app_theme.h"
-#include "theme/form_group.h"
-#include "theme/form_row.h"
 #include "theme/loading_page.h"
-#include "theme/panel_body.h"
-#include "theme/panel_header.h"
 #include "theme/snack_bar.h"
 #include "theme/theme_follower.h"
-#include "theme/themed_label.h"
-#include "theme/toggle_switch.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
-#include <QListView>
 #include <QCoro/QCoroTimer>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QSlider>
 #include <QStackedLayout>
-#include <QStyle>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
 
 namespace {
 
-constexpr double valueSlotWidth = 52;
-constexpr double controlGap = 8;
-constexpr double rowPaddingH = 14;
-constexpr double rowPaddingV = 8;
-constexpr double headerTop = 10;
+const QString senderTag = QStringLiteral("sender");
 
-QCoro::Task<> activateQuietly(WindowService &windows)
+QCoro::Task<> activateQuietly(WindowService &windows, AppLog &log)
 {
     try {
         co_await windows.activateApp();
     } catch (...) {
         // Bringing the app forward is a courtesy; the field works without it.
+        logCaughtFailure(log, senderTag, QStringLiteral("activateApp for the SysEx field"));
     }
-}
-
-// Marks the lines of controls, whose gaps follow the UI scale.
-constexpr const char *controlLineProperty = "senderControlLine";
-
-QWidget *controlLine(std::initializer_list<std::pair<QWidget *, int>> parts)
-{
-    auto *line = new QWidget;
-    line->setProperty(controlLineProperty, true);
-    auto *layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(AppTheme::current().px(controlGap));
-    for (const auto &[widget, stretch] : parts)
-        layout->addWidget(widget, stretch);
-    return line;
-}
-
-QStringList numbered(int count, int first)
-{
-    QStringList items;
-    for (int i = 0; i < count; ++i)
-        items.append(QString::number(first + i));
-    return items;
 }
 
 } // namespace
@@ -199,314 +158,6 @@ QCoro::Task<> SenderPanel::_sendSysex()
 bool SenderPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _sysexField && event->type() == QEvent::FocusIn)
-        _run(activateQuietly(_services.windows));
+        _run(activateQuietly(_services.windows, _services.log));
     return QWidget::eventFilter(watched, event);
-}
-
-void SenderPanel::_buildContent()
-{
-    if (_content) {
-        _pages->removeWidget(_content);
-        _content->deleteLater();
-    }
-    _sendButtons.clear();
-    _valueTexts.clear();
-    _paddedRows.clear();
-    _builtWithSource = _loopbackSupported;
-
-    _content = new QWidget(this);
-    _content->setObjectName(QStringLiteral("sender-content"));
-    auto *layout = new QVBoxLayout(_content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const AppLocalizations &texts = l10n(this);
-    _header = new PanelHeader(texts.navSender(), texts.senderSubtitle(), _content);
-    _header->setObjectName(QStringLiteral("sender-header"));
-    _header->setCompactWidth(compactWidth);
-    _headerBar = new QWidget(_content);
-    auto *headerLayout = new QVBoxLayout(_headerBar);
-    headerLayout->addWidget(_header);
-    layout->addWidget(_headerBar);
-    auto *body = new PanelBody(_content);
-    body->addWidget(_buildUntitledGroup());
-    body->addWidget(_buildNoteGroup());
-    body->addWidget(_buildProgramGroup());
-    body->addWidget(_buildControlGroup());
-    body->addWidget(_buildPitchGroup());
-    body->addWidget(_buildSysexGroup());
-    layout->addWidget(body, 1);
-    _pages->addWidget(_content);
-    _pages->setCurrentWidget(_content);
-    _restyle();
-}
-
-QWidget *SenderPanel::_buildUntitledGroup()
-{
-    const AppLocalizations &texts = l10n(this);
-    auto *group = new FormGroup();
-    _outputSelect = _dropdown({}, -1, texts.senderOutputTooltip(), QStringLiteral("sender-output"));
-    connect(_outputSelect, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (index >= 0 && index < _outputs.size()) {
-            _target = _outputs[index];
-            _refresh();
-        }
-    });
-    _noOutputs = new ThemedLabel(texts.keyboardNoOutputs(), TextStyle::bodySmall);
-    _noOutputs->setObjectName(QStringLiteral("sender-no-outputs"));
-    group->addRow(new FormRow(withoutTrailingColon(texts.senderSendTo()), controlLine({{_outputSelect, 1}, {_noOutputs, 1}}),
-                              QString(), labelWidth));
-
-    auto *channel = _dropdown(numbered(16, 1), _channel, texts.senderChannelTooltip(), QStringLiteral("sender-channel"));
-    connect(channel, &QComboBox::currentIndexChanged, this, [this](int index) { _channel = index; });
-    group->addRow(new FormRow(texts.senderChannel(), channel, QString(), labelWidth));
-
-    _sourceSwitch = nullptr;
-    _sourceDescription = nullptr;
-    if (_loopbackSupported) {
-        _sourceSwitch = new ToggleSwitch();
-        _sourceSwitch->setObjectName(QStringLiteral("sender-source-switch"));
-        connect(_sourceSwitch, &QAbstractButton::clicked, this,
-                [this](bool on) { _run(_services.virtualSource.setActive(on)); });
-        auto *row = new FormRow(texts.senderSource(), _sourceSwitch, texts.senderPublish(), labelWidth);
-        _sourceDescription = row->description();
-        group->addRow(row);
-    }
-    return group;
-}
-
-QWidget *SenderPanel::_buildNoteGroup()
-{
-    const AppLocalizations &texts = l10n(this);
-    auto *group = new FormGroup(QStringLiteral("Note"));
-    QStringList notes;
-    for (int note = 0; note < 128; ++note)
-        notes.append(senderNoteItem(note));
-    auto *note = _dropdown(notes, _note, texts.senderNote(), QStringLiteral("sender-note"));
-    connect(note, &QComboBox::currentIndexChanged, this, [this](int index) { _note = index; });
-    auto *send = _sendButton(texts.senderSendNoteTooltip(), QStringLiteral("sender-send-note"), &SenderPanel::_sendNote);
-    group->addRow(new FormRow(texts.senderNote(), controlLine({{note, 1}, {send, 0}}), QString(), labelWidth));
-
-    auto *velocity = _slider(1, 127, int(_velocity), QStringLiteral("sender-velocity"));
-    _velocityText = _valueText(QStringLiteral("sender-velocity-value"));
-    connect(velocity, &QSlider::valueChanged, this, [this](int value) {
-        _velocity = value;
-        _refresh();
-    });
-    group->addRow(new FormRow(texts.senderVelocity(), controlLine({{velocity, 1}, {_velocityText, 0}}), QString(), labelWidth));
-    return group;
-}
-
-QWidget *SenderPanel::_buildProgramGroup()
-{
-    const AppLocalizations &texts = l10n(this);
-    auto *group = new FormGroup(QStringLiteral("Program Change"));
-    auto *program = _dropdown(numbered(128, 1), _program, texts.senderProgramTooltip(), QStringLiteral("sender-program"));
-    connect(program, &QComboBox::currentIndexChanged, this, [this](int index) { _program = index; });
-    auto *send = _sendButton(texts.senderSendProgramTooltip(), QStringLiteral("sender-send-program"),
-                             &SenderPanel::_sendProgram);
-    group->addRow(new FormRow(texts.senderProgram(), controlLine({{program, 1}, {send, 0}}), QString(), labelWidth));
-    return group;
-}
-
-QWidget *SenderPanel::_buildControlGroup()
-{
-    const AppLocalizations &texts = l10n(this);
-    auto *group = new FormGroup(QStringLiteral("Control Change"));
-    QStringList controllers;
-    for (int cc = 0; cc < 128; ++cc)
-        controllers.append(senderControllerItem(cc));
-    auto *controller = _dropdown(controllers, _controller, texts.senderCcTooltip(), QStringLiteral("sender-controller"));
-    connect(controller, &QComboBox::currentIndexChanged, this, [this](int index) { _controller = index; });
-    group->addRow(new FormRow(texts.senderController(), controller, QString(), labelWidth));
-
-    auto *value = _slider(0, 127, int(_controllerValue), QStringLiteral("sender-cc-value"));
-    _ccValueText = _valueText(QStringLiteral("sender-cc-value-text"));
-    connect(value, &QSlider::valueChanged, this, [this](int v) {
-        _controllerValue = v;
-        _refresh();
-    });
-    connect(value, &QSlider::sliderReleased, this, [this] { _run(_sendCc()); });
-    auto *send = _sendButton(texts.senderSendCcTooltip(), QStringLiteral("sender-send-cc"), &SenderPanel::_sendCc);
-    group->addRow(new FormRow(texts.senderValue(), controlLine({{value, 1}, {_ccValueText, 0}, {send, 0}}), QString(),
-                              labelWidth));
-    return group;
-}
-
-QWidget *SenderPanel::_buildPitchGroup()
-{
-    const AppLocalizations &texts = l10n(this);
-    auto *group = new FormGroup(QStringLiteral("Pitch Bend"));
-    _pitchSlider = _slider(-8192, 8191, int(_pitch), QStringLiteral("sender-pitch"));
-    _pitchSlider->setToolTip(texts.senderPitchTooltip());
-    _pitchText = _valueText(QStringLiteral("sender-pitch-value"));
-    connect(_pitchSlider, &QSlider::valueChanged, this, [this](int v) {
-        _pitch = v;
-        _refresh();
-    });
-    connect(_pitchSlider, &QSlider::sliderReleased, this, [this] { _run(_sendPitch()); });
-    auto *center = new QPushButton(QStringLiteral("0"));
-    center->setObjectName(QStringLiteral("sender-pitch-center"));
-    center->setToolTip(texts.senderPitchCenterTooltip());
-    connect(center, &QPushButton::clicked, this, [this] {
-        _pitch = 0;
-        _pitchSlider->setValue(0);
-        _refresh();
-        _run(_sendPitch());
-    });
-    auto *send = _sendButton(texts.senderSendPitchTooltip(), QStringLiteral("sender-send-pitch"), &SenderPanel::_sendPitch);
-    group->addRow(new FormRow(texts.senderValue(), controlLine({{_pitchSlider, 1}, {_pitchText, 0}, {center, 0}, {send, 0}}),
-                              QString(), labelWidth));
-    return group;
-}
-
-QWidget *SenderPanel::_buildSysexGroup()
-{
-    const AppLocalizations &texts = l10n(this);
-    auto *group = new FormGroup(QStringLiteral("SysEx"));
-    auto *row = new QWidget();
-    auto *layout = new QVBoxLayout(row);
-    _sysexField = new QLineEdit(_sysexText);
-    _sysexField->setObjectName(QStringLiteral("sender-sysex"));
-    _sysexField->setPlaceholderText(QStringLiteral("F0 … F7"));
-    _sysexField->installEventFilter(this);
-    connect(_sysexField, &QLineEdit::textChanged, this, [this](const QString &text) { _sysexText = text; });
-    connect(_sysexField, &QLineEdit::returnPressed, this, [this] { _run(_sendSysex()); });
-    auto *send = _sendButton(texts.senderSendSysexTooltip(), QStringLiteral("sender-send-sysex"), &SenderPanel::_sendSysex);
-    layout->addWidget(controlLine({{_sysexField, 1}, {send, 0}}));
-    _sysexErrorText = new ThemedLabel(QString(), TextStyle::bodySmall);
-    _sysexErrorText->setObjectName(QStringLiteral("sender-sysex-error"));
-    _sysexErrorText->setWordWrap(true);
-    layout->addWidget(_sysexErrorText);
-    auto *help = new ThemedLabel(texts.senderSysexHelp(), TextStyle::bodySmall);
-    help->setObjectName(QStringLiteral("sender-sysex-help"));
-    help->setWordWrap(true);
-    layout->addWidget(help);
-    _paddedRows.append(row);
-    group->addRow(row);
-    return group;
-}
-
-QComboBox *SenderPanel::_dropdown(const QStringList &items, int current, const QString &tooltip, const QString &key)
-{
-    auto *combo = new QComboBox();
-    combo->setObjectName(key);
-    combo->setToolTip(tooltip);
-    // Lists of up to 128 lines of one height: measured by their first line, so a
-    // font change does not shape every line again.
-    if (auto *list = qobject_cast<QListView *>(combo->view()))
-        list->setUniformItemSizes(true);
-    combo->addItems(items);
-    combo->setCurrentIndex(current);
-    return combo;
-}
-
-QPushButton *SenderPanel::_sendButton(const QString &tooltip, const QString &key, QCoro::Task<> (SenderPanel::*send)())
-{
-    auto *button = new QPushButton(l10n(this).senderSend());
-    button->setObjectName(key);
-    button->setToolTip(tooltip);
-    button->setProperty("buttonStyle", QStringLiteral("filled"));
-    connect(button, &QPushButton::clicked, this, [this, send] { _run((this->*send)()); });
-    _sendButtons.append(button);
-    return button;
-}
-
-ThemedLabel *SenderPanel::_valueText(const QString &key)
-{
-    auto *label = new ThemedLabel(QString(), TextStyle::labelLarge);
-    label->setObjectName(key);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    _valueTexts.append(label);
-    return label;
-}
-
-QSlider *SenderPanel::_slider(int minimum, int maximum, int value, const QString &key)
-{
-    auto *slider = new QSlider(Qt::Horizontal);
-    slider->setObjectName(key);
-    slider->setRange(minimum, maximum);
-    slider->setValue(value);
-    return slider;
-}
-
-void SenderPanel::_refreshOutputs()
-{
-    QStringList names;
-    for (const PortInfo &port : std::as_const(_outputs))
-        names.append(port.name);
-    QStringList shown;
-    for (int i = 0; i < _outputSelect->count(); ++i)
-        shown.append(_outputSelect->itemText(i));
-    const QSignalBlocker blocker(_outputSelect);
-    if (shown != names) {
-        _outputSelect->clear();
-        _outputSelect->addItems(names);
-    }
-    int index = -1;
-    for (qsizetype i = 0; _target && i < _outputs.size(); ++i) {
-        if (_outputs[i].id == _target->id) {
-            index = int(i);
-            break;
-        }
-    }
-    _outputSelect->setCurrentIndex(index);
-}
-
-void SenderPanel::_refresh()
-{
-    if (!_content)
-        return;
-    const AppLocalizations &texts = l10n(this);
-    _header->setSummaryText(_target ? QStringLiteral("→ ") + _target->name : texts.keyboardNoTarget());
-    _refreshOutputs();
-    _outputSelect->setVisible(!_outputs.isEmpty());
-    _noOutputs->setVisible(_outputs.isEmpty());
-    for (QPushButton *button : std::as_const(_sendButtons))
-        button->setEnabled(_target.has_value());
-    if (_sourceSwitch) {
-        const bool active = _services.virtualSource.isActive();
-        _sourceSwitch->setChecked(active);
-        _sourceDescription->setText(active ? texts.senderPublishActive() : texts.senderPublish());
-    }
-    _velocityText->setText(senderValueText(_velocity));
-    _ccValueText->setText(senderValueText(_controllerValue));
-    _pitchText->setText(senderValueText(_pitch, true));
-    _sysexErrorText->setText(_sysexError.value_or(QString()));
-    _sysexErrorText->setVisible(_sysexError.has_value());
-    if (_sysexField->property("error").toBool() != _sysexError.has_value()) {
-        _sysexField->setProperty("error", _sysexError.has_value());
-        _sysexField->style()->unpolish(_sysexField);
-        _sysexField->style()->polish(_sysexField);
-    }
-}
-
-void SenderPanel::_restyle()
-{
-    if (!_content)
-        return;
-    const AppTheme &theme = AppTheme::current();
-    for (ThemedLabel *label : std::as_const(_valueTexts)) {
-        label->setColorOverride(theme.palette().accent);
-        label->setFixedWidth(theme.px(valueSlotWidth));
-    }
-    _sysexErrorText->setColorOverride(theme.palette().error);
-    QFont mono = theme.font(TextStyle::bodyMedium);
-    mono.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
-    mono.setStyleHint(QFont::Monospace);
-    _sysexField->setFont(mono);
-    // The header lines up with the body's column.
-    _headerBar->layout()->setContentsMargins(theme.px(PanelBody::defaultPadding), theme.px(headerTop),
-                                             theme.px(PanelBody::defaultPadding), 0);
-    for (QWidget *line : _content->findChildren<QWidget *>()) {
-        if (line->property(controlLineProperty).toBool())
-            line->layout()->setSpacing(theme.px(controlGap));
-    }
-    for (QWidget *row : std::as_const(_paddedRows))
-        row->layout()->setContentsMargins(theme.px(rowPaddingH), theme.px(rowPaddingV), theme.px(rowPaddingH),
-                                          theme.px(rowPaddingV));
-    for (QComboBox *combo : findChildren<QComboBox *>()) {
-        const int row = std::max(1, combo->view()->sizeHintForRow(0) > 0 ? combo->view()->sizeHintForRow(0)
-                                                                          : combo->fontMetrics().height() + theme.px(12));
-        combo->setMaxVisibleItems(std::max(1, (theme.px(dropdownMaxHeight) - theme.px(16)) / row));
-    }
 }

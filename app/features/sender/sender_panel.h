@@ -60,6 +60,10 @@ public:
     std::optional<QString> sysexError() const { return _sysexError; }
     QString sysexText() const { return _sysexText; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     QCoro::Task<> _load();
     QCoro::Task<> _onSourceChanged();
     QCoro::Task<> _send(QList<int> bytes);
@@ -68,11 +72,10 @@ public:
     QCoro::Task<> _sendCc();
     QCoro::Task<> _sendPitch();
     QCoro::Task<> _sendSysex();
+    void _run(QCoro::Task<> task);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
+    // sender_panel_view.cpp: the form, made anew only when loopback support
+    // changes, and brought up to date by _refresh.
     void _buildContent();
     QWidget *_buildUntitledGroup();
     QWidget *_buildNoteGroup();
@@ -86,7 +89,6 @@ private:
     QSlider *_slider(int minimum, int maximum, int value, const QString &key);
     void _refresh();
     void _refreshOutputs();
-    void _run(QCoro::Task<> task);
     void _restyle();
 
     Services _services;

@@ -61,9 +61,6 @@ public:
     // What the panels are built with.
     PanelContext panelContext();
 
-    // The window's shortcut handling; true when the event was taken.
-    bool _onKey(QKeyEvent *event, int count);
-    void _runMonitorAction(const QString &name);
     QCoro::Task<MethodReply> _onNativeCall(MethodCall call);
 
 signals:
@@ -75,6 +72,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The window's shortcut handling; true when the event was taken.
+    bool _onKey(QKeyEvent *event, int count);
+    void _runMonitorAction(const QString &name);
     void _build(const AppPreferences &prefs);
     void _select(int index);
     void _openPreferences();

@@ -51,7 +51,7 @@ protected:
 
     PortTile *tile(const QString &id)
     {
-        for (PortTile *tile : panel->state().inputTiles()) {
+        for (PortTile *tile : panel->state().portTiles(PortSide::input)) {
             if (tile->port().id.value == id)
                 return tile;
         }
@@ -103,7 +103,7 @@ TEST_F(DevicesPanelJackTest, APeerThatRestartsIsConnectedAgainWithoutACallFromTh
     });
     panel->show();
     connector.start();
-    _DevicesPanelState &state = panel->state();
+    DevicesPanelState &state = panel->state();
     const QString id = QStringLiteral("jack:seqPanel:out");
 
     auto seq = std::make_unique<PeerProcess>(seqArgs("seqPanel"));
@@ -116,7 +116,7 @@ TEST_F(DevicesPanelJackTest, APeerThatRestartsIsConnectedAgainWithoutACallFromTh
     seq.reset();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            awaitTask(state._load());
+            awaitTask(state.load());
             return tile(id) == nullptr;
         },
         10000))

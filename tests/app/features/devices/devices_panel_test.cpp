@@ -88,7 +88,7 @@ protected:
         return id;
     }
 
-    _DevicesPanelState &state() { return panel->state(); }
+    DevicesPanelState &state() { return panel->state(); }
 
     std::unique_ptr<QWidget> window; // the language scope a panel is made in
 
@@ -115,13 +115,13 @@ protected:
         reload();
     }
 
-    void reload() { awaitTask(state()._load()); }
+    void reload() { awaitTask(state().load()); }
 
     void open() { open(client); }
 
     PortTile *tile(const PortId &id, bool input = true)
     {
-        for (PortTile *tile : input ? state().inputTiles() : state().outputTiles()) {
+        for (PortTile *tile : state().portTiles(input ? PortSide::input : PortSide::output)) {
             if (tile->port().id == id)
                 return tile;
         }
@@ -273,10 +273,10 @@ TEST_F(DevicesPanelTest, DeletingAConnectedLoopbackDisconnectsItFirst)
     const PortId older = makeLoopback("Older");
     open();
     EXPECT_EQ(tile(older)->deleteButton(), nullptr) << "pairs from before the panel have no delete button";
-    awaitTask(state()._createLoopback());
+    awaitTask(state().createLoopback());
     loopbacks += state().loopbackInputs().values();
     const PortId made = *state().loopbackInputs().begin();
-    awaitTask(state()._toggleInput(made));
+    awaitTask(state().togglePort(PortSide::input, made));
     ASSERT_TRUE(state().connectedInputs().contains(made));
 
     QTest::mouseClick(tile(made)->deleteButton(), Qt::LeftButton);
@@ -292,7 +292,7 @@ TEST_F(DevicesPanelTest, FailedLoopbackDeletionShowsTheEngineTextAndClearsBusy)
     const PortId made = makeLoopback("Gone");
     open();
     awaitTask(client.removeLoopback(made)); // removed behind the panel's back
-    awaitTask(state()._deleteLoopback(made));
+    awaitTask(state().deleteLoopback(made));
     ASSERT_TRUE(state().errorText().has_value());
     EXPECT_TRUE(state().errorLabel()->isVisible());
     EXPECT_EQ(state().errorLabel()->text(), *state().errorText());
@@ -389,7 +389,7 @@ TEST_F(DevicesPanelTest, FitsItsWidthInBothThemesAndLanguages)
         access = LinuxMidiAccess::noMidiSystem;
         open(client, nullptr, QString::fromLatin1(c.language));
         window->resize(c.width, 720);
-        awaitTask(state()._createLoopback());
+        awaitTask(state().createLoopback());
         loopbacks += state().loopbackInputs().values();
         QTest::qWait(50);
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.dark ? "dark" : "light", c.language).arg(c.width).toStdString());

@@ -2,9 +2,12 @@
 // a loopback pair and are read back from its input side; mouse and keys are
 // real QTest events on the panel and its piano.
 #include "bridge_fixture.h"
+#include "core/diagnostics/app_log.h"
+#include "core/midi/engine_errors.h"
 #include "features/keyboard/keyboard_panel.h"
 #include "features/keyboard/keyboard_target_dialog.h"
 #include "features/keyboard/piano_widget.h"
+#include "file_contents.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 
@@ -44,16 +47,18 @@ protected:
         BridgeTest::TearDown();
     }
 
-    void start(QSize size = QSize(720, 300))
+    void start(MIDIClient &engine, QSize size = QSize(720, 300))
     {
         const QList<RecordedEvent> all = awaitTask(client.lastEvents(0, 100000));
         cursor = all.isEmpty() ? 0 : all.last().seq;
-        panel = std::make_unique<KeyboardPanel>(client, log);
+        panel = std::make_unique<KeyboardPanel>(engine, log);
         panel->resize(size);
         panel->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isLoading(); }, 5000));
         QCoreApplication::processEvents();
     }
+
+    void start(QSize size = QSize(720, 300)) { start(client, size); }
 
     PianoWidget &piano() { return *panel->piano(); }
     // A point of the piano box given in its own logical pixels.
@@ -87,6 +92,27 @@ protected:
     }
     void down(Qt::Key key, const QString &text, bool repeat = false) { keyEvent(QEvent::KeyPress, key, text, repeat); }
     void up(Qt::Key key, const QString &text) { keyEvent(QEvent::KeyRelease, key, text); }
+};
+
+// A client that, while told to, refuses the two questions the keyboard keeps
+// asking, with the real engine for everything else.
+class StallingClient : public EngineClient
+{
+public:
+    using EngineClient::EngineClient;
+    bool refusing = false;
+    QCoro::Task<QList<PortInfo>> listOutputs() override
+    {
+        if (refusing)
+            throw EngineError(QStringLiteral("engine stopped"));
+        co_return co_await EngineClient::listOutputs();
+    }
+    QCoro::Task<QList<ActiveNote>> activeNotes() override
+    {
+        if (refusing)
+            throw EngineError(QStringLiteral("engine stopped"));
+        co_return co_await EngineClient::activeNotes();
+    }
 };
 
 } // namespace
@@ -260,7 +286,7 @@ TEST_F(KeyboardPanelTest, LightsNotesTheEngineReportsOnTheSelectedChannel)
     awaitTask(client.send({0x92, 67, 90}, loop.output));
     panel->findChild<QComboBox *>("keyboard-channel")->setCurrentIndex(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return piano().activeNotes().contains(67); }, 3000));
-    EXPECT_TRUE(panel->_isActive(67));
+    EXPECT_TRUE(panel->isActive(67));
     EXPECT_NE(piano().keyFill(67), piano().keyFill(69)) << "G4 lit, A4 not";
     panel->findChild<QComboBox *>("keyboard-channel")->setCurrentIndex(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !piano().activeNotes().contains(67); }, 3000));
@@ -272,16 +298,40 @@ TEST_F(KeyboardPanelTest, QuietRefreshRebuildsOnlyWhenTheOutputsChanged)
     openLoopback();
     start();
     const int changes = panel->outputListChanges();
-    awaitTask(panel->_loadOutputs(true));
+    awaitTask(panel->loadOutputs(true));
     EXPECT_EQ(panel->outputListChanges(), changes);
     const PortInfo first = *panel->target();
     openLoopback();
-    awaitTask(panel->_loadOutputs(true));
+    awaitTask(panel->loadOutputs(true));
     EXPECT_EQ(panel->outputListChanges(), changes + 1);
     EXPECT_EQ(panel->findChild<QComboBox *>("keyboard-output")->count(), 2);
     EXPECT_EQ(*panel->target(), first) << "the target stays while it is listed";
-    awaitTask(panel->_loadOutputs(false));
+    awaitTask(panel->loadOutputs(false));
     EXPECT_EQ(panel->outputListChanges(), changes + 2) << "a full load always stores the list";
+}
+
+TEST_F(KeyboardPanelTest, RefusedQuestionsKeepTheLastAnswersAndLeaveWarnings)
+{
+    const Loop loop = openLoopback();
+    StallingClient stalling{binding};
+    start(stalling);
+    const QList<PortInfo> listed = panel->outputs();
+    ASSERT_EQ(listed.size(), 1);
+    stalling.refusing = true;
+    awaitTask(panel->loadOutputs());
+    EXPECT_EQ(panel->outputs(), listed);
+    EXPECT_EQ(panel->target(), listed.first());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fileText(log.path()).contains("[keyboard] poll active notes FAILED: engine stopped"); }, 2000));
+    const QString text = fileText(log.path());
+    EXPECT_TRUE(text.contains("[keyboard] list outputs FAILED: engine stopped"));
+    EXPECT_FALSE(text.contains("ERROR")) << text.toStdString();
+
+    stalling.refusing = false;
+    awaitTask(client.send({0x90, 64, 90}, loop.output));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return piano().activeNotes().contains(64); }, 3000)) << "polls go on";
+    awaitTask(client.send({0x80, 64, 0}, loop.output));
+    panel.reset(); // before the client it asks
 }
 
 TEST_F(KeyboardPanelTest, ToolbarShowsWhatFitsItsWidth)
@@ -316,17 +366,17 @@ TEST_F(KeyboardPanelTest, OctaveButtonsRangeAndHint)
     auto *downButton = panel->findChild<QToolButton *>("keyboard-octave-down");
     auto *range = panel->findChild<QLabel *>("keyboard-octave-range");
     EXPECT_EQ(range->text(), "C4–B5");
-    EXPECT_EQ(panel->_octaveHint(), "A–P = C4 · , / . = octave");
+    EXPECT_EQ(panel->octaveHint(), "A–P = C4 · , / . = octave");
     QTest::mouseClick(up, Qt::LeftButton);
     EXPECT_EQ(range->text(), "C5–B6");
-    EXPECT_EQ(panel->_octaveHint(), "A–P = C4 · , / . = octave  (oct +1)");
-    EXPECT_EQ(range->toolTip(), panel->_octaveHint());
+    EXPECT_EQ(panel->octaveHint(), "A–P = C4 · , / . = octave  (oct +1)");
+    EXPECT_EQ(range->toolTip(), panel->octaveHint());
     for (int i = 0; i < 5; ++i)
         QTest::mouseClick(downButton, Qt::LeftButton);
     EXPECT_EQ(panel->octaveShift(), -36);
     EXPECT_FALSE(downButton->isEnabled());
     EXPECT_EQ(range->text(), "C1–B2");
-    EXPECT_EQ(panel->_octaveHint(), "A–P = C4 · , / . = octave  (oct -3)");
+    EXPECT_EQ(panel->octaveHint(), "A–P = C4 · , / . = octave  (oct -3)");
     EXPECT_EQ(piano().octaveShift(), -36);
 }
 

@@ -79,7 +79,7 @@ TEST_F(KeyboardWindowAppTest, PinButtonStoresWhatTheHostReports)
     for (const CallCase &c : cases) {
         // Start from the opposite so that every call visibly stores.
         awaitTask(preferences->setKeyboardOnTop(!c.stored));
-        EXPECT_EQ(KeyboardWindowApp::_boolFromCall(MethodCall{"toggleAlwaysOnTop", c.arguments}), c.stored);
+        EXPECT_EQ(KeyboardWindowApp::boolFromCall(MethodCall{"toggleAlwaysOnTop", c.arguments}), c.stored);
         awaitTask(hostChannel.invokeMethod("toggleAlwaysOnTop", c.arguments));
         EXPECT_TRUE(QTest::qWaitFor([&] { return store.load().keyboardOnTop == c.stored; }, 2000))
             << formatMethodValue(c.arguments).toStdString();

@@ -112,7 +112,7 @@ TEST_F(SendingGalleryTest, Keyboard)
             const QString name = QStringLiteral("keyboard-%1-%2x%3").arg(QLatin1String(look.name)).arg(size.width()).arg(size.height());
             save(window.get(), name);
             if (panel->isCompact()) {
-                panel->_showTargetDialog();
+                panel->showTargetDialog();
                 ASSERT_NE(panel->targetDialog(), nullptr);
                 save(window.get(), name + QStringLiteral("-target"));
                 panel->targetDialog()->close();

@@ -174,5 +174,5 @@ TEST(SupportReportTest, MailtoAddressesUseFormEncoding)
                   "2.0.0.%0A%0APlatform%3A+linux+6.1+%28Qt+6.4.2%2C+pc%29");
     EXPECT_EQ(SupportReport::reportMailtoUrl(config, "a b\n"),
               "mailto:" + config.email + "?subject=Tonoscope+%E2%80%94+Support+Report&body=a+b%0A");
-    EXPECT_EQ(SupportReport::_mailto(config, "S", ""), "mailto:" + config.email + "?subject=S") << "no empty body";
+    EXPECT_EQ(SupportReport::mailto(config, "S", ""), "mailto:" + config.email + "?subject=S") << "no empty body";
 }

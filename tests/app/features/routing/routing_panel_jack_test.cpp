@@ -76,8 +76,8 @@ TEST_F(RoutingPanelJackTest, RouteWhoseSourceVanishedListsItsRawIdAndCanBeToggle
         .onUncaught = [this](const QString &error) { uncaught << error; },
     });
     panel->show();
-    _RoutingPanelState &state = panel->state();
-    awaitTask(state._load());
+    RoutingPanelState &state = panel->state();
+    awaitTask(state.load());
     for (const auto &[dropdown, id] : {std::pair{state.sourceDropdown(), source},
                                        std::pair{state.targetDropdown(), QStringLiteral("jack:dumpVanish:input")}}) {
         const int index = dropdown->findData(id);
@@ -85,7 +85,7 @@ TEST_F(RoutingPanelJackTest, RouteWhoseSourceVanishedListsItsRawIdAndCanBeToggle
         dropdown->setCurrentIndex(index);
         emit dropdown->activated(index);
     }
-    awaitTask(state._addRoute());
+    awaitTask(state.addRoute());
     ASSERT_EQ(state.routeTiles().size(), 1) << state.errorText().value_or("").toStdString();
     const QString named = state.routeTiles().first()->namesLabel()->text();
     EXPECT_FALSE(named.startsWith(source)) << "a listed source shows by name: " << named.toStdString();

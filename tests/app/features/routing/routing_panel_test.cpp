@@ -69,7 +69,7 @@ protected:
         return {PortInfo{input, name, true}, output};
     }
 
-    _RoutingPanelState &state() { return panel->state(); }
+    RoutingPanelState &state() { return panel->state(); }
 
     std::unique_ptr<QWidget> window; // the language scope a panel is made in
 
@@ -91,7 +91,7 @@ protected:
         window->show();
         EXPECT_TRUE(state().loading());
         EXPECT_TRUE(panel->findChild<QProgressBar *>("routing-progress")->isVisible());
-        awaitTask(state()._load());
+        awaitTask(state().load());
         EXPECT_FALSE(panel->findChild<QProgressBar *>("routing-progress")->isVisible());
     }
 
@@ -162,7 +162,7 @@ TEST_F(RoutingPanelTest, AddRefuseToggleAndRemove)
     // A loop through the engine's own pairs is refused with the engine's reason.
     choose(state().sourceDropdown(), "Synth");
     choose(state().targetDropdown(), "Keys");
-    awaitTask(state()._addRoute());
+    awaitTask(state().addRoute());
     EXPECT_TRUE(state().errorText()->contains("loop")) << state().errorText()->toStdString();
 
     // Toggling clears the error when it starts and shows the engine's state after the reload.
@@ -190,12 +190,12 @@ TEST_F(RoutingPanelTest, ReloadKeepsTheChoiceWhileListedAndFallsBackToTheFirstPo
     choose(state().sourceDropdown(), "B");
     choose(state().targetDropdown(), "B");
     portChanges.increment();
-    awaitTask(state()._load());
+    awaitTask(state().load());
     EXPECT_EQ(state().source(), bIn);
     EXPECT_EQ(state().sourceDropdown()->currentText(), "B");
 
     awaitTask(client.removeLoopback(bIn.id));
-    awaitTask(state()._load());
+    awaitTask(state().load());
     EXPECT_EQ(state().source(), aIn);
     EXPECT_EQ(state().target(), aOut);
     EXPECT_EQ(state().sourceDropdown()->count(), 1);

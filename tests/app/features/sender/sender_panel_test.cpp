@@ -5,6 +5,7 @@
 #include "features/sender/sender_panel.h"
 #include "features/shell/port_change_notifier.h"
 #include "features/shell/virtual_source_controller.h"
+#include "file_contents.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 #include "theme/form_row.h"
@@ -325,6 +326,21 @@ TEST_F(SenderPanelTest, FocusOnTheSysexFieldActivatesTheApp)
     QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
     QCoreApplication::sendEvent(find<QLineEdit>("sender-sysex"), &focusIn);
     ASSERT_TRUE(QTest::qWaitFor([&] { return hostCalls.contains("activateApp"); }, 2000));
+}
+
+TEST_F(SenderPanelTest, AHostThatDeclinesToActivateLeavesAWarning)
+{
+    hostChannel.setMethodCallHandler([](MethodCall) -> QCoro::Task<MethodReply> {
+        co_return MethodReply::failure(QStringLiteral("declined"), QStringLiteral("another window keeps the focus"));
+    });
+    start();
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(find<QLineEdit>("sender-sysex"), &focusIn);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fileText(log.path()).contains("[sender] activateApp for the SysEx field FAILED: "); }, 2000));
+    const QString text = fileText(log.path());
+    EXPECT_TRUE(text.contains("another window keeps the focus"));
+    EXPECT_FALSE(text.contains("ERROR")) << text.toStdString();
 }
 
 TEST_F(SenderPanelTest, DropDownListsOpenAtMost360PixelsHigh)
