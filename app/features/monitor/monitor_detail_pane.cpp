@@ -20,7 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-MonitorDetailPane::MonitorDetailPane(_MonitorPanelState &state, QWidget *parent)
+MonitorDetailPane::MonitorDetailPane(MonitorPanelState &state, QWidget *parent)
     : QWidget(parent), _state(state), _dot(new EventDot(QColor(), this)),
       _title(new ThemedLabel(QString(), TextLook{.size = 13, .weight = fontWeightSemibold}, this)),
       _meta(new ThemedLabel(QString(), TextLook{.size = 12, .tone = TextTone::muted}, this)),
@@ -100,7 +100,7 @@ void MonitorDetailPane::restyle()
 
 void MonitorDetailPane::refresh()
 {
-    const RecordedEvent *event = _state._selectedEvent();
+    const RecordedEvent *event = _state.selectedEvent();
     if (event == nullptr) {
         hide();
         return;
@@ -110,10 +110,10 @@ void MonitorDetailPane::refresh()
     _title->setText(eventLabel(event->kind, event->raw) + QStringLiteral("  ") + _state.describe(*event));
 
     QStringList parts;
-    const QString time = _state._time(event->seq);
+    const QString time = _state.buffer().time(event->seq);
     if (!time.isEmpty())
         parts.append(time);
-    QString route = _state._resolveName(event->source);
+    QString route = _state.feed().resolveName(event->source);
     if (!event->destination.isEmpty())
         route += QStringLiteral(" \u2192 ") + event->destination;
     parts.append(route);

@@ -48,7 +48,7 @@ QCoro::Task<> activate(WindowService &windows)
 }
 } // namespace
 
-MonitorFilterBar::MonitorFilterBar(_MonitorPanelState &state, WindowService &windows, QWidget *parent)
+MonitorFilterBar::MonitorFilterBar(MonitorPanelState &state, WindowService &windows, QWidget *parent)
     : QWidget(parent), _state(state), _windows(windows), _filterToggle(new MonitorBarToggle(this)),
       _filterIcon(new IconView(Icon::filter, 16)), _arrow(new IconView(Icon::expand, 16)),
       _filterLabel(new ThemedLabel(QString(), TextLook{.size = 12, .weight = fontWeightSemibold})),
@@ -86,13 +86,14 @@ MonitorFilterBar::MonitorFilterBar(_MonitorPanelState &state, WindowService &win
 
     connect(_filterToggle, &MonitorBarToggle::clicked, this,
             [this] { _state.setFiltersExpanded(!_state.filtersExpanded()); });
-    connect(_reset, &QToolButton::clicked, this, [this] { _state._clearAllFilters(); });
-    connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) { _state.setSearchQuery(text); });
+    connect(_reset, &QToolButton::clicked, this, [this] { _state.filterModel().clearAllFilters(); });
+    connect(_search, &QLineEdit::textChanged, this,
+            [this](const QString &text) { _state.filterModel().setSearchQuery(text); });
     connect(_liveToggle, &MonitorBarToggle::clicked, this,
             [this] { _state.setLiveViewShown(!_state.liveViewShown()); });
-    connect(&_state, &_MonitorPanelState::filtersChanged, this, &MonitorFilterBar::refresh);
-    connect(&_state, &_MonitorPanelState::sectionsChanged, this, &MonitorFilterBar::refresh);
-    connect(&_state, &_MonitorPanelState::cycleApplied, this, &MonitorFilterBar::refresh);
+    connect(&_state, &MonitorPanelState::filtersChanged, this, &MonitorFilterBar::refresh);
+    connect(&_state, &MonitorPanelState::sectionsChanged, this, &MonitorFilterBar::refresh);
+    connect(&_state, &MonitorPanelState::cycleApplied, this, &MonitorFilterBar::refresh);
     followTheme(this, &MonitorFilterBar::_restyle);
     _restyle();
     retranslate();
@@ -101,7 +102,7 @@ MonitorFilterBar::MonitorFilterBar(_MonitorPanelState &state, WindowService &win
 void MonitorFilterBar::refresh()
 {
     const AppLocalizations &texts = l10n(this);
-    const int active = _state._activeFilterCount();
+    const int active = _state.filterModel().activeFilterCount();
     const QColor accent = AppTheme::current().palette().accent;
     const QColor muted = AppTheme::current().palette().textMuted;
     _filterIcon->setIcon(active >= 1 ? Icon::filterFilled : Icon::filter);
@@ -113,9 +114,9 @@ void MonitorFilterBar::refresh()
     _reset->setVisible(active >= 1);
     // The field follows the stored query (the reset empties it) unless it
     // already reads the same once normalised, so typing is never overwritten.
-    if (normalizedSearchQuery(_search->text()) != _state.filters().searchQuery)
-        _search->setText(_state.filters().searchQuery);
-    _activeNotes->setText(texts.monitorActiveNotes(_state.activeNotes().size()));
+    if (normalizedSearchQuery(_search->text()) != _state.filterModel().filters().searchQuery)
+        _search->setText(_state.filterModel().filters().searchQuery);
+    _activeNotes->setText(texts.monitorActiveNotes(_state.feed().activeNotes().size()));
     _activeNotes->setVisible(_wide);
     _liveIcon->setColorOverride(_state.liveViewShown() ? accent : muted);
     _liveLabel->setVisible(_wide);

@@ -33,7 +33,7 @@ class MonitorFilterBar : public QWidget
 public:
     static constexpr double wideFrom = 640;
 
-    MonitorFilterBar(_MonitorPanelState &state, WindowService &windows, QWidget *parent = nullptr);
+    MonitorFilterBar(MonitorPanelState &state, WindowService &windows, QWidget *parent = nullptr);
 
     QLineEdit &searchField() const { return *_search; }
     bool isWide() const { return _wide; }
@@ -48,7 +48,7 @@ protected:
 private:
     void _restyle();
 
-    _MonitorPanelState &_state;
+    MonitorPanelState &_state;
     WindowService &_windows;
     MonitorBarToggle *_filterToggle;
     IconView *_filterIcon, *_arrow;

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <QPainter>
 
-MonitorRowDelegate::MonitorRowDelegate(_MonitorPanelState &state, QObject *parent)
+MonitorRowDelegate::MonitorRowDelegate(MonitorPanelState &state, QObject *parent)
     : QStyledItemDelegate(parent), _state(state)
 {
     restyle();
