@@ -1,5 +1,6 @@
 #include "features/monitor/monitor_feed.h"
 
+#include "core/diagnostics/app_log.h"
 #include "core/midi/midi_client.h"
 #include "core/midi/midi_display.h"
 #include "l10n/app_localizations.h"
@@ -41,7 +42,7 @@ bool targetsDiffer(const QHash<QString, QString> &next, const QHash<QString, QSt
 } // namespace
 
 MonitorFeed::MonitorFeed(MIDIClient &client, AppLog &log, QObject *parent)
-    : QObject(parent), _client(client), _onError(uncaughtErrorLogger(log))
+    : QObject(parent), _client(client), _log(log), _onError(uncaughtErrorLogger(log))
 {
     _timer.setInterval(pollPeriodMs);
     connect(&_timer, &QTimer::timeout, this, [this] { runDetached(poll(), _onError); });
@@ -68,6 +69,7 @@ QCoro::Task<> MonitorFeed::poll()
     _polling = true;
     _cycleClock.start();
     const QPointer<MonitorFeed> alive(this);
+    std::exception_ptr failure;
     try {
         const QList<RouteInfo> routes = co_await _client.listRoutes();
         if (!alive)
@@ -109,9 +111,19 @@ QCoro::Task<> MonitorFeed::poll()
         _apply(routesChanged, std::move(targets), received, std::move(stats), std::move(notes));
     } catch (...) {
         // The panel keeps its last data; the next tick tries again.
+        failure = std::current_exception();
     }
-    if (alive)
-        _polling = false;
+    if (!alive)
+        co_return;
+    if (failure)
+        _pollFailed(failure);
+    _polling = false;
+}
+
+void MonitorFeed::_pollFailed(const std::exception_ptr &failure)
+{
+    if (_pollFailure.isNews(failureText(failure)))
+        logCaughtFailure(_log, QStringLiteral("poll"), failure);
 }
 
 void MonitorFeed::_apply(bool routesChanged, QHash<QString, QString> routeTargets, const QList<RecordedEvent> &received,
@@ -119,6 +131,7 @@ void MonitorFeed::_apply(bool routesChanged, QHash<QString, QString> routeTarget
 {
     QElapsedTimer applyClock;
     applyClock.start();
+    _pollFailure.succeeded();
     if (routesChanged)
         _routeTargets = std::move(routeTargets);
     if (!received.isEmpty()) {
@@ -162,6 +175,8 @@ QCoro::Task<> MonitorFeed::loadPortNames()
         emit changed();
     } catch (...) {
         // Identifiers without a name are shown as they are.
+        if (alive)
+            logCaughtFailure(_log, QStringLiteral("port names"), std::current_exception());
     }
 }
 
@@ -224,12 +239,13 @@ void MonitorFeed::clearEngineEvents()
     // The monitor's own data is already gone; an engine that cannot clear
     // changes nothing of what is shown.
     runDetached(
-        [](MIDIClient &client) -> QCoro::Task<> {
+        [](MIDIClient &client, AppLog &log) -> QCoro::Task<> {
             try {
                 co_await client.clearEvents();
             } catch (...) {
+                logCaughtFailure(log, QStringLiteral("clearEvents"), std::current_exception());
             }
-        }(_client),
+        }(_client, _log),
         _onError);
 }
 

@@ -9,6 +9,7 @@
 // a cycle; every change of a cycle is applied in one step after the last answer.
 #include "core/diagnostics/detached_task.h"
 #include "core/midi/midi_records.h"
+#include "features/monitor/monitor_failure_log.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -21,6 +22,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <optional>
 
@@ -101,8 +103,11 @@ signals:
 private:
     void _apply(bool routesChanged, QHash<QString, QString> routeTargets, const QList<RecordedEvent> &received,
                 EngineStats stats, QList<ActiveNote> notes);
+    // The log hears of a failure that lasts once, not five times a second.
+    void _pollFailed(const std::exception_ptr &failure);
 
     MIDIClient &_client;
+    AppLog &_log;
     UncaughtErrorHandler _onError;
     PollLimits _limits;
     QTimer _timer;
@@ -119,4 +124,5 @@ private:
     bool _loadingNames = false;
     QElapsedTimer _cycleClock;
     CycleTiming _lastCycleTiming;
+    RepeatedFailure _pollFailure;
 };

@@ -2,6 +2,7 @@
 
 #include "core/channel/window_service.h"
 #include "core/diagnostics/detached_task.h"
+#include "features/monitor/monitor_failure_log.h"
 #include "l10n/app_localizations.h"
 #include "platform/platform_info.h"
 #include "theme/app_theme.h"
@@ -38,18 +39,19 @@ void addTo(QWidget *row, QWidget *child)
     row->layout()->addWidget(child);
 }
 
-QCoro::Task<> activate(WindowService &windows)
+QCoro::Task<> activate(WindowService &windows, AppLog &log)
 {
     try {
         co_await windows.activateApp();
     } catch (...) {
         // Bringing the window forward is a courtesy; typing works without it.
+        logCaughtFailure(log, QStringLiteral("activateApp for the search field"), std::current_exception());
     }
 }
 } // namespace
 
-MonitorFilterBar::MonitorFilterBar(MonitorPanelState &state, WindowService &windows, QWidget *parent)
-    : QWidget(parent), _state(state), _windows(windows), _filterToggle(new MonitorBarToggle(this)),
+MonitorFilterBar::MonitorFilterBar(MonitorPanelState &state, WindowService &windows, AppLog &log, QWidget *parent)
+    : QWidget(parent), _state(state), _windows(windows), _log(log), _filterToggle(new MonitorBarToggle(this)),
       _filterIcon(new IconView(Icon::filter, 16)), _arrow(new IconView(Icon::expand, 16)),
       _filterLabel(new ThemedLabel(QString(), TextLook{.size = 12, .weight = fontWeightSemibold})),
       _activeCount(new ThemedLabel(QString(), TextLook{.size = 12, .weight = fontWeightSemibold})),
@@ -176,6 +178,6 @@ void MonitorFilterBar::resizeEvent(QResizeEvent *event)
 bool MonitorFilterBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _search && event->type() == QEvent::FocusIn)
-        runDetached(activate(_windows), [](const QString &) {});
+        runDetached(activate(_windows, _log), uncaughtErrorLogger(_log));
     return QWidget::eventFilter(watched, event);
 }

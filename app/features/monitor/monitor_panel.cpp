@@ -79,7 +79,7 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     topColumn->addWidget(divider(topContent));
     _filterBarSlot = slotIn(topColumn, QStringLiteral("monitor-filter-bar-slot"), topContent);
     _liveSectionSlot = slotIn(topColumn, QStringLiteral("monitor-live-slot"), topContent);
-    _filterBar = new MonitorFilterBar(*_state, context.windows);
+    _filterBar = new MonitorFilterBar(*_state, context.windows, context.log);
     _filterBarSlot->addWidget(_filterBar);
     _filterSection = new MonitorFilterSection(*_state);
     _filterBarSlot->addWidget(_filterSection);
