@@ -2,6 +2,7 @@
 
 #include "core/midi/midi_display.h"
 #include "features/monitor/hex_dump.h"
+#include "features/monitor/monitor_looks.h"
 #include "features/monitor/monitor_panel_state.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
@@ -13,7 +14,6 @@
 
 #include <QHBoxLayout>
 #include <QFontMetrics>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QPushButton>
@@ -84,10 +84,7 @@ void MonitorDetailPane::restyle()
     const int icon = theme.px(16);
     for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{_copy, _saveSysex, _close})
         button->setIconSize(QSize(icon, icon));
-    QFont mono = theme.font(12);
-    mono.setFamily(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::Monospace);
-    _dump->setFont(mono);
+    _dump->setFont(monitorMonoFont(theme, 12));
     QPalette dumpPalette = _dump->palette();
     dumpPalette.setColor(QPalette::Base, Qt::transparent);
     dumpPalette.setColor(QPalette::Text, palette.textMuted);
@@ -155,6 +152,5 @@ QString MonitorDetailPane::dump() const
 
 void MonitorDetailPane::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::current().palette().surfaceHover);
+    paintMonitorBand(*this);
 }

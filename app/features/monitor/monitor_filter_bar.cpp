@@ -3,6 +3,7 @@
 #include "core/channel/window_service.h"
 #include "core/diagnostics/detached_task.h"
 #include "features/monitor/monitor_failure_log.h"
+#include "features/monitor/monitor_looks.h"
 #include "l10n/app_localizations.h"
 #include "platform/platform_info.h"
 #include "theme/app_theme.h"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 
 MonitorBarToggle::MonitorBarToggle(QWidget *parent) : QWidget(parent)
 {
@@ -143,10 +143,7 @@ void MonitorFilterBar::_restyle()
     layout()->setContentsMargins(theme.px(8), theme.px(4), theme.px(12), theme.px(4));
     _search->setMaximumWidth(theme.px(340));
     _search->setFixedHeight(theme.px(28));
-    QFont mono = theme.font(12);
-    mono.setFamily(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::Monospace);
-    _search->setFont(mono);
+    _search->setFont(monitorMonoFont(theme, 12));
     const QList<QAction *> actions = _search->actions();
     for (QAction *action : actions) {
         if (action->objectName() == QLatin1String("monitor-search-icon"))
@@ -161,8 +158,7 @@ void MonitorFilterBar::_restyle()
 
 void MonitorFilterBar::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::current().palette().surfaceHover);
+    paintMonitorBand(*this);
 }
 
 void MonitorFilterBar::resizeEvent(QResizeEvent *event)

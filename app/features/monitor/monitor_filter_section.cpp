@@ -1,5 +1,6 @@
 #include "features/monitor/monitor_filter_section.h"
 
+#include "features/monitor/monitor_looks.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 #include "theme/event_colors.h"
@@ -163,6 +164,5 @@ void MonitorFilterSection::_restyle()
 
 void MonitorFilterSection::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::current().palette().surfaceHover);
+    paintMonitorBand(*this);
 }

@@ -3,10 +3,9 @@
 #include "features/monitor/cc_meters.h"
 #include "features/monitor/kind_histogram.h"
 #include "features/monitor/live_keys.h"
+#include "features/monitor/monitor_looks.h"
 #include "theme/app_theme.h"
 #include "theme/theme_follower.h"
-
-#include <QPainter>
 
 #include <cmath>
 
@@ -112,8 +111,7 @@ void MonitorLiveSection::_place()
 
 void MonitorLiveSection::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::current().palette().surfaceHover);
+    paintMonitorBand(*this);
 }
 
 void MonitorLiveSection::resizeEvent(QResizeEvent *event)
