@@ -88,8 +88,8 @@ int main(int argc, char **argv)
     MonitorPanel panel(context, nullptr, false);
     panel.resize(1200, 800);
     panel.show();
-    _MonitorPanelState &state = panel.state();
-    waitForTask(state._loadPortNames(), 10s);
+    MonitorPanelState &state = panel.state();
+    waitForTask(state.feed().loadPortNames(), 10s);
     auto repaint = [&] {
         panel.repaint();
         app.processEvents();
@@ -100,10 +100,10 @@ int main(int argc, char **argv)
         // From the command to the first frame that shows the file.
         QElapsedTimer clock;
         clock.start();
-        waitForTask(state._open(), 600s);
+        waitForTask(state.buffer().open(), 600s);
         repaint();
         openMs = msSince(clock);
-        if (!state.viewedFileName()) {
+        if (!state.buffer().viewedFileName()) {
             std::fprintf(stderr, "monitor_filter_probe: %s did not open: %s\n", argv[2],
                          qPrintable(state.statusMessage().value_or(QString())));
             return 1;
@@ -117,12 +117,12 @@ int main(int argc, char **argv)
         }
         waitForTask(client.connectInput(pair.id), 10s);
         waitForTask(client.connectOutput(output), 10s);
-        waitForTask(state._poll(), 10s);
-        for (int i = 0; i < _MonitorPanelState::bufferCap; ++i)
+        waitForTask(state.feed().poll(), 10s);
+        for (int i = 0; i < MonitorBuffer::cap; ++i)
             waitForTask(client.send(message(i), output), 10s);
-        for (int attempt = 0; attempt < 200 && state.buffer().size() < std::size_t(_MonitorPanelState::bufferCap);
+        for (int attempt = 0; attempt < 200 && state.buffer().size() < std::size_t(MonitorBuffer::cap);
              ++attempt) {
-            waitForTask(state._poll(), 10s);
+            waitForTask(state.feed().poll(), 10s);
             QThread::msleep(10);
         }
         repaint();
@@ -135,14 +135,14 @@ int main(int argc, char **argv)
     Samples idleApply, idleRepaint;
     int recomputed = 0;
     for (int i = 0; i < 20; ++i) {
-        const void *before = state._filteredEvents().constData();
-        waitForTask(state._poll(), 10s);
-        idleApply.add(double(state.lastCycleTiming().applyNs) / 1e6);
+        const void *before = state.filterModel().filteredEvents().constData();
+        waitForTask(state.feed().poll(), 10s);
+        idleApply.add(double(state.feed().lastCycleTiming().applyNs) / 1e6);
         QElapsedTimer clock;
         clock.start();
         repaint();
         idleRepaint.add(msSince(clock));
-        if (state._filteredEvents().constData() != before)
+        if (state.filterModel().filteredEvents().constData() != before)
             ++recomputed;
     }
 
@@ -151,13 +151,13 @@ int main(int argc, char **argv)
     for (int i = 0; i < 10; ++i) {
         QElapsedTimer clock;
         clock.start();
-        state.setChannelEnabled(1, i % 2 != 0);
+        state.filterModel().setChannelEnabled(1, i % 2 != 0);
         filterMs.add(msSince(clock));
         clock.start();
         repaint();
         filterRepaintMs.add(msSince(clock));
     }
-    state._clearAllFilters();
+    state.filterModel().clearAllFilters();
     repaint();
 
     // Typing into the search field, one keystroke at a time; the first one

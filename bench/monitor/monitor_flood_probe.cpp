@@ -198,7 +198,7 @@ int soak(QApplication &app, Flood &flood, MonitorPanel &panel, EngineClient &cli
         if (wall.elapsed() >= nextReport) {
             const double rss = residentMiB().first;
             peakRss = std::max(peakRss, rss);
-            const std::optional<EngineStats> &stats = panel.state().statistics();
+            const std::optional<EngineStats> &stats = panel.state().feed().statistics();
             std::printf("  t=%3llds rss=%7.1f MiB sent=%-8ld received=%-8lld dropped=%-8lld rows=%zu\n",
                         static_cast<long long>(nextReport / 1000), rss, flood.sent.load(),
                         static_cast<long long>(stats ? stats->received : -1),
@@ -251,7 +251,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const double rate = std::atof(argv[1]);
     const double seconds = std::atof(argv[2]);
-    const _MonitorPanelState::PollLimits limits{std::atoi(argv[3]), std::atoi(argv[4])};
+    const MonitorFeed::PollLimits limits{std::atoi(argv[3]), std::atoi(argv[4])};
 
     Flood flood;
     flood.count = long(rate * seconds);
@@ -288,7 +288,7 @@ int main(int argc, char **argv)
 
     // The panel polls on its own timer, as in the program.
     MonitorPanel panel(context, nullptr);
-    panel.state().setPollLimits(limits);
+    panel.state().feed().setPollLimits(limits);
     panel.resize(1200, 800);
     panel.show();
     if (soakRun)
@@ -296,10 +296,10 @@ int main(int argc, char **argv)
 
     long entered = 0;
     Figures lagMs, cycleMs, applyMs, repaintMs, repaintFullMs;
-    QObject::connect(&panel.state(), &_MonitorPanelState::cycleApplied, &panel, [&](int received) {
+    QObject::connect(&panel.state(), &MonitorPanelState::cycleApplied, &panel, [&](int received) {
         const long sent = flood.sent.load(std::memory_order_acquire);
         const jack_time_t now = jack_get_time();
-        const std::deque<RecordedEvent> &buffer = panel.state().buffer();
+        const MonitorBuffer &buffer = panel.state().buffer();
         for (std::size_t i = 0; i < std::size_t(received) && i < buffer.size(); ++i) {
             const long index = indexOf(buffer[i], sent);
             if (index >= 0 && buffer[i].source == input.value) {
@@ -307,14 +307,14 @@ int main(int argc, char **argv)
                 lagMs.add(double(now - flood.sentAt[std::size_t(index)]) / 1000.0);
             }
         }
-        cycleMs.add(double(panel.state().lastCycleTiming().cycleNs) / 1e6);
-        applyMs.add(double(panel.state().lastCycleTiming().applyNs) / 1e6);
+        cycleMs.add(double(panel.state().feed().lastCycleTiming().cycleNs) / 1e6);
+        applyMs.add(double(panel.state().feed().lastCycleTiming().applyNs) / 1e6);
         QElapsedTimer paint;
         paint.start();
         panel.repaint();
         const double ms = double(paint.nsecsElapsed()) / 1e6;
         repaintMs.add(ms);
-        if (buffer.size() >= std::size_t(_MonitorPanelState::bufferCap))
+        if (buffer.size() >= std::size_t(MonitorBuffer::cap))
             repaintFullMs.add(ms);
     });
 

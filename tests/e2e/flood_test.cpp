@@ -165,18 +165,18 @@ TEST_F(FloodTest, FloodReachesTheMonitorWholeAndInOrderWhileTheWindowAnswersKeys
     const QList<double> idle = probe(10, 100);
     showPanel(2);
 
-    _MonitorPanelState &state = monitor().state();
+    MonitorPanelState &state = monitor().state();
     // The engine serves the whole process and numbers on across windows: a
     // fresh window's Monitor first catches up with what earlier tests left in
     // its history. Only what comes after a cycle that was not full counts.
     bool caughtUp = false;
-    QObject::connect(&state, &_MonitorPanelState::cycleApplied, &window(), [&](int received) {
-        caughtUp = caughtUp || received < state.pollLimits().batch;
+    QObject::connect(&state, &MonitorPanelState::cycleApplied, &window(), [&](int received) {
+        caughtUp = caughtUp || received < state.feed().pollLimits().batch;
     });
     ASSERT_TRUE(waitFor([&] { return caughtUp; }, portTimeoutMs)) << "the Monitor never caught up";
     Arrivals arrivals;
-    arrivals.lastSeq = state.sequenceCursor();
-    QObject::connect(&state, &_MonitorPanelState::eventsPrepended, &window(), [&](int count) {
+    arrivals.lastSeq = state.feed().sequenceCursor();
+    QObject::connect(&state, &MonitorPanelState::eventsPrepended, &window(), [&](int count) {
         for (int i = count - 1; i >= 0; --i)
             if (state.buffer()[std::size_t(i)].seq > arrivals.lastSeq)
                 arrivals.take(state.buffer()[std::size_t(i)]);
@@ -207,8 +207,8 @@ TEST_F(FloodTest, FloodReachesTheMonitorWholeAndInOrderWhileTheWindowAnswersKeys
     // The table holds the newest events, numbered without gaps.
     for (std::size_t i = 1; i < state.buffer().size(); ++i)
         ASSERT_EQ(state.buffer()[i].seq, state.buffer()[i - 1].seq - 1) << "row " << i;
-    ASSERT_TRUE(waitFor([&] { return state.statistics().has_value(); }, messageTimeoutMs));
-    EXPECT_EQ(state.statistics()->dropped, 0);
+    ASSERT_TRUE(waitFor([&] { return state.feed().statistics().has_value(); }, messageTimeoutMs));
+    EXPECT_EQ(state.feed().statistics()->dropped, 0);
     EXPECT_FALSE(busy.isEmpty()) << "no key was pressed during the flood";
 
     const QString figures =

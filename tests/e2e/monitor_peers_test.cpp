@@ -130,11 +130,11 @@ TEST_F(ProgramTest, ASequencerIsListedConnectedAndItsNotesBecomeMonitorRows)
 
     typed = answerFileDialog(path);
     chooseFromFileMenu("menu-openLog");
-    ASSERT_TRUE(waitFor([&] { return monitor().state().viewedFileName().has_value(); }, messageTimeoutMs))
+    ASSERT_TRUE(waitFor([&] { return monitor().state().buffer().viewedFileName().has_value(); }, messageTimeoutMs))
         << "the log was not opened; the Monitor says \"" << monitor().statusText().toStdString() << "\"; the log:\n"
         << appLog().toStdString();
     EXPECT_TRUE(*typed);
-    EXPECT_EQ(*monitor().state().viewedFileName(), "capture.midilog");
+    EXPECT_EQ(*monitor().state().buffer().viewedFileName(), "capture.midilog");
     EXPECT_EQ(model.rowCount(), events.size());
     EXPECT_EQ(monitorRowsFrom(name), fromPeer);
 }

@@ -20,7 +20,7 @@ QColor mixed(const QColor &from, const QColor &to, double t)
 }
 } // namespace
 
-_KeyTile::_KeyTile(ActiveNote note, bool middleC3, QWidget *parent)
+KeyTile::KeyTile(ActiveNote note, bool middleC3, QWidget *parent)
     : QWidget(parent), _note(note), _middleC3(middleC3), _label(noteName(note.note, middleC3))
 {
     setObjectName(QStringLiteral("key-tile"));
@@ -31,14 +31,14 @@ _KeyTile::_KeyTile(ActiveNote note, bool middleC3, QWidget *parent)
     _blend.setDuration(animationMs);
     _blend.setEasingCurve(QEasingCurve::OutCubic);
     connect(&_blend, &QVariantAnimation::valueChanged, this, qOverload<>(&QWidget::update));
-    followTheme(this, &_KeyTile::_restyle);
+    followTheme(this, &KeyTile::_restyle);
     setFixedSize(sizeHint());
     // A tile that appears fades in from nothing.
     _fromOpacity = 0;
     _blend.start();
 }
 
-void _KeyTile::setMiddleC3(bool middleC3)
+void KeyTile::setMiddleC3(bool middleC3)
 {
     if (middleC3 == _middleC3)
         return;
@@ -47,7 +47,7 @@ void _KeyTile::setMiddleC3(bool middleC3)
     _animate();
 }
 
-bool _KeyTile::isBlackKey(int note)
+bool KeyTile::isBlackKey(int note)
 {
     switch (note % 12) {
     case 1: case 3: case 6: case 8: case 10:
@@ -57,12 +57,12 @@ bool _KeyTile::isBlackKey(int note)
     }
 }
 
-QColor _KeyTile::borderColor() const
+QColor KeyTile::borderColor() const
 {
     return EventColors::channel(_note.channel + 1);
 }
 
-QColor _KeyTile::surfaceColor() const
+QColor KeyTile::surfaceColor() const
 {
     const Palette &palette = AppTheme::current().palette();
     if (!palette.isDark())
@@ -70,19 +70,19 @@ QColor _KeyTile::surfaceColor() const
     return isBlackKey(_note.note) ? palette.surface : palette.surfaceStrong;
 }
 
-QSize _KeyTile::sizeHint() const
+QSize KeyTile::sizeHint() const
 {
     const AppTheme &theme = AppTheme::current();
     return {theme.px(tileWidth + 2 * sideSpace), theme.px(tileHeight + 2 * sideSpace)};
 }
 
-void _KeyTile::_restyle()
+void KeyTile::_restyle()
 {
     setFixedSize(sizeHint());
     _animate();
 }
 
-void _KeyTile::_animate()
+void KeyTile::_animate()
 {
     const double t = _blend.state() == QAbstractAnimation::Running ? _blend.currentValue().toDouble() : 1.0;
     // Whatever is on screen now is where the blend starts.
@@ -93,7 +93,7 @@ void _KeyTile::_animate()
     _blend.start();
 }
 
-void _KeyTile::paintEvent(QPaintEvent *)
+void KeyTile::paintEvent(QPaintEvent *)
 {
     const AppTheme &theme = AppTheme::current();
     const double t = _blend.state() == QAbstractAnimation::Running ? _blend.currentValue().toDouble() : 1.0;

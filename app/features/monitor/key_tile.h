@@ -1,5 +1,5 @@
 #pragma once
-// One sounding note of the live keys: a small rounded tile with the note's
+// _KeyTile: one sounding note of the live keys: a small rounded tile with the note's
 // name, bordered and softly lit in its channel's colour. Black keys sit on a
 // slightly different surface in the dark theme. A new tile fades in and a
 // change of its look (theme, channel, name) blends over.
@@ -9,7 +9,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-class _KeyTile : public QWidget
+class KeyTile : public QWidget
 {
     Q_OBJECT
 public:
@@ -21,7 +21,7 @@ public:
     static constexpr double glowOpacity = 0.45;
     static constexpr int animationMs = 140;
 
-    _KeyTile(ActiveNote note, bool middleC3, QWidget *parent = nullptr);
+    KeyTile(ActiveNote note, bool middleC3, QWidget *parent = nullptr);
 
     ActiveNote note() const { return _note; }
     QString label() const { return _label; }

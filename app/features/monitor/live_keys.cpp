@@ -63,23 +63,23 @@ void LiveKeys::setNotes(const QList<ActiveNote> &notes, bool middleC3)
     _middleC3 = middleC3;
 
     // Keep the tiles of notes that still sound; make tiles for new ones.
-    QList<_KeyTile *> kept;
+    QList<KeyTile *> kept;
     kept.reserve(next.size());
-    QList<_KeyTile *> old = _tiles;
+    QList<KeyTile *> old = _tiles;
     for (const ActiveNote &note : next) {
-        const auto found = std::find_if(old.begin(), old.end(), [&](_KeyTile *tile) { return tile->note() == note; });
+        const auto found = std::find_if(old.begin(), old.end(), [&](KeyTile *tile) { return tile->note() == note; });
         if (found != old.end()) {
             (*found)->setMiddleC3(middleC3);
             kept.append(*found);
             old.erase(found);
         } else {
-            kept.append(new _KeyTile(note, middleC3, _row));
+            kept.append(new KeyTile(note, middleC3, _row));
         }
     }
-    for (_KeyTile *gone : old)
+    for (KeyTile *gone : old)
         delete gone;
     // Re-insert in order before the closing stretch.
-    for (_KeyTile *tile : kept)
+    for (KeyTile *tile : kept)
         _rowLayout->removeWidget(tile);
     for (int i = 0; i < kept.size(); ++i) {
         _rowLayout->insertWidget(i, kept[i]);
@@ -107,7 +107,7 @@ bool LiveKeys::eventFilter(QObject *watched, QEvent *event)
         const QPoint delta = wheel->angleDelta();
         QScrollBar *bar = _scroll->horizontalScrollBar();
         // One notch moves by about one tile.
-        const int step = (delta.x() != 0 ? delta.x() : delta.y()) * AppTheme::current().px(_KeyTile::tileWidth) / 120;
+        const int step = (delta.x() != 0 ? delta.x() : delta.y()) * AppTheme::current().px(KeyTile::tileWidth) / 120;
         bar->setValue(bar->value() - step);
         return true;
     }

@@ -8,11 +8,11 @@
 #include <QList>
 #include <QWidget>
 
+class KeyTile;
 class QHBoxLayout;
 class QScrollArea;
 class QStackedLayout;
 class ThemedLabel;
-class _KeyTile;
 
 class LiveKeys : public QWidget
 {
@@ -28,7 +28,7 @@ public:
     // By channel, then by note number, both ascending.
     static QList<ActiveNote> sorted(QList<ActiveNote> notes);
     // The tiles in the order shown.
-    QList<_KeyTile *> tiles() const { return _tiles; }
+    QList<KeyTile *> tiles() const { return _tiles; }
     ThemedLabel &emptyText() const { return *_empty; }
     QScrollArea &row() const { return *_scroll; }
 
@@ -43,7 +43,7 @@ private:
     QScrollArea *_scroll;
     QWidget *_row;
     QHBoxLayout *_rowLayout;
-    QList<_KeyTile *> _tiles;
+    QList<KeyTile *> _tiles;
     QList<ActiveNote> _shown;
     bool _middleC3 = false;
 };

@@ -15,12 +15,12 @@ void MonitorFilterCombo::showPopup()
     QComboBox::showPopup();
 }
 
-MonitorColumnFilter::MonitorColumnFilter(_MonitorPanelState &state, _FilterColumn column, QWidget *parent)
+MonitorColumnFilter::MonitorColumnFilter(MonitorPanelState &state, FilterColumn column, QWidget *parent)
     : QWidget(parent), _state(state), _column(column),
       _label(new ThemedLabel(QString(), TextLook{.size = 11, .weight = 700, .tone = TextTone::muted}, this)),
       _selector(new MonitorFilterCombo(this)), _icon(new IconView(Icon::filter, 14, TextTone::muted, _selector))
 {
-    const QString key = column == _FilterColumn::source ? QStringLiteral("source") : QStringLiteral("destination");
+    const QString key = column == FilterColumn::source ? QStringLiteral("source") : QStringLiteral("destination");
     setObjectName(QStringLiteral("monitor-filter-header-") + key);
     _selector->setObjectName(QStringLiteral("monitor-filter-") + key);
     _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -38,11 +38,13 @@ MonitorColumnFilter::MonitorColumnFilter(_MonitorPanelState &state, _FilterColum
 
     connect(_selector, &MonitorFilterCombo::aboutToShowPopup, this, &MonitorColumnFilter::_fillEntries);
     connect(_selector, &QComboBox::activated, this,
-            [this](int index) { _state.setColumnFilter(_column, _selector->itemData(index).toString()); });
-    connect(&state, &_MonitorPanelState::filtersChanged, this, &MonitorColumnFilter::refresh);
-    connect(&state, &_MonitorPanelState::bufferReset, this, &MonitorColumnFilter::refresh);
-    connect(&state, &_MonitorPanelState::cycleApplied, this, [this] {
-        if (_state.filters().columnFilters.contains(_column))
+            [this](int index) {
+                _state.filterModel().setColumnFilter(_column, _selector->itemData(index).toString());
+            });
+    connect(&state, &MonitorPanelState::filtersChanged, this, &MonitorColumnFilter::refresh);
+    connect(&state, &MonitorPanelState::bufferReset, this, &MonitorColumnFilter::refresh);
+    connect(&state, &MonitorPanelState::cycleApplied, this, [this] {
+        if (_state.filterModel().filters().columnFilters.contains(_column))
             refresh();
     });
     refresh();
@@ -59,10 +61,10 @@ void MonitorColumnFilter::_fillEntries()
     const QSignalBlocker blocker(_selector);
     _selector->clear();
     _selector->addItem(l10n(this).monitorFilterAll(), QString());
-    for (const QString &value : _state._uniqueValues(_column))
+    for (const QString &value : _state.filterModel().uniqueValues(_column))
         _selector->addItem(value, value);
-    _selector->setCurrentIndex(_selector->findData(_state.filters().columnFilters.value(_column)));
-    if (!_state.filters().columnFilters.contains(_column))
+    _selector->setCurrentIndex(_selector->findData(_state.filterModel().filters().columnFilters.value(_column)));
+    if (!_state.filterModel().filters().columnFilters.contains(_column))
         _selector->setCurrentIndex(-1);
 }
 
@@ -73,10 +75,10 @@ bool MonitorColumnFilter::showsIcon() const
 
 void MonitorColumnFilter::refresh()
 {
-    const std::optional<QString> value = _state.filters().columnFilters.contains(_column)
-                                             ? std::optional<QString>(_state.filters().columnFilters.value(_column))
-                                             : std::nullopt;
-    const bool present = value && _state._uniqueValues(_column).contains(*value);
+    const QMap<FilterColumn, QString> &filters = _state.filterModel().filters().columnFilters;
+    const std::optional<QString> value =
+        filters.contains(_column) ? std::optional<QString>(filters.value(_column)) : std::nullopt;
+    const bool present = value && _state.filterModel().uniqueValues(_column).contains(*value);
     {
         const QSignalBlocker blocker(_selector);
         _selector->clear();

@@ -27,7 +27,7 @@ class MonitorColumnFilter : public QWidget
 {
     Q_OBJECT
 public:
-    MonitorColumnFilter(_MonitorPanelState &state, _FilterColumn column, QWidget *parent = nullptr);
+    MonitorColumnFilter(MonitorPanelState &state, FilterColumn column, QWidget *parent = nullptr);
 
     void setLabel(const QString &label);
     ThemedLabel &label() const { return *_label; }
@@ -43,8 +43,8 @@ private:
     void _fillEntries();
     void _placeIcon();
 
-    _MonitorPanelState &_state;
-    _FilterColumn _column;
+    MonitorPanelState &_state;
+    FilterColumn _column;
     ThemedLabel *_label;
     MonitorFilterCombo *_selector;
     IconView *_icon;

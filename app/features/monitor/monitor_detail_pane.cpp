@@ -2,6 +2,7 @@
 
 #include "core/midi/midi_display.h"
 #include "features/monitor/hex_dump.h"
+#include "features/monitor/monitor_looks.h"
 #include "features/monitor/monitor_panel_state.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
@@ -13,14 +14,13 @@
 
 #include <QHBoxLayout>
 #include <QFontMetrics>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-MonitorDetailPane::MonitorDetailPane(_MonitorPanelState &state, QWidget *parent)
+MonitorDetailPane::MonitorDetailPane(MonitorPanelState &state, QWidget *parent)
     : QWidget(parent), _state(state), _dot(new EventDot(QColor(), this)),
       _title(new ThemedLabel(QString(), TextLook{.size = 13, .weight = fontWeightSemibold}, this)),
       _meta(new ThemedLabel(QString(), TextLook{.size = 12, .tone = TextTone::muted}, this)),
@@ -84,10 +84,7 @@ void MonitorDetailPane::restyle()
     const int icon = theme.px(16);
     for (QAbstractButton *button : std::initializer_list<QAbstractButton *>{_copy, _saveSysex, _close})
         button->setIconSize(QSize(icon, icon));
-    QFont mono = theme.font(12);
-    mono.setFamily(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::Monospace);
-    _dump->setFont(mono);
+    _dump->setFont(monitorMonoFont(theme, 12));
     QPalette dumpPalette = _dump->palette();
     dumpPalette.setColor(QPalette::Base, Qt::transparent);
     dumpPalette.setColor(QPalette::Text, palette.textMuted);
@@ -100,7 +97,7 @@ void MonitorDetailPane::restyle()
 
 void MonitorDetailPane::refresh()
 {
-    const RecordedEvent *event = _state._selectedEvent();
+    const RecordedEvent *event = _state.selectedEvent();
     if (event == nullptr) {
         hide();
         return;
@@ -110,10 +107,10 @@ void MonitorDetailPane::refresh()
     _title->setText(eventLabel(event->kind, event->raw) + QStringLiteral("  ") + _state.describe(*event));
 
     QStringList parts;
-    const QString time = _state._time(event->seq);
+    const QString time = _state.buffer().time(event->seq);
     if (!time.isEmpty())
         parts.append(time);
-    QString route = _state._resolveName(event->source);
+    QString route = _state.feed().resolveName(event->source);
     if (!event->destination.isEmpty())
         route += QStringLiteral(" \u2192 ") + event->destination;
     parts.append(route);
@@ -155,6 +152,5 @@ QString MonitorDetailPane::dump() const
 
 void MonitorDetailPane::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::current().palette().surfaceHover);
+    paintMonitorBand(*this);
 }

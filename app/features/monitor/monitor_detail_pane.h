@@ -5,11 +5,11 @@
 #include <QWidget>
 
 class EventDot;
+class MonitorPanelState;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class ThemedLabel;
-class _MonitorPanelState;
 
 class MonitorDetailPane : public QWidget
 {
@@ -17,7 +17,7 @@ class MonitorDetailPane : public QWidget
 public:
     static constexpr double maxDumpHeight = 120;
 
-    explicit MonitorDetailPane(_MonitorPanelState &state, QWidget *parent = nullptr);
+    explicit MonitorDetailPane(MonitorPanelState &state, QWidget *parent = nullptr);
 
     // Shows the state's selected event; hidden when there is none.
     void refresh();
@@ -37,7 +37,7 @@ protected:
 private:
     void restyle();
 
-    _MonitorPanelState &_state;
+    MonitorPanelState &_state;
     EventDot *_dot;
     ThemedLabel *_title, *_meta;
     QPushButton *_copy, *_saveSysex;

@@ -3,13 +3,13 @@
 #include "core/midi/midi_display.h"
 #include "l10n/app_localizations.h"
 
-MonitorEventModel::MonitorEventModel(_MonitorPanelState &state, QObject *parent)
+MonitorEventModel::MonitorEventModel(MonitorPanelState &state, QObject *parent)
     : QAbstractTableModel(parent), _state(state)
 {
-    connect(&state, &_MonitorPanelState::eventsPrepended, this, &MonitorEventModel::_prepend);
-    connect(&state, &_MonitorPanelState::tailAboutToBeTrimmed, this, &MonitorEventModel::_trimTail);
-    connect(&state, &_MonitorPanelState::bufferReset, this, &MonitorEventModel::reload);
-    connect(&state, &_MonitorPanelState::filtersChanged, this, &MonitorEventModel::reload);
+    connect(&state, &MonitorPanelState::eventsPrepended, this, &MonitorEventModel::_prepend);
+    connect(&state, &MonitorPanelState::tailAboutToBeTrimmed, this, &MonitorEventModel::_trimTail);
+    connect(&state, &MonitorPanelState::bufferReset, this, &MonitorEventModel::reload);
+    connect(&state, &MonitorPanelState::filtersChanged, this, &MonitorEventModel::reload);
     reload();
 }
 
@@ -40,11 +40,11 @@ int MonitorEventModel::rowOf(std::int64_t seq) const
 QString MonitorEventModel::text(const RecordedEvent &event, int column) const
 {
     switch (column) {
-    case time: return _state._time(event.seq);
+    case time: return _state.buffer().time(event.seq);
     case seq: return QString::number(event.seq);
     case channel: return event.channel ? QString::number(*event.channel + 1) : QString();
     case kind: return eventLabel(event.kind, event.raw);
-    case source: return _state._resolveName(event.source);
+    case source: return _state.feed().resolveName(event.source);
     case dest: return event.destination.isEmpty() ? missingValue.toString() : event.destination;
     case details: return _state.describe(event);
     case hex: return hexText(event.raw);
@@ -68,17 +68,17 @@ void MonitorEventModel::reload()
 {
     beginResetModel();
     _rows.clear();
-    for (const RecordedEvent *event : _state._filteredEvents())
+    for (const RecordedEvent *event : _state.filterModel().filteredEvents())
         _rows.push_back(event);
     endResetModel();
 }
 
 void MonitorEventModel::_prepend(int count)
 {
-    const std::deque<RecordedEvent> &buffer = _state.buffer();
+    const MonitorBuffer &buffer = _state.buffer();
     QList<const RecordedEvent *> shown;
     for (int i = count - 1; i >= 0; --i) {
-        if (_state.passesFilters(buffer[std::size_t(i)]))
+        if (_state.filterModel().passesFilters(buffer[std::size_t(i)]))
             shown.append(&buffer[std::size_t(i)]);
     }
     if (shown.isEmpty())
@@ -94,7 +94,7 @@ void MonitorEventModel::_trimTail(int count)
 {
     // The rows are the buffer's passing events in buffer order, so the rows of
     // the trimmed events are a suffix of the rows.
-    const std::deque<RecordedEvent> &buffer = _state.buffer();
+    const MonitorBuffer &buffer = _state.buffer();
     std::size_t rowsLeft = _rows.size();
     for (std::size_t i = buffer.size(); i > buffer.size() - std::size_t(count) && rowsLeft > 0; --i) {
         if (_rows[rowsLeft - 1] == &buffer[i - 1])

@@ -17,7 +17,7 @@ public:
     // The table's columns in display order.
     enum Column { time, seq, channel, kind, source, dest, details, hex, columnCount_ };
 
-    explicit MonitorEventModel(_MonitorPanelState &state, QObject *parent = nullptr);
+    explicit MonitorEventModel(MonitorPanelState &state, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -36,6 +36,6 @@ private:
     void _prepend(int count);
     void _trimTail(int count);
 
-    _MonitorPanelState &_state;
+    MonitorPanelState &_state;
     std::deque<const RecordedEvent *> _rows;
 };

@@ -2,6 +2,8 @@
 
 #include "core/channel/window_service.h"
 #include "core/diagnostics/detached_task.h"
+#include "features/monitor/monitor_failure_log.h"
+#include "features/monitor/monitor_looks.h"
 #include "l10n/app_localizations.h"
 #include "platform/platform_info.h"
 #include "theme/app_theme.h"
@@ -14,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 
 MonitorBarToggle::MonitorBarToggle(QWidget *parent) : QWidget(parent)
 {
@@ -38,18 +39,19 @@ void addTo(QWidget *row, QWidget *child)
     row->layout()->addWidget(child);
 }
 
-QCoro::Task<> activate(WindowService &windows)
+QCoro::Task<> activate(WindowService &windows, AppLog &log)
 {
     try {
         co_await windows.activateApp();
     } catch (...) {
         // Bringing the window forward is a courtesy; typing works without it.
+        logCaughtFailure(log, QStringLiteral("activateApp for the search field"), std::current_exception());
     }
 }
 } // namespace
 
-MonitorFilterBar::MonitorFilterBar(_MonitorPanelState &state, WindowService &windows, QWidget *parent)
-    : QWidget(parent), _state(state), _windows(windows), _filterToggle(new MonitorBarToggle(this)),
+MonitorFilterBar::MonitorFilterBar(MonitorPanelState &state, WindowService &windows, AppLog &log, QWidget *parent)
+    : QWidget(parent), _state(state), _windows(windows), _log(log), _filterToggle(new MonitorBarToggle(this)),
       _filterIcon(new IconView(Icon::filter, 16)), _arrow(new IconView(Icon::expand, 16)),
       _filterLabel(new ThemedLabel(QString(), TextLook{.size = 12, .weight = fontWeightSemibold})),
       _activeCount(new ThemedLabel(QString(), TextLook{.size = 12, .weight = fontWeightSemibold})),
@@ -86,13 +88,14 @@ MonitorFilterBar::MonitorFilterBar(_MonitorPanelState &state, WindowService &win
 
     connect(_filterToggle, &MonitorBarToggle::clicked, this,
             [this] { _state.setFiltersExpanded(!_state.filtersExpanded()); });
-    connect(_reset, &QToolButton::clicked, this, [this] { _state._clearAllFilters(); });
-    connect(_search, &QLineEdit::textChanged, this, [this](const QString &text) { _state.setSearchQuery(text); });
+    connect(_reset, &QToolButton::clicked, this, [this] { _state.filterModel().clearAllFilters(); });
+    connect(_search, &QLineEdit::textChanged, this,
+            [this](const QString &text) { _state.filterModel().setSearchQuery(text); });
     connect(_liveToggle, &MonitorBarToggle::clicked, this,
             [this] { _state.setLiveViewShown(!_state.liveViewShown()); });
-    connect(&_state, &_MonitorPanelState::filtersChanged, this, &MonitorFilterBar::refresh);
-    connect(&_state, &_MonitorPanelState::sectionsChanged, this, &MonitorFilterBar::refresh);
-    connect(&_state, &_MonitorPanelState::cycleApplied, this, &MonitorFilterBar::refresh);
+    connect(&_state, &MonitorPanelState::filtersChanged, this, &MonitorFilterBar::refresh);
+    connect(&_state, &MonitorPanelState::sectionsChanged, this, &MonitorFilterBar::refresh);
+    connect(&_state, &MonitorPanelState::cycleApplied, this, &MonitorFilterBar::refresh);
     followTheme(this, &MonitorFilterBar::_restyle);
     _restyle();
     retranslate();
@@ -101,7 +104,7 @@ MonitorFilterBar::MonitorFilterBar(_MonitorPanelState &state, WindowService &win
 void MonitorFilterBar::refresh()
 {
     const AppLocalizations &texts = l10n(this);
-    const int active = _state._activeFilterCount();
+    const int active = _state.filterModel().activeFilterCount();
     const QColor accent = AppTheme::current().palette().accent;
     const QColor muted = AppTheme::current().palette().textMuted;
     _filterIcon->setIcon(active >= 1 ? Icon::filterFilled : Icon::filter);
@@ -113,9 +116,9 @@ void MonitorFilterBar::refresh()
     _reset->setVisible(active >= 1);
     // The field follows the stored query (the reset empties it) unless it
     // already reads the same once normalised, so typing is never overwritten.
-    if (normalizedSearchQuery(_search->text()) != _state.filters().searchQuery)
-        _search->setText(_state.filters().searchQuery);
-    _activeNotes->setText(texts.monitorActiveNotes(_state.activeNotes().size()));
+    if (normalizedSearchQuery(_search->text()) != _state.filterModel().filters().searchQuery)
+        _search->setText(_state.filterModel().filters().searchQuery);
+    _activeNotes->setText(texts.monitorActiveNotes(_state.feed().activeNotes().size()));
     _activeNotes->setVisible(_wide);
     _liveIcon->setColorOverride(_state.liveViewShown() ? accent : muted);
     _liveLabel->setVisible(_wide);
@@ -140,10 +143,7 @@ void MonitorFilterBar::_restyle()
     layout()->setContentsMargins(theme.px(8), theme.px(4), theme.px(12), theme.px(4));
     _search->setMaximumWidth(theme.px(340));
     _search->setFixedHeight(theme.px(28));
-    QFont mono = theme.font(12);
-    mono.setFamily(QStringLiteral("monospace"));
-    mono.setStyleHint(QFont::Monospace);
-    _search->setFont(mono);
+    _search->setFont(monitorMonoFont(theme, 12));
     const QList<QAction *> actions = _search->actions();
     for (QAction *action : actions) {
         if (action->objectName() == QLatin1String("monitor-search-icon"))
@@ -158,8 +158,7 @@ void MonitorFilterBar::_restyle()
 
 void MonitorFilterBar::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::current().palette().surfaceHover);
+    paintMonitorBand(*this);
 }
 
 void MonitorFilterBar::resizeEvent(QResizeEvent *event)
@@ -175,6 +174,6 @@ void MonitorFilterBar::resizeEvent(QResizeEvent *event)
 bool MonitorFilterBar::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _search && event->type() == QEvent::FocusIn)
-        runDetached(activate(_windows), [](const QString &) {});
+        runDetached(activate(_windows, _log), uncaughtErrorLogger(_log));
     return QWidget::eventFilter(watched, event);
 }

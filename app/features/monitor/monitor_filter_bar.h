@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class AppLog;
 class IconButton;
 class IconView;
 class QLineEdit;
@@ -33,7 +34,8 @@ class MonitorFilterBar : public QWidget
 public:
     static constexpr double wideFrom = 640;
 
-    MonitorFilterBar(_MonitorPanelState &state, WindowService &windows, QWidget *parent = nullptr);
+    // `log` hears when the window could not be brought forward for typing.
+    MonitorFilterBar(MonitorPanelState &state, WindowService &windows, AppLog &log, QWidget *parent = nullptr);
 
     QLineEdit &searchField() const { return *_search; }
     bool isWide() const { return _wide; }
@@ -48,8 +50,9 @@ protected:
 private:
     void _restyle();
 
-    _MonitorPanelState &_state;
+    MonitorPanelState &_state;
     WindowService &_windows;
+    AppLog &_log;
     MonitorBarToggle *_filterToggle;
     IconView *_filterIcon, *_arrow;
     ThemedLabel *_filterLabel, *_activeCount;

@@ -1,5 +1,6 @@
 #include "features/monitor/monitor_filter_section.h"
 
+#include "features/monitor/monitor_looks.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 #include "theme/event_colors.h"
@@ -81,7 +82,7 @@ QHBoxLayout *group(WrapLayout *wrap, QWidget *parent)
 }
 } // namespace
 
-MonitorFilterSection::MonitorFilterSection(_MonitorPanelState &state, QWidget *parent)
+MonitorFilterSection::MonitorFilterSection(MonitorPanelState &state, QWidget *parent)
     : QWidget(parent), _state(state),
       _channelsLabel(new ThemedLabel(QString(), TextLook{.size = 11, .tone = TextTone::muted})),
       _eventsLabel(new ThemedLabel(QString(), TextLook{.size = 11, .tone = TextTone::muted})),
@@ -99,22 +100,22 @@ MonitorFilterSection::MonitorFilterSection(_MonitorPanelState &state, QWidget *p
         channels->addWidget(toggle);
         _channels[std::size_t(channel - 1)] = toggle;
         connect(toggle, &QAbstractButton::clicked, this,
-                [this, channel](bool checked) { _state.setChannelEnabled(channel, checked); });
+                [this, channel](bool checked) { _state.filterModel().setChannelEnabled(channel, checked); });
     }
     QHBoxLayout *events = group(wrap, this);
     events->addWidget(_eventsLabel);
     events->addSpacing(4);
-    for (_EventType type : allEventTypes) {
+    for (EventType type : allEventTypes) {
         auto *chip = new MonitorTypeChip;
         chip->setObjectName(QStringLiteral("monitor-type-%1").arg(int(type)));
         events->addWidget(chip);
         _chips[std::size_t(type)] = chip;
         connect(chip, &QAbstractButton::clicked, this,
-                [this, type](bool checked) { _state.setTypeEnabled(type, checked); });
+                [this, type](bool checked) { _state.filterModel().setTypeEnabled(type, checked); });
     }
-    connect(_all, &QCheckBox::clicked, this, [this](bool checked) { _state.setAllChannels(checked); });
-    connect(&_state, &_MonitorPanelState::filtersChanged, this, &MonitorFilterSection::refresh);
-    connect(&_state, &_MonitorPanelState::sectionsChanged, this, &MonitorFilterSection::refresh);
+    connect(_all, &QCheckBox::clicked, this, [this](bool checked) { _state.filterModel().setAllChannels(checked); });
+    connect(&_state, &MonitorPanelState::filtersChanged, this, &MonitorFilterSection::refresh);
+    connect(&_state, &MonitorPanelState::sectionsChanged, this, &MonitorFilterSection::refresh);
     followTheme(this, &MonitorFilterSection::_restyle);
     _restyle();
     retranslate();
@@ -122,12 +123,12 @@ MonitorFilterSection::MonitorFilterSection(_MonitorPanelState &state, QWidget *p
 
 void MonitorFilterSection::refresh()
 {
-    const MonitorFilters &filters = _state.filters();
+    const MonitorFilters &filters = _state.filterModel().filters();
     _all->setChecked(filters.enabledChannels.size() == 16);
     for (int channel = 1; channel <= 16; ++channel)
-        _channelToggle(channel).setChecked(filters.enabledChannels.contains(channel));
-    for (_EventType type : allEventTypes)
-        _typeChip(type).setChecked(filters.enabledTypes.contains(type));
+        channelToggle(channel).setChecked(filters.enabledChannels.contains(channel));
+    for (EventType type : allEventTypes)
+        typeChip(type).setChecked(filters.enabledTypes.contains(type));
     setVisible(_state.filtersExpanded());
 }
 
@@ -140,13 +141,13 @@ void MonitorFilterSection::retranslate()
     _eventsLabel->setToolTip(texts.monitorEventsTooltip());
     _all->setText(texts.monitorFilterAll());
     for (int channel = 1; channel <= 16; ++channel)
-        _channelToggle(channel).setToolTip(texts.monitorChannelTooltip(channel));
+        channelToggle(channel).setToolTip(texts.monitorChannelTooltip(channel));
     const std::array<QString, allEventTypes.size()> labels{
         texts.monitorTypeNote(), QStringLiteral("CC"),    QStringLiteral("PC"),    texts.monitorTypePitch(),
         QStringLiteral("Aftertouch"), QStringLiteral("SysEx"), QStringLiteral("Clock"), QStringLiteral("System")};
-    for (_EventType type : allEventTypes) {
-        _typeChip(type).setText(labels[std::size_t(type)]);
-        _typeChip(type).updateGeometry();
+    for (EventType type : allEventTypes) {
+        typeChip(type).setText(labels[std::size_t(type)]);
+        typeChip(type).updateGeometry();
     }
     refresh();
 }
@@ -163,6 +164,5 @@ void MonitorFilterSection::_restyle()
 
 void MonitorFilterSection::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::current().palette().surfaceHover);
+    paintMonitorBand(*this);
 }

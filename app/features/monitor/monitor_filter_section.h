@@ -43,13 +43,13 @@ class MonitorFilterSection : public QWidget
 {
     Q_OBJECT
 public:
-    explicit MonitorFilterSection(_MonitorPanelState &state, QWidget *parent = nullptr);
+    explicit MonitorFilterSection(MonitorPanelState &state, QWidget *parent = nullptr);
 
     void refresh();
     void retranslate();
     QCheckBox &allChannels() const { return *_all; }
-    MonitorChannelToggle &_channelToggle(int channel) const { return *_channels[std::size_t(channel - 1)]; }
-    MonitorTypeChip &_typeChip(_EventType type) const { return *_chips[std::size_t(type)]; }
+    MonitorChannelToggle &channelToggle(int channel) const { return *_channels[std::size_t(channel - 1)]; }
+    MonitorTypeChip &typeChip(EventType type) const { return *_chips[std::size_t(type)]; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -57,7 +57,7 @@ protected:
 private:
     void _restyle();
 
-    _MonitorPanelState &_state;
+    MonitorPanelState &_state;
     ThemedLabel *_channelsLabel, *_eventsLabel;
     QCheckBox *_all;
     std::array<MonitorChannelToggle *, 16> _channels{};

@@ -1,23 +1,23 @@
 #include "features/monitor/monitor_filters.h"
 
-_EventType _eventTypeOf(const RecordedEvent &event)
+EventType eventTypeOf(const RecordedEvent &event)
 {
     const QString &kind = event.kind;
     if (kind == QLatin1String("note_on") || kind == QLatin1String("note_off"))
-        return _EventType::note;
+        return EventType::note;
     if (kind == QLatin1String("control_change"))
-        return _EventType::cc;
+        return EventType::cc;
     if (kind == QLatin1String("program_change"))
-        return _EventType::pc;
+        return EventType::pc;
     if (kind == QLatin1String("pitch_bend"))
-        return _EventType::pb;
+        return EventType::pb;
     if (kind == QLatin1String("poly_aftertouch") || kind == QLatin1String("channel_pressure"))
-        return _EventType::aftertouch;
+        return EventType::aftertouch;
     if (kind == QLatin1String("sysex"))
-        return _EventType::sysex;
+        return EventType::sysex;
     if (!event.raw.empty() && (event.raw.front() == 0xF8 || event.raw.front() == 0xFE))
-        return _EventType::clock;
-    return _EventType::system;
+        return EventType::clock;
+    return EventType::system;
 }
 
 MonitorFilters MonitorFilters::all()
@@ -25,7 +25,7 @@ MonitorFilters MonitorFilters::all()
     MonitorFilters filters;
     for (int channel = 1; channel <= 16; ++channel)
         filters.enabledChannels.insert(channel);
-    for (_EventType type : allEventTypes)
+    for (EventType type : allEventTypes)
         filters.enabledTypes.insert(type);
     return filters;
 }

@@ -10,23 +10,25 @@
 
 #include <array>
 
-enum class _EventType { note, cc, pc, pb, aftertouch, sysex, clock, system };
+// _EventType: what a type chip shows or hides.
+enum class EventType { note, cc, pc, pb, aftertouch, sysex, clock, system };
 
-inline constexpr std::array<_EventType, 8> allEventTypes{
-    _EventType::note,       _EventType::cc,    _EventType::pc,    _EventType::pb,
-    _EventType::aftertouch, _EventType::sysex, _EventType::clock, _EventType::system};
+inline constexpr std::array<EventType, 8> allEventTypes{
+    EventType::note,       EventType::cc,    EventType::pc,    EventType::pb,
+    EventType::aftertouch, EventType::sysex, EventType::clock, EventType::system};
 
-enum class _FilterColumn { source, destination };
+// _FilterColumn: a column whose header filters it by value.
+enum class FilterColumn { source, destination };
 
 // By kind first, then by the first byte of `raw`: clock and active sensing
 // are `clock`, every other message (and one without bytes) is `system`.
-_EventType _eventTypeOf(const RecordedEvent &event);
+EventType eventTypeOf(const RecordedEvent &event);
 
 struct MonitorFilters {
     QSet<int> enabledChannels; // 1–16
-    QSet<_EventType> enabledTypes;
+    QSet<EventType> enabledTypes;
     QString searchQuery; // trimmed, lower case
-    QMap<_FilterColumn, QString> columnFilters;
+    QMap<FilterColumn, QString> columnFilters;
 
     static MonitorFilters all();
     int activeCount() const;

@@ -2,12 +2,11 @@
 
 #include "features/monitor/monitor_column_filter.h"
 #include "features/monitor/column_resize_handle.h"
+#include "features/monitor/monitor_looks.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 #include "theme/themed_label.h"
 #include "theme/theme_follower.h"
-
-#include <QPainter>
 
 namespace {
 constexpr TextLook headerLook{.size = 11.5, .weight = fontWeightSemibold, .tone = TextTone::muted};
@@ -88,8 +87,7 @@ QSize MonitorHeaderRow::sizeHint() const
 
 void MonitorHeaderRow::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::current().palette().surfaceHover);
+    paintMonitorBand(*this);
 }
 
 void MonitorHeaderRow::resizeEvent(QResizeEvent *)

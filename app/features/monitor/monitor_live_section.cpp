@@ -3,14 +3,13 @@
 #include "features/monitor/cc_meters.h"
 #include "features/monitor/kind_histogram.h"
 #include "features/monitor/live_keys.h"
+#include "features/monitor/monitor_looks.h"
 #include "theme/app_theme.h"
 #include "theme/theme_follower.h"
 
-#include <QPainter>
-
 #include <cmath>
 
-MonitorLiveSection::MonitorLiveSection(_MonitorPanelState &state, QWidget *parent)
+MonitorLiveSection::MonitorLiveSection(MonitorPanelState &state, QWidget *parent)
     : QWidget(parent), _state(state), _keys(new LiveKeys(this)), _meters(new CcMeters(this)),
       _histogram(new KindHistogram(this))
 {
@@ -19,9 +18,9 @@ MonitorLiveSection::MonitorLiveSection(_MonitorPanelState &state, QWidget *paren
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 
-    connect(&_state, &_MonitorPanelState::changed, this, &MonitorLiveSection::refresh);
-    connect(&_state, &_MonitorPanelState::prefsChanged, this, &MonitorLiveSection::refresh);
-    connect(&_state, &_MonitorPanelState::sectionsChanged, this, &MonitorLiveSection::refresh);
+    connect(&_state, &MonitorPanelState::changed, this, &MonitorLiveSection::refresh);
+    connect(&_state, &MonitorPanelState::prefsChanged, this, &MonitorLiveSection::refresh);
+    connect(&_state, &MonitorPanelState::sectionsChanged, this, &MonitorLiveSection::refresh);
     // Sizes follow the UI scale.
     followTheme(this, [this] {
         updateGeometry();
@@ -41,9 +40,9 @@ void MonitorLiveSection::refresh()
     // Hidden, the views keep their last picture and catch up when shown again.
     if (!_state.liveViewShown())
         return;
-    _keys->setNotes(_state.activeNotes(), _state.prefs().middleC3);
-    _meters->setValues(_state.controllerValues());
-    const std::optional<EngineStats> &stats = _state.statistics();
+    _keys->setNotes(_state.feed().activeNotes(), _state.prefs().middleC3);
+    _meters->setValues(_state.feed().controllerValues());
+    const std::optional<EngineStats> &stats = _state.feed().statistics();
     const bool counted = stats && !stats->kinds.isEmpty();
     if (counted)
         _histogram->setCounts(stats->kinds);
@@ -112,8 +111,7 @@ void MonitorLiveSection::_place()
 
 void MonitorLiveSection::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), AppTheme::current().palette().surfaceHover);
+    paintMonitorBand(*this);
 }
 
 void MonitorLiveSection::resizeEvent(QResizeEvent *event)

@@ -24,7 +24,7 @@ public:
     static constexpr double stackGap = 4;
     static constexpr double histogramGap = 4;
 
-    explicit MonitorLiveSection(_MonitorPanelState &state, QWidget *parent = nullptr);
+    explicit MonitorLiveSection(MonitorPanelState &state, QWidget *parent = nullptr);
 
     LiveKeys &keys() const { return *_keys; }
     CcMeters &meters() const { return *_meters; }
@@ -50,7 +50,7 @@ private:
     // not let the height follow the width before the views are rearranged.
     void _place();
 
-    _MonitorPanelState &_state;
+    MonitorPanelState &_state;
     LiveKeys *_keys;
     CcMeters *_meters;
     KindHistogram *_histogram;

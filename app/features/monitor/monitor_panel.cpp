@@ -56,9 +56,8 @@ QVBoxLayout *slotIn(QVBoxLayout *column, const QString &key, QWidget *parent)
 
 MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool startPolling)
     : QWidget(parent), _context(context),
-      _state(new _MonitorPanelState(
-          context.client, context.fileDialogs, context.preferences.prefs().monitor,
-          uncaughtErrorLogger(context.log), this)),
+      _state(new MonitorPanelState(context.client, context.fileDialogs, context.preferences.prefs().monitor,
+                                   context.log, this)),
       _model(new MonitorEventModel(*_state, this)), _top(new QScrollArea(this)),
       _toolbar(new PanelHeader(QString())),
       _toolbarView(new MonitorToolbar(*_toolbar, *_state, uncaughtErrorLogger(context.log), this)),
@@ -80,7 +79,7 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     topColumn->addWidget(divider(topContent));
     _filterBarSlot = slotIn(topColumn, QStringLiteral("monitor-filter-bar-slot"), topContent);
     _liveSectionSlot = slotIn(topColumn, QStringLiteral("monitor-live-slot"), topContent);
-    _filterBar = new MonitorFilterBar(*_state, context.windows);
+    _filterBar = new MonitorFilterBar(*_state, context.windows, context.log);
     _filterBarSlot->addWidget(_filterBar);
     _filterSection = new MonitorFilterSection(*_state);
     _filterBarSlot->addWidget(_filterSection);
@@ -91,8 +90,8 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     _liveSection = new MonitorLiveSection(*_state, _liveSectionSlot->parentWidget());
     _liveSectionSlot->addWidget(_liveSection);
     _liveSectionSlot->parentWidget()->show();
-    _headerRow->setCellWidget(MonitorEventModel::source, new MonitorColumnFilter(*_state, _FilterColumn::source));
-    _headerRow->setCellWidget(MonitorEventModel::dest, new MonitorColumnFilter(*_state, _FilterColumn::destination));
+    _headerRow->setCellWidget(MonitorEventModel::source, new MonitorColumnFilter(*_state, FilterColumn::source));
+    _headerRow->setCellWidget(MonitorEventModel::dest, new MonitorColumnFilter(*_state, FilterColumn::destination));
     topColumn->addWidget(_headerRow);
     topColumn->addWidget(divider(topContent));
     _top->setObjectName(QStringLiteral("monitor-top"));
@@ -117,23 +116,20 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     layout->addWidget(_detailDivider);
     layout->addWidget(_detail);
 
-    connect(_state, &_MonitorPanelState::changed, this, &MonitorPanel::_redraw);
-    connect(_state, &_MonitorPanelState::selectionChanged, this, &MonitorPanel::_redraw);
-    connect(_state, &_MonitorPanelState::columnsChanged, this, &MonitorPanel::_relayout);
-    connect(_state, &_MonitorPanelState::prefsChanged, this, &MonitorPanel::_restyle);
+    connect(_state, &MonitorPanelState::changed, this, &MonitorPanel::_redraw);
+    connect(_state, &MonitorPanelState::selectionChanged, this, &MonitorPanel::_redraw);
+    connect(_state, &MonitorPanelState::columnsChanged, this, &MonitorPanel::_relayout);
+    connect(_state, &MonitorPanelState::prefsChanged, this, &MonitorPanel::_restyle);
     connect(_model, &QAbstractItemModel::modelReset, this, &MonitorPanel::_redraw);
-    connect(_headerRow, &MonitorHeaderRow::columnDragged, _state, &_MonitorPanelState::resizeColumn);
+    connect(_headerRow, &MonitorHeaderRow::columnDragged, _state, &MonitorPanelState::resizeColumn);
     connect(_table, &MonitorTableView::rowMenuRequested, this, [this](int row, const QPoint &pos) {
         if (const RecordedEvent *event = _model->eventAt(row))
             _showRowMenu(*event, pos);
     });
-    connect(_detail, &MonitorDetailPane::copyRequested, this, [this] {
-        if (const RecordedEvent *event = _state->_selectedEvent())
-            _copy(_state->_eventLine(*event));
-    });
+    connect(_detail, &MonitorDetailPane::copyRequested, this, &MonitorPanel::copySelected);
     connect(_detail, &MonitorDetailPane::saveSysexRequested, this, [this] {
-        if (const RecordedEvent *event = _state->_selectedEvent())
-            runDetached(_state->_saveSysex(*event), uncaughtErrorLogger(_context.log));
+        if (const RecordedEvent *event = _state->selectedEvent())
+            _saveSysex(*event);
     });
     // Every stored change comes here, each step of a scale drag too: the texts
     // are made anew only for a new language.
@@ -148,7 +144,7 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     followTheme(this, &MonitorPanel::_restyle);
     // Ports may have come or been renamed while the application was in the background.
     connect(&context.portChanges, &PortChangeNotifier::changed, this, [this] {
-        runDetached(_state->_loadPortNames(), uncaughtErrorLogger(_context.log));
+        runDetached(_state->feed().loadPortNames(), uncaughtErrorLogger(_context.log));
     });
     _table->viewport()->installEventFilter(this);
     _body->installEventFilter(this);
@@ -171,23 +167,18 @@ void MonitorPanel::_installActions(MonitorActions &actions)
 {
     // The shell may run a command after this panel is gone; each checks first.
     const QPointer<MonitorPanel> panel(this);
-    auto detached = [panel](QCoro::Task<> (_MonitorPanelState::*command)(bool), bool csv) {
-        return [panel, command, csv] {
+    auto detached = [panel](auto command) {
+        return [panel, command] {
             if (panel)
-                runDetached((panel->_state->*command)(csv),
-                            uncaughtErrorLogger(panel->_context.log));
+                runDetached(command(panel->_state->buffer()), uncaughtErrorLogger(panel->_context.log));
         };
     };
-    actions.saveLog = detached(&_MonitorPanelState::_save, false);
-    actions.saveCsv = detached(&_MonitorPanelState::_save, true);
-    actions.openLog = [panel] {
-        if (panel)
-            runDetached(panel->_state->_open(),
-                        uncaughtErrorLogger(panel->_context.log));
-    };
+    actions.saveLog = detached([](MonitorBuffer &buffer) { return buffer.save(false); });
+    actions.saveCsv = detached([](MonitorBuffer &buffer) { return buffer.save(true); });
+    actions.openLog = detached([](MonitorBuffer &buffer) { return buffer.open(); });
     actions.clear = [panel] {
         if (panel)
-            panel->_state->_clearAll();
+            panel->_state->clearAll();
     };
     actions.find = [panel] {
         if (panel && panel->_searchField)
@@ -201,14 +192,19 @@ void MonitorPanel::_installActions(MonitorActions &actions)
 
 void MonitorPanel::copySelected()
 {
-    if (const RecordedEvent *event = _state->_selectedEvent())
-        _copy(_state->_eventLine(*event));
+    if (const RecordedEvent *event = _state->selectedEvent())
+        _copy(_state->eventLine(*event));
 }
 
 void MonitorPanel::_copy(const QString &text)
 {
     QGuiApplication::clipboard()->setText(text);
     _state->setStatusMessage(l10n(this).monitorCopied());
+}
+
+void MonitorPanel::_saveSysex(const RecordedEvent &event)
+{
+    runDetached(_state->buffer().saveSysex(event), uncaughtErrorLogger(_context.log));
 }
 
 QMenu *MonitorPanel::_showRowMenu(const RecordedEvent &event, const QPoint &globalPos)
@@ -218,14 +214,13 @@ QMenu *MonitorPanel::_showRowMenu(const RecordedEvent &event, const QPoint &glob
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("monitor-row-menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const QString line = _state->_eventLine(event);
+    const QString line = _state->eventLine(event);
     const QString hex = hexText(event.raw);
     menu->addAction(texts.monitorCopy(), this, [this, line] { _copy(line); })->setObjectName("menu-copy");
     menu->addAction(texts.monitorCopyHex(), this, [this, hex] { _copy(hex); })->setObjectName("menu-copy-hex");
     if (event.kind == QLatin1String("sysex")) {
-        menu->addAction(texts.monitorSaveSysex(), this, [this, event] {
-                runDetached(_state->_saveSysex(event), uncaughtErrorLogger(_context.log));
-            })->setObjectName("menu-save-sysex");
+        menu->addAction(texts.monitorSaveSysex(), this, [this, event] { _saveSysex(event); })
+            ->setObjectName("menu-save-sysex");
     }
     menu->popup(globalPos);
     return menu;

@@ -4,7 +4,7 @@
 // filter bar slot, the live section slot and the column header; the rows, or
 // a hint when there are none; and the detail pane of the selected event.
 //
-// The panel lives as long as the shell; its state (`_MonitorPanelState`) polls
+// The panel lives as long as the shell; its state (`MonitorPanelState`) polls
 // the engine also while another panel is shown. Preference changes re-render
 // it and reset nothing.
 #include "features/monitor/monitor_panel_state.h"
@@ -34,10 +34,10 @@ class MonitorPanel : public QWidget
 public:
     static constexpr double topAreaMaxShare = 0.6;
 
-    // `startPolling` false leaves the timer off (tests drive `_poll` themselves).
+    // `startPolling` false leaves the timer off (tests drive `poll` themselves).
     MonitorPanel(const PanelContext &context, QWidget *parent = nullptr, bool startPolling = true);
 
-    _MonitorPanelState &state() const { return *_state; }
+    MonitorPanelState &state() const { return *_state; }
     MonitorTableView &table() const { return *_table; }
     MonitorEventModel &model() const { return *_model; }
     MonitorHeaderRow &headerRow() const { return *_headerRow; }
@@ -54,9 +54,6 @@ public:
     void setSearchField(QWidget *field) { _searchField = field; }
 
     void copySelected();
-    void _copy(const QString &text);
-    // The row's menu at a global position: Copy, Copy hex and, for SysEx, Save SysEx….
-    QMenu *_showRowMenu(const RecordedEvent &event, const QPoint &globalPos);
     // The status line the toolbar shows.
     QString statusText() const;
 
@@ -65,6 +62,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void _copy(const QString &text);
+    void _saveSysex(const RecordedEvent &event);
+    // The row's menu at a global position: Copy, Copy hex and, for SysEx, Save SysEx….
+    QMenu *_showRowMenu(const RecordedEvent &event, const QPoint &globalPos);
     void _installActions(MonitorActions &actions);
     void _relayout();
     void _restyle();
@@ -73,7 +74,7 @@ private:
     void _fitTopArea();
 
     const PanelContext _context;
-    _MonitorPanelState *_state;
+    MonitorPanelState *_state;
     MonitorEventModel *_model;
     QScrollArea *_top;
     PanelHeader *_toolbar;

@@ -1,6 +1,7 @@
 #include "features/monitor/monitor_row_delegate.h"
 
 #include "features/monitor/monitor_event_model.h"
+#include "features/monitor/monitor_looks.h"
 #include "theme/app_theme.h"
 #include "theme/event_colors.h"
 #include "theme/event_dot.h"
@@ -10,7 +11,7 @@
 #include <algorithm>
 #include <QPainter>
 
-MonitorRowDelegate::MonitorRowDelegate(_MonitorPanelState &state, QObject *parent)
+MonitorRowDelegate::MonitorRowDelegate(MonitorPanelState &state, QObject *parent)
     : QStyledItemDelegate(parent), _state(state)
 {
     restyle();
@@ -23,9 +24,7 @@ void MonitorRowDelegate::restyle()
     const double s = textScale(prefs.fontSize);
     _normal = theme.font(13 * s);
     _type = theme.font(13 * s, fontWeightSemibold);
-    _mono = theme.font(12 * s);
-    _mono.setFamily(QStringLiteral("monospace"));
-    _mono.setStyleHint(QFont::Monospace);
+    _mono = monitorMonoFont(theme, 12 * s);
     const int lineHeight = std::max({QFontMetrics(_normal).height(), QFontMetrics(_type).height(),
                                      QFontMetrics(_mono).height()});
     _rowHeight = lineHeight + 2 * theme.px(prefs.compact ? 1 : 3);

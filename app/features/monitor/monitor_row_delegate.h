@@ -9,13 +9,13 @@
 #include <QFont>
 #include <QStyledItemDelegate>
 
-class _MonitorPanelState;
+class MonitorPanelState;
 
 class MonitorRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    MonitorRowDelegate(_MonitorPanelState &state, QObject *parent = nullptr);
+    MonitorRowDelegate(MonitorPanelState &state, QObject *parent = nullptr);
 
     // Fonts and paddings for the current theme and preferences.
     void restyle();
@@ -26,7 +26,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    _MonitorPanelState &_state;
+    MonitorPanelState &_state;
     MonitorColumnLayout _layout;
     QFont _normal, _mono, _type;
     int _rowHeight = 20;

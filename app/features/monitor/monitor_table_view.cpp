@@ -7,7 +7,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 
-MonitorTableView::MonitorTableView(_MonitorPanelState &state, MonitorEventModel &model, QWidget *parent)
+MonitorTableView::MonitorTableView(MonitorPanelState &state, MonitorEventModel &model, QWidget *parent)
     : QTableView(parent), _state(state), _model(model), _delegate(new MonitorRowDelegate(state, this))
 {
     setObjectName(QStringLiteral("monitor-table"));
@@ -28,8 +28,8 @@ MonitorTableView::MonitorTableView(_MonitorPanelState &state, MonitorEventModel 
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFrameShape(QFrame::NoFrame);
     setMouseTracking(false);
-    connect(&state, &_MonitorPanelState::selectionChanged, viewport(), qOverload<>(&QWidget::update));
-    connect(&state, &_MonitorPanelState::changed, viewport(), qOverload<>(&QWidget::update));
+    connect(&state, &MonitorPanelState::selectionChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(&state, &MonitorPanelState::changed, viewport(), qOverload<>(&QWidget::update));
     restyle();
 }
 

@@ -8,14 +8,14 @@
 #include <QTableView>
 
 class MonitorEventModel;
+class MonitorPanelState;
 class MonitorRowDelegate;
-class _MonitorPanelState;
 
 class MonitorTableView : public QTableView
 {
     Q_OBJECT
 public:
-    MonitorTableView(_MonitorPanelState &state, MonitorEventModel &model, QWidget *parent = nullptr);
+    MonitorTableView(MonitorPanelState &state, MonitorEventModel &model, QWidget *parent = nullptr);
 
     MonitorEventModel &eventModel() const { return _model; }
     MonitorRowDelegate &rowDelegate() const { return *_delegate; }
@@ -33,7 +33,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    _MonitorPanelState &_state;
+    MonitorPanelState &_state;
     MonitorEventModel &_model;
     MonitorRowDelegate *_delegate;
 };

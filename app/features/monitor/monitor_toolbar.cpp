@@ -23,7 +23,7 @@ constexpr double saveMenuItemHeight = 48;
 enum FreezeSide { freezeSide, unfreezeSide, backToLiveSide };
 } // namespace
 
-MonitorToolbar::MonitorToolbar(PanelHeader &header, _MonitorPanelState &state, UncaughtErrorHandler onError,
+MonitorToolbar::MonitorToolbar(PanelHeader &header, MonitorPanelState &state, UncaughtErrorHandler onError,
                                QObject *parent)
     : QObject(parent), _header(header), _state(state), _onError(std::move(onError)),
       _statusIcon(new IconView(Icon::document, statusIconSize)),
@@ -47,14 +47,14 @@ MonitorToolbar::MonitorToolbar(PanelHeader &header, _MonitorPanelState &state, U
     _save->setObjectName(QStringLiteral("monitor-save"));
     _open->setObjectName(QStringLiteral("monitor-open"));
     _saveMenu->setObjectName(QStringLiteral("monitor-save-menu"));
-    _saveMenu->addAction(QString(), this, [this] { _run(_state._save(false)); })
+    _saveMenu->addAction(QString(), this, [this] { _run(_state.buffer().save(false)); })
         ->setObjectName(QStringLiteral("menu-save-log"));
-    _saveMenu->addAction(QString(), this, [this] { _run(_state._save(true)); })
+    _saveMenu->addAction(QString(), this, [this] { _run(_state.buffer().save(true)); })
         ->setObjectName(QStringLiteral("menu-save-csv"));
     // A plain button that opens its menu below itself: no menu arrow beside the icon.
     connect(_save, &QToolButton::clicked, this,
             [this] { _saveMenu->popup(_save->mapToGlobal(QPoint(0, _save->height()))); });
-    connect(_open, &QToolButton::clicked, this, [this] { _run(_state._open()); });
+    connect(_open, &QToolButton::clicked, this, [this] { _run(_state.buffer().open()); });
     _header.addExtra(_save);
     _header.addExtra(_open);
 
@@ -63,9 +63,9 @@ MonitorToolbar::MonitorToolbar(PanelHeader &header, _MonitorPanelState &state, U
     _header.addAction(_clear);
     _header.setCompactWidth(compactWidth);
 
-    connect(&_state, &_MonitorPanelState::changed, this, &MonitorToolbar::refresh);
-    connect(&_state, &_MonitorPanelState::filtersChanged, this, &MonitorToolbar::refresh);
-    connect(&_state, &_MonitorPanelState::bufferReset, this, &MonitorToolbar::refresh);
+    connect(&_state, &MonitorPanelState::changed, this, &MonitorToolbar::refresh);
+    connect(&_state, &MonitorPanelState::filtersChanged, this, &MonitorToolbar::refresh);
+    connect(&_state, &MonitorPanelState::bufferReset, this, &MonitorToolbar::refresh);
     followTheme(&_header, [this] { retranslate(); });
     retranslate();
 }
@@ -73,8 +73,8 @@ MonitorToolbar::MonitorToolbar(PanelHeader &header, _MonitorPanelState &state, U
 QString MonitorToolbar::statusText() const
 {
     const AppLocalizations &texts = l10n(&_header);
-    if (_state.viewedFileName()) {
-        QString text = texts.monitorViewingFile(*_state.viewedFileName(), qint64(_state.buffer().size()));
+    if (_state.buffer().viewedFileName()) {
+        QString text = texts.monitorViewingFile(*_state.buffer().viewedFileName(), qint64(_state.buffer().size()));
         // A save or a failed open while a file is viewed must still say so.
         if (_state.statusMessage())
             text += QStringLiteral(" \u00b7 ") + *_state.statusMessage();
@@ -82,20 +82,21 @@ QString MonitorToolbar::statusText() const
     }
     if (_state.statusMessage())
         return *_state.statusMessage();
-    if (!_state.statistics())
+    if (!_state.feed().statistics())
         return texts.monitorWaiting();
-    const EngineStats &stats = *_state.statistics();
+    const EngineStats &stats = *_state.feed().statistics();
     QString text = texts.monitorStats(stats.received, stats.dropped, stats.notes);
-    if (const std::optional<double> bpm = _state._bpm())
+    if (const std::optional<double> bpm = _state.feed().bpm())
         text += QStringLiteral(" \u00b7 \u2669 ") + QString::number(*bpm, 'f', 1) + QStringLiteral(" BPM");
-    if (_state._hasActiveFilters())
-        text += texts.monitorStatsFiltered(qint64(_state._filteredEvents().size()), qint64(_state.buffer().size()));
+    if (_state.filterModel().hasActiveFilters())
+        text += texts.monitorStatsFiltered(qint64(_state.filterModel().filteredEvents().size()),
+                                           qint64(_state.buffer().size()));
     return text;
 }
 
 void MonitorToolbar::refresh()
 {
-    const bool viewing = _state.viewedFileName().has_value();
+    const bool viewing = _state.buffer().viewedFileName().has_value();
     const bool message = viewing || _state.statusMessage().has_value();
     _statusIcon->setVisible(viewing);
     _statusLabel->setText(statusText());
@@ -111,7 +112,8 @@ void MonitorToolbar::refresh()
 
 void MonitorToolbar::_applyFreezeSide()
 {
-    const int side = _state.viewedFileName() ? backToLiveSide : _state.frozen() ? unfreezeSide : freezeSide;
+    const MonitorBuffer &buffer = _state.buffer();
+    const int side = buffer.viewedFileName() ? backToLiveSide : buffer.frozen() ? unfreezeSide : freezeSide;
     if (side == _freezeSide)
         return;
     _freezeSide = side;
@@ -121,14 +123,14 @@ void MonitorToolbar::_applyFreezeSide()
     case backToLiveSide:
         options = {.icon = Icon::broadcast,
                    .label = texts.monitorCloseFile(),
-                   .onPressed = [this] { _state._closeFile(); },
+                   .onPressed = [this] { _state.buffer().closeFile(); },
                    .tooltip = texts.monitorCloseFileTooltip(),
                    .key = QStringLiteral("monitor-close-file")};
         break;
     case unfreezeSide:
         options = {.icon = Icon::play,
                    .label = texts.monitorUnfreeze(),
-                   .onPressed = [this] { _state.setFrozen(false); },
+                   .onPressed = [this] { _state.buffer().setFrozen(false); },
                    .tooltip = texts.monitorResumeTooltip(),
                    .key = QStringLiteral("monitor-freeze"),
                    .labelWeight = fontWeightSemibold,
@@ -137,7 +139,7 @@ void MonitorToolbar::_applyFreezeSide()
     default:
         options = {.icon = Icon::pause,
                    .label = texts.monitorFreeze(),
-                   .onPressed = [this] { _state.setFrozen(true); },
+                   .onPressed = [this] { _state.buffer().setFrozen(true); },
                    .tooltip = texts.monitorFreezeTooltip(),
                    .key = QStringLiteral("monitor-freeze")};
         break;
@@ -166,13 +168,13 @@ void MonitorToolbar::retranslate()
     _statusLabel->parentWidget()->layout()->setSpacing(theme.px(statusIconGap));
     _panic->setOptions({.icon = Icon::panic,
                         .label = texts.monitorPanic(),
-                        .onPressed = [this] { _run(_state._panic()); },
+                        .onPressed = [this] { _run(_state.feed().panic()); },
                         .tooltip = texts.monitorPanicTooltip(),
                         .key = QStringLiteral("monitor-panic"),
                         .style = HeaderActionStyle::danger});
     _clear->setOptions({.icon = Icon::clear,
                         .label = texts.monitorClear(),
-                        .onPressed = [this] { _state._clearAll(); },
+                        .onPressed = [this] { _state.clearAll(); },
                         .tooltip = withShortcut(texts.monitorClearTooltip(), QStringLiteral("K")),
                         .key = QStringLiteral("monitor-clear")});
     _freezeSide = -1;

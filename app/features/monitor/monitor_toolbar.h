@@ -11,10 +11,10 @@
 #include <QObject>
 #include <QString>
 
-class _MonitorPanelState;
 class HeaderAction;
 class IconButton;
 class IconView;
+class MonitorPanelState;
 class PanelHeader;
 class QMenu;
 class ThemedLabel;
@@ -26,7 +26,7 @@ public:
     static constexpr double compactWidth = 860;
 
     // Fills `header` (title, status line, commands) and keeps it in step with `state`.
-    MonitorToolbar(PanelHeader &header, _MonitorPanelState &state, UncaughtErrorHandler onError,
+    MonitorToolbar(PanelHeader &header, MonitorPanelState &state, UncaughtErrorHandler onError,
                    QObject *parent = nullptr);
 
     // The status line, decided in this order: the viewed file; the status
@@ -51,7 +51,7 @@ private:
     void _applyFreezeSide();
 
     PanelHeader &_header;
-    _MonitorPanelState &_state;
+    MonitorPanelState &_state;
     UncaughtErrorHandler _onError;
     IconView *_statusIcon;
     ThemedLabel *_statusLabel;

@@ -29,7 +29,7 @@ QString eventFields(const RecordedEvent &event)
         .join(u'|');
 }
 
-QStringList bufferFields(const std::deque<RecordedEvent> &buffer)
+QStringList bufferFields(const MonitorBuffer &buffer)
 {
     QStringList fields;
     for (const RecordedEvent &event : buffer)
@@ -102,12 +102,12 @@ protected:
     {
         const int shown = dialogsShown;
         const QString before = panel->statusText();
-        const std::optional<QString> viewed = state().viewedFileName();
+        const std::optional<QString> viewed = state().buffer().viewedFileName();
         answerNextDialog(path);
         actions.run(QString::fromLatin1(action));
         // A cancelled dialog changes nothing, so only an answered one is waited for.
         for (int i = 0; i < 500 && (dialogsShown == shown || (!path.isEmpty() && panel->statusText() == before &&
-                                                              state().viewedFileName() == viewed));
+                                                              state().buffer().viewedFileName() == viewed));
              ++i)
             QTest::qWait(10);
         ASSERT_EQ(dialogsShown, shown + 1) << action << ": no dialog came up";
@@ -150,13 +150,13 @@ TEST_F(MonitorFileDialogTest, SaveThenOpenGivesTheSameEventsAndTimes)
     receive({{0x90, 60, 100}, {0xB3, 7, 90}, {0xF0, 0x41, 0x10, 0xF7}});
     receive({{0x93, 64, 20}, {0xE0, 0, 64}});
     // Filters that hide most rows change nothing that is saved.
-    state().setChannelEnabled(1, false);
-    state().setSearchQuery(QStringLiteral("pitch"));
-    ASSERT_EQ(state()._filteredEvents().size(), 0);
+    state().filterModel().setChannelEnabled(1, false);
+    state().filterModel().setSearchQuery(QStringLiteral("pitch"));
+    ASSERT_EQ(state().filterModel().filteredEvents().size(), 0);
     const QStringList live = bufferFields(state().buffer());
     QStringList liveTimes;
     for (const RecordedEvent &event : state().buffer())
-        liveTimes.append(QString::fromStdString(state().arrivalTimes().value(event.seq).toIsoString()));
+        liveTimes.append(QString::fromStdString(state().buffer().arrivalTimes().value(event.seq).toIsoString()));
 
     const QDateTime before = QDateTime::currentDateTime();
     runThroughDialog("saveLog", home.file("session"));
@@ -191,7 +191,7 @@ TEST_F(MonitorFileDialogTest, SaveThenOpenGivesTheSameEventsAndTimes)
 
     // Opened again: the same events in the same order with the same times.
     runThroughDialog("openLog", home.file("session.midilog"));
-    ASSERT_EQ(state().viewedFileName(), "session.midilog");
+    ASSERT_EQ(state().buffer().viewedFileName(), "session.midilog");
     EXPECT_EQ(panel->statusText(), QStringLiteral("File: session.midilog · %1 events").arg(live.size()));
     EXPECT_EQ(dialogFilter, "Tonoscope (*.midilog)");
     QStringList expected = live;
@@ -203,7 +203,7 @@ TEST_F(MonitorFileDialogTest, SaveThenOpenGivesTheSameEventsAndTimes)
     EXPECT_EQ(bufferFields(state().buffer()), expected);
     QStringList openedTimes;
     for (const RecordedEvent &event : state().buffer())
-        openedTimes.append(QString::fromStdString(state().arrivalTimes().value(event.seq).toIsoString()));
+        openedTimes.append(QString::fromStdString(state().buffer().arrivalTimes().value(event.seq).toIsoString()));
     EXPECT_EQ(openedTimes, liveTimes);
 }
 
@@ -212,7 +212,7 @@ TEST_F(MonitorFileDialogTest, SavingWhileAFileIsViewedWritesThatFile)
     startPanel();
     receive({{0x90, 60, 100}});
     runThroughDialog("openLog", writeLog("old.midilog", {{0x90, 40, 1}, {0xF8}, {0x90, 41, 2}}));
-    ASSERT_EQ(state().viewedFileName(), "old.midilog");
+    ASSERT_EQ(state().buffer().viewedFileName(), "old.midilog");
     const QStringList viewed = bufferFields(state().buffer());
 
     runThroughDialog("saveLog", home.file("copy.midilog"));
@@ -241,12 +241,12 @@ TEST_F(MonitorFileDialogTest, OpeningAnotherFileKeepsTheLiveRowsFromBeforeTheFir
     // Cancelling the dialog changes nothing and says nothing.
     runThroughDialog("openLog", QString());
     QTest::qWait(50);
-    EXPECT_EQ(state().viewedFileName(), "second.midilog");
+    EXPECT_EQ(state().buffer().viewedFileName(), "second.midilog");
     EXPECT_FALSE(state().statusMessage().has_value());
 
-    state()._closeFile();
+    state().buffer().closeFile();
     EXPECT_EQ(bufferFields(state().buffer()), live);
-    EXPECT_FALSE(state().frozen());
+    EXPECT_FALSE(state().buffer().frozen());
 }
 
 TEST_F(MonitorFileDialogTest, BrokenOrHostileFilesChangeNothingAndSayWhy)
@@ -279,8 +279,8 @@ TEST_F(MonitorFileDialogTest, BrokenOrHostileFilesChangeNothingAndSayWhy)
         if (viewing)
             runThroughDialog("openLog", home.file("valid.midilog"));
         const QStringList rows = bufferFields(state().buffer());
-        const std::optional<QString> viewed = state().viewedFileName();
-        const bool frozen = state().frozen();
+        const std::optional<QString> viewed = state().buffer().viewedFileName();
+        const bool frozen = state().buffer().frozen();
         for (const Case &c : cases) {
             const QString path = home.file(QStringLiteral("hostile.midilog"));
             writeFile(path, c.bytes);
@@ -300,8 +300,8 @@ TEST_F(MonitorFileDialogTest, BrokenOrHostileFilesChangeNothingAndSayWhy)
             EXPECT_EQ(panel->statusText(), viewing ? "File: valid.midilog · 1 events · " + message : message)
                 << c.name;
             EXPECT_EQ(bufferFields(state().buffer()), rows) << c.name;
-            EXPECT_EQ(state().viewedFileName(), viewed) << c.name;
-            EXPECT_EQ(state().frozen(), frozen) << c.name;
+            EXPECT_EQ(state().buffer().viewedFileName(), viewed) << c.name;
+            EXPECT_EQ(state().buffer().frozen(), frozen) << c.name;
         }
     }
 }

@@ -59,7 +59,7 @@ protected:
         const QList<RecordedEvent> events = mixedEvents();
         for (auto it = events.crbegin(); it != events.crend(); ++it)
             log.events.append(LoggedEvent{*it, std::nullopt});
-        state()._viewFile(QStringLiteral("mixed.midilog"), log);
+        state().buffer().viewFile(QStringLiteral("mixed.midilog"), log);
         QCoreApplication::processEvents();
     }
 
@@ -67,7 +67,7 @@ protected:
     QList<std::int64_t> shownSeqs()
     {
         QList<std::int64_t> seqs;
-        for (const RecordedEvent *shown : state()._filteredEvents())
+        for (const RecordedEvent *shown : state().filterModel().filteredEvents())
             seqs.append(shown->seq);
         QList<std::int64_t> rows;
         for (int row = 0; row < model().rowCount(); ++row)
@@ -79,18 +79,18 @@ protected:
 
 TEST_F(MonitorFiltersTest, EventTypesByKindThenFirstByte)
 {
-    const std::vector<std::pair<RecordedEvent, _EventType>> cases{
-        {event(1, "note_off", 0, {0x80, 1, 0}), _EventType::note},
-        {event(1, "poly_aftertouch", 0, {0xA0, 1, 2}), _EventType::aftertouch},
-        {event(1, "pitch_bend", 0, {0xE0, 0, 0x40}), _EventType::pb},
-        {event(1, "program_change", 0, {0xC0, 1}), _EventType::pc},
-        {event(1, "clock", std::nullopt, {0xF8}), _EventType::clock},
-        {event(1, "active_sensing", std::nullopt, {0xFE}), _EventType::clock},
-        {event(1, "stop", std::nullopt, {0xFC}), _EventType::system},
-        {event(1, "unknown", std::nullopt, {}), _EventType::system},
+    const std::vector<std::pair<RecordedEvent, EventType>> cases{
+        {event(1, "note_off", 0, {0x80, 1, 0}), EventType::note},
+        {event(1, "poly_aftertouch", 0, {0xA0, 1, 2}), EventType::aftertouch},
+        {event(1, "pitch_bend", 0, {0xE0, 0, 0x40}), EventType::pb},
+        {event(1, "program_change", 0, {0xC0, 1}), EventType::pc},
+        {event(1, "clock", std::nullopt, {0xF8}), EventType::clock},
+        {event(1, "active_sensing", std::nullopt, {0xFE}), EventType::clock},
+        {event(1, "stop", std::nullopt, {0xFC}), EventType::system},
+        {event(1, "unknown", std::nullopt, {}), EventType::system},
     };
     for (const auto &[recorded, type] : cases)
-        EXPECT_EQ(_eventTypeOf(recorded), type) << recorded.kind.toStdString();
+        EXPECT_EQ(eventTypeOf(recorded), type) << recorded.kind.toStdString();
 }
 
 TEST_F(MonitorFiltersTest, EachFilterShowsItsEvents)
@@ -100,21 +100,21 @@ TEST_F(MonitorFiltersTest, EachFilterShowsItsEvents)
     using Seqs = QList<std::int64_t>;
     struct Case {
         const char *name;
-        std::function<void(_MonitorPanelState &)> set;
+        std::function<void(MonitorFilterModel &)> set;
         Seqs shown;
     };
     const std::vector<Case> cases{
         {"no filter", [](auto &) {}, {13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
         {"channel 1 off keeps channel-less messages", [](auto &s) { s.setChannelEnabled(1, false); },
          {11, 10, 9, 8, 7, 6, 5, 4, 2}},
-        {"clock off hides clock and active sensing", [](auto &s) { s.setTypeEnabled(_EventType::clock, false); },
+        {"clock off hides clock and active sensing", [](auto &s) { s.setTypeEnabled(EventType::clock, false); },
          {13, 12, 11, 10, 9, 8, 7, 4, 3, 2, 1}},
-        {"system off keeps clock", [](auto &s) { s.setTypeEnabled(_EventType::system, false); },
+        {"system off keeps clock", [](auto &s) { s.setTypeEnabled(EventType::system, false); },
          {13, 12, 11, 10, 6, 5, 4, 3, 2, 1}},
         {"aftertouch only",
          [](auto &s) {
-             for (_EventType type : allEventTypes)
-                 s.setTypeEnabled(type, type == _EventType::aftertouch);
+             for (EventType type : allEventTypes)
+                 s.setTypeEnabled(type, type == EventType::aftertouch);
          },
          {12}},
         {"hex search, trimmed and lower case", [](auto &s) { s.setSearchQuery(QStringLiteral("  90 3C ")); }, {1}},
@@ -134,28 +134,28 @@ TEST_F(MonitorFiltersTest, EachFilterShowsItsEvents)
              s.setAllChannels(true);
          },
          {13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}},
-        {"source", [](auto &s) { s.setColumnFilter(_FilterColumn::source, QStringLiteral("Pads")); }, {11, 10, 2}},
-        {"destination", [](auto &s) { s.setColumnFilter(_FilterColumn::destination, QStringLiteral("Synth")); },
+        {"source", [](auto &s) { s.setColumnFilter(FilterColumn::source, QStringLiteral("Pads")); }, {11, 10, 2}},
+        {"destination", [](auto &s) { s.setColumnFilter(FilterColumn::destination, QStringLiteral("Synth")); },
          {10, 2}},
         {"a value no longer in the buffer hides everything",
-         [](auto &s) { s.setColumnFilter(_FilterColumn::source, QStringLiteral("Gone")); }, {}},
+         [](auto &s) { s.setColumnFilter(FilterColumn::source, QStringLiteral("Gone")); }, {}},
         {"filters combine",
          [](auto &s) {
-             s.setColumnFilter(_FilterColumn::source, QStringLiteral("Pads"));
+             s.setColumnFilter(FilterColumn::source, QStringLiteral("Pads"));
              s.setChannelEnabled(5, false);
          },
          {11, 10}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        state()._clearAllFilters();
-        c.set(state());
+        state().filterModel().clearAllFilters();
+        c.set(state().filterModel());
         QCoreApplication::processEvents();
         EXPECT_EQ(shownSeqs(), c.shown);
     }
-    EXPECT_EQ(state()._uniqueValues(_FilterColumn::source),
+    EXPECT_EQ(state().filterModel().uniqueValues(FilterColumn::source),
               (QStringList{QStringLiteral("Clock Box"), QStringLiteral("Keys"), QStringLiteral("Pads")}));
-    EXPECT_EQ(state()._uniqueValues(_FilterColumn::destination), QStringList{QStringLiteral("Synth")});
+    EXPECT_EQ(state().filterModel().uniqueValues(FilterColumn::destination), QStringList{QStringLiteral("Synth")});
 }
 
 TEST_F(MonitorFiltersTest, ActiveCountAndResetAndFiltersSurviveClear)
@@ -163,24 +163,24 @@ TEST_F(MonitorFiltersTest, ActiveCountAndResetAndFiltersSurviveClear)
     startPanel();
     openMixed();
     for (int channel : {2, 3, 4})
-        state().setChannelEnabled(channel, false);
-    state().setTypeEnabled(_EventType::note, false);
-    state().setSearchQuery(QStringLiteral(" CC "));
-    EXPECT_EQ(state().filters().searchQuery, QStringLiteral("cc"));
-    EXPECT_EQ(state()._activeFilterCount(), 3);
-    state().setColumnFilter(_FilterColumn::source, QStringLiteral("Keys"));
-    EXPECT_EQ(state()._activeFilterCount(), 4);
-    EXPECT_TRUE(state()._hasActiveFilters());
+        state().filterModel().setChannelEnabled(channel, false);
+    state().filterModel().setTypeEnabled(EventType::note, false);
+    state().filterModel().setSearchQuery(QStringLiteral(" CC "));
+    EXPECT_EQ(state().filterModel().filters().searchQuery, QStringLiteral("cc"));
+    EXPECT_EQ(state().filterModel().activeFilterCount(), 3);
+    state().filterModel().setColumnFilter(FilterColumn::source, QStringLiteral("Keys"));
+    EXPECT_EQ(state().filterModel().activeFilterCount(), 4);
+    EXPECT_TRUE(state().filterModel().hasActiveFilters());
 
-    state()._closeFile();
-    state()._clearAll();
-    EXPECT_EQ(state()._activeFilterCount(), 4) << "only the reset clears filters";
+    state().buffer().closeFile();
+    state().clearAll();
+    EXPECT_EQ(state().filterModel().activeFilterCount(), 4) << "only the reset clears filters";
 
     state().setFiltersExpanded(true);
-    state()._clearAllFilters();
-    EXPECT_EQ(state()._activeFilterCount(), 0);
-    EXPECT_FALSE(state()._hasActiveFilters());
-    EXPECT_EQ(state().filters(), MonitorFilters::all());
+    state().filterModel().clearAllFilters();
+    EXPECT_EQ(state().filterModel().activeFilterCount(), 0);
+    EXPECT_FALSE(state().filterModel().hasActiveFilters());
+    EXPECT_EQ(state().filterModel().filters(), MonitorFilters::all());
     EXPECT_TRUE(state().filtersExpanded()) << "the reset leaves the section as it is";
 }
 
@@ -202,7 +202,7 @@ TEST_F(MonitorFiltersTest, LiveEventsEnterFilteredAndTwoPortsWithOneNameAreOneEn
         awaitTask(client.connectOutput(output));
     startPanel();
 
-    state().setTypeEnabled(_EventType::cc, false);
+    state().filterModel().setTypeEnabled(EventType::cc, false);
     for (const PortId &output : outputs) {
         awaitTask(client.send({0x90, 60, 100}, output));
         awaitTask(client.send({0xB0, 7, 100}, output));
@@ -215,11 +215,11 @@ TEST_F(MonitorFiltersTest, LiveEventsEnterFilteredAndTwoPortsWithOneNameAreOneEn
     for (const RecordedEvent &recorded : state().buffer())
         sources.insert(recorded.source);
     ASSERT_EQ(sources.size(), 3) << "two Twin ports and the test loopback";
-    EXPECT_EQ(state()._uniqueValues(_FilterColumn::source),
+    EXPECT_EQ(state().filterModel().uniqueValues(FilterColumn::source),
               (QStringList{QStringLiteral("Monitor Test"), QStringLiteral("Twin")}));
     EXPECT_EQ(model().rowCount(), 3) << "new events enter through the filters";
 
-    state().setColumnFilter(_FilterColumn::source, QStringLiteral("Twin"));
+    state().filterModel().setColumnFilter(FilterColumn::source, QStringLiteral("Twin"));
     QCoreApplication::processEvents();
     ASSERT_EQ(model().rowCount(), 2);
     for (int row = 0; row < model().rowCount(); ++row)
@@ -246,7 +246,7 @@ TEST_F(MonitorFiltersTest, FilterBarSearchesCountsResetsAndNarrows)
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), &field) << "the find command focuses the search";
     QTest::keyClicks(&field, QStringLiteral("  90 3C "));
-    EXPECT_EQ(state().filters().searchQuery, QStringLiteral("90 3c"));
+    EXPECT_EQ(state().filterModel().filters().searchQuery, QStringLiteral("90 3c"));
     EXPECT_EQ(model().rowCount(), 1);
     EXPECT_TRUE(reset->isVisible());
     EXPECT_TRUE(count->isVisible());
@@ -256,7 +256,7 @@ TEST_F(MonitorFiltersTest, FilterBarSearchesCountsResetsAndNarrows)
     EXPECT_TRUE(state().filtersExpanded());
     QTest::mouseClick(reset, Qt::LeftButton);
     EXPECT_EQ(field.text(), QString()) << "the reset empties the field";
-    EXPECT_EQ(state()._activeFilterCount(), 0);
+    EXPECT_EQ(state().filterModel().activeFilterCount(), 0);
     EXPECT_EQ(model().rowCount(), 13);
     EXPECT_FALSE(reset->isVisible());
     EXPECT_TRUE(state().filtersExpanded());
@@ -286,32 +286,32 @@ TEST_F(MonitorFiltersTest, FilterSectionTogglesChannelsAndTypesAndWraps)
     state().setFiltersExpanded(true);
     QCoreApplication::processEvents();
     ASSERT_TRUE(section.isVisible());
-    EXPECT_EQ(section._channelToggle(1).size(), QSize(AppTheme::current().px(20), AppTheme::current().px(20)));
+    EXPECT_EQ(section.channelToggle(1).size(), QSize(AppTheme::current().px(20), AppTheme::current().px(20)));
 
     QTest::mouseClick(&section.allChannels(), Qt::LeftButton, {}, QPoint(5, section.allChannels().height() / 2));
     EXPECT_FALSE(section.allChannels().isChecked());
-    EXPECT_TRUE(state().filters().enabledChannels.isEmpty());
-    QTest::mouseClick(&section._channelToggle(5), Qt::LeftButton);
-    EXPECT_EQ(state().filters().enabledChannels, QSet<int>{5});
+    EXPECT_TRUE(state().filterModel().filters().enabledChannels.isEmpty());
+    QTest::mouseClick(&section.channelToggle(5), Qt::LeftButton);
+    EXPECT_EQ(state().filterModel().filters().enabledChannels, QSet<int>{5});
     EXPECT_EQ(model().rowCount(), 7) << "channel 5 and the channel-less messages";
     QTest::mouseClick(&section.allChannels(), Qt::LeftButton, {}, QPoint(5, section.allChannels().height() / 2));
-    EXPECT_EQ(state().filters().enabledChannels.size(), 16);
-    EXPECT_TRUE(section._channelToggle(1).isChecked());
+    EXPECT_EQ(state().filterModel().filters().enabledChannels.size(), 16);
+    EXPECT_TRUE(section.channelToggle(1).isChecked());
 
-    QTest::mouseClick(&section._typeChip(_EventType::clock), Qt::LeftButton);
-    EXPECT_FALSE(state().filters().enabledTypes.contains(_EventType::clock));
-    EXPECT_FALSE(section._typeChip(_EventType::clock).isChecked());
+    QTest::mouseClick(&section.typeChip(EventType::clock), Qt::LeftButton);
+    EXPECT_FALSE(state().filterModel().filters().enabledTypes.contains(EventType::clock));
+    EXPECT_FALSE(section.typeChip(EventType::clock).isChecked());
     EXPECT_EQ(model().rowCount(), 11);
-    state()._clearAllFilters();
-    EXPECT_TRUE(section._typeChip(_EventType::clock).isChecked());
+    state().filterModel().clearAllFilters();
+    EXPECT_TRUE(section.typeChip(EventType::clock).isChecked());
 
     const std::vector<std::pair<int, bool>> widths{{1100, false}, {620, true}};
     for (const auto &[width, wrapped] : widths) {
         panel->resize(width, 700);
         QCoreApplication::processEvents();
-        const int channelsTop = section._channelToggle(1).mapTo(&section, QPoint()).y();
-        const int eventsTop = section._typeChip(_EventType::note).mapTo(&section, QPoint()).y();
-        EXPECT_EQ(eventsTop > channelsTop + section._channelToggle(1).height(), wrapped) << width;
+        const int channelsTop = section.channelToggle(1).mapTo(&section, QPoint()).y();
+        const int eventsTop = section.typeChip(EventType::note).mapTo(&section, QPoint()).y();
+        EXPECT_EQ(eventsTop > channelsTop + section.channelToggle(1).height(), wrapped) << width;
     }
 }
 
@@ -337,13 +337,13 @@ TEST_F(MonitorFiltersTest, ColumnFilterHeadersOfferAllAndTheBufferValues)
 
     emit selector.activated(3);
     QCoreApplication::processEvents();
-    EXPECT_EQ(state().filters().columnFilters.value(_FilterColumn::source), QStringLiteral("Pads"));
+    EXPECT_EQ(state().filterModel().filters().columnFilters.value(FilterColumn::source), QStringLiteral("Pads"));
     EXPECT_EQ(model().rowCount(), 3);
     EXPECT_FALSE(source->showsIcon());
     EXPECT_EQ(selector.currentText(), QStringLiteral("Pads"));
     EXPECT_NE(source->label().textColor(), muted) << "a filtered column's label is in the primary colour";
 
-    state().setColumnFilter(_FilterColumn::source, QStringLiteral("Gone"));
+    state().filterModel().setColumnFilter(FilterColumn::source, QStringLiteral("Gone"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(source->showsIcon()) << "a value no longer in the buffer: the filled icon";
     EXPECT_EQ(model().rowCount(), 0);
@@ -352,7 +352,8 @@ TEST_F(MonitorFiltersTest, ColumnFilterHeadersOfferAllAndTheBufferValues)
     selector.hidePopup();
     emit selector.activated(0);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(state().filters().columnFilters.contains(_FilterColumn::source)) << "All removes the filter";
+    EXPECT_FALSE(state().filterModel().filters().columnFilters.contains(FilterColumn::source))
+        << "All removes the filter";
     EXPECT_EQ(model().rowCount(), 13);
     EXPECT_EQ(source->label().textColor(), muted);
     EXPECT_TRUE(destination->showsIcon());

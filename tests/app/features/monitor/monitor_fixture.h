@@ -99,20 +99,20 @@ protected:
         if (root)
             root->resize(width, height);
         (root ? root : panel.get())->show();
-        awaitTask(state()._loadPortNames());
+        awaitTask(state().feed().loadPortNames());
         do
             poll();
-        while (!awaitTask(client.lastEvents(state().sequenceCursor(), 1)).isEmpty());
-        state()._clearAll();
+        while (!awaitTask(client.lastEvents(state().feed().sequenceCursor(), 1)).isEmpty());
+        state().clearAll();
         QCoreApplication::processEvents();
     }
 
-    _MonitorPanelState &state() { return panel->state(); }
+    MonitorPanelState &state() { return panel->state(); }
     MonitorEventModel &model() { return panel->model(); }
 
     void poll()
     {
-        awaitTask(state()._poll());
+        awaitTask(state().feed().poll());
         QCoreApplication::processEvents();
     }
 
@@ -125,7 +125,7 @@ protected:
     void awaitRecorded(int count)
     {
         for (int attempt = 0; attempt < 400; ++attempt) {
-            if (awaitTask(client.lastEvents(state().sequenceCursor(), count)).size() >= count)
+            if (awaitTask(client.lastEvents(state().feed().sequenceCursor(), count)).size() >= count)
                 return;
             QThread::msleep(5);
         }

@@ -49,7 +49,7 @@ protected:
     };
     void expectTiles(const QList<Tile> &expected, const char *when)
     {
-        const QList<_KeyTile *> tiles = keys().tiles();
+        const QList<KeyTile *> tiles = keys().tiles();
         ASSERT_EQ(tiles.size(), expected.size()) << when;
         for (int i = 0; i < tiles.size(); ++i) {
             const Tile &want = expected[i];
@@ -96,7 +96,7 @@ TEST_F(MonitorLiveTest, KeyTilesFollowTheSoundingNotesSortedByChannelThenNote)
     expectTiles(held, "five notes held");
 
     // Note names follow the middle C preference without new tiles.
-    const QList<_KeyTile *> before = keys().tiles();
+    const QList<KeyTile *> before = keys().tiles();
     MonitorPrefs prefs = state().prefs();
     prefs.middleC3 = true;
     awaitTask(preferences->setMonitor(prefs));
@@ -105,7 +105,7 @@ TEST_F(MonitorLiveTest, KeyTilesFollowTheSoundingNotesSortedByChannelThenNote)
     EXPECT_EQ(keys().tiles(), before) << "held notes keep their tiles";
 
     // Frozen, the table stands still but the keys go on.
-    state().setFrozen(true);
+    state().buffer().setFrozen(true);
     const std::size_t rows = state().buffer().size();
     sendAndPoll({{0x80, 61, 0}, {0x91, 60, 0}});
     EXPECT_EQ(state().buffer().size(), rows);
@@ -123,22 +123,22 @@ TEST_F(MonitorLiveTest, KeyTileSurfacesTellBlackKeysInTheDarkThemeOnly)
     } themes[] = {{false, false}, {true, true}};
     for (const auto &theme : themes) {
         (theme.dark ? AppTheme::dark() : AppTheme::light()).apply();
-        _KeyTile white({0, 60}, false), black({0, 61}, false);
+        KeyTile white({0, 60}, false), black({0, 61}, false);
         white.show();
         black.show();
-        QTest::qWait(_KeyTile::animationMs + 60);
+        QTest::qWait(KeyTile::animationMs + 60);
         EXPECT_EQ(white.surfaceColor() != black.surfaceColor(), theme.differ) << "dark " << theme.dark;
         if (!theme.dark) {
             EXPECT_EQ(white.surfaceColor(), QColor(Qt::white));
         }
         // What is painted: the tile's middle, beside its name, and its border.
         const AppTheme &current = AppTheme::current();
-        const QPointF inside(current.dp(_KeyTile::sideSpace + _KeyTile::borderWidth + 1), white.height() / 2.0);
+        const QPointF inside(current.dp(KeyTile::sideSpace + KeyTile::borderWidth + 1), white.height() / 2.0);
         EXPECT_TRUE(near(pixel(white, inside), white.surfaceColor(), 6))
             << "dark " << theme.dark << " " << pixel(white, inside).name().toStdString();
         EXPECT_TRUE(near(pixel(black, inside), black.surfaceColor(), 6))
             << "dark " << theme.dark << " " << pixel(black, inside).name().toStdString();
-        const QPointF edge(white.width() / 2.0, current.dp(_KeyTile::sideSpace + 0.25));
+        const QPointF edge(white.width() / 2.0, current.dp(KeyTile::sideSpace + 0.25));
         EXPECT_TRUE(near(pixel(white, edge), EventColors::channel(1), 40))
             << "dark " << theme.dark << " " << pixel(white, edge).name().toStdString();
     }
@@ -188,7 +188,7 @@ TEST_F(MonitorLiveTest, MetersShowTheLastControllerValuesAndDashesAfterClear)
     EXPECT_EQ(QToolTip::text(), ccName(7));
     QToolTip::hideText();
 
-    state()._clearAll();
+    state().clearAll();
     QCoreApplication::processEvents();
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(meters().valueText(i), QStringLiteral("\u2014")) << "after Clear";
@@ -262,9 +262,9 @@ TEST_F(MonitorLiveTest, HistogramBarsFollowTheEngineCountsAndWrap)
     // The panel's histogram over the engine: its counts, sorted.
     startPanel();
     sendAndPoll({{0x90, 60, 1}, {0xF8}, {0xF8}, {0xB0, 7, 1}});
-    ASSERT_TRUE(state().statistics());
+    ASSERT_TRUE(state().feed().statistics());
     ASSERT_TRUE(this->histogram().isVisible());
-    const QList<KindCount> expected = KindHistogram::sorted(state().statistics()->kinds);
+    const QList<KindCount> expected = KindHistogram::sorted(state().feed().statistics()->kinds);
     const QList<KindHistogram::Entry> &shown = this->histogram().entries();
     ASSERT_EQ(shown.size(), expected.size());
     for (int i = 0; i < shown.size(); ++i) {
@@ -345,12 +345,12 @@ TEST_F(MonitorLiveTest, LiveViewsRenderInBothThemesAndLanguages)
         startPanel(screen.width, 640, root.get());
         awaitTask(client.panic());
         poll();
-        state()._clearAll();
+        state().clearAll();
         sendAndPoll({{0x90, 60, 100}, {0x90, 64, 100}, {0x90, 67, 100}, {0x93, 61, 90}, {0x99, 36, 120},
                      {0x99, 42, 80},  {0xB0, 7, 100},  {0xB0, 1, 40},   {0xB1, 10, 64}, {0xF8},
                      {0xF8},          {0xF8},          {0xE0, 0, 64},   {0xC0, 5},      {0xD0, 30},
                      {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}});
-        QTest::qWait(_KeyTile::animationMs + 60);
+        QTest::qWait(KeyTile::animationMs + 60);
         EXPECT_EQ(keys().tiles().size(), 6) << screen.name;
         EXPECT_EQ(section().height(), section().heightForWidth(section().width())) << screen.name;
         ASSERT_TRUE(histogram().isVisible()) << screen.name;
@@ -363,7 +363,7 @@ TEST_F(MonitorLiveTest, LiveViewsRenderInBothThemesAndLanguages)
         // Released and cleared: the empty texts, in the screen's language.
         awaitTask(client.panic());
         poll();
-        state()._clearAll();
+        state().clearAll();
         // The top area refits to the smaller section on the next turn of the loop.
         QTest::qWait(50);
         EXPECT_TRUE(keys().emptyText().isVisible()) << screen.name;

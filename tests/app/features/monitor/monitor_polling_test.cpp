@@ -10,14 +10,14 @@ TEST_F(MonitorTest, BufferKeepsTheNewestFiveThousandWithTheirArrivalTimes)
     sendNotes(5100);
     poll();
     poll();
-    const std::deque<RecordedEvent> &buffer = state().buffer();
+    const MonitorBuffer &buffer = state().buffer();
     ASSERT_EQ(buffer.size(), 5000u);
-    EXPECT_EQ(buffer.front().seq, state().sequenceCursor());
+    EXPECT_EQ(buffer.front().seq, state().feed().sequenceCursor());
     for (std::size_t i = 1; i < buffer.size(); ++i)
         ASSERT_EQ(buffer[i].seq, buffer[i - 1].seq - 1) << "newest first without gaps, at " << i;
-    EXPECT_EQ(state().arrivalTimes().size(), 5000);
-    EXPECT_TRUE(state().arrivalTimes().contains(buffer.back().seq));
-    EXPECT_FALSE(state().arrivalTimes().contains(buffer.back().seq - 1)) << "trimmed with its event";
+    EXPECT_EQ(state().buffer().arrivalTimes().size(), 5000);
+    EXPECT_TRUE(state().buffer().arrivalTimes().contains(buffer.back().seq));
+    EXPECT_FALSE(state().buffer().arrivalTimes().contains(buffer.back().seq - 1)) << "trimmed with its event";
     EXPECT_EQ(model().rowCount(), 5000);
     EXPECT_EQ(model().eventAt(0)->seq, buffer.front().seq);
     EXPECT_EQ(model().eventAt(4999)->seq, buffer.back().seq);
@@ -29,10 +29,10 @@ TEST_F(MonitorTest, OneCycleCatchesUpWithABurstAndKeepsUpWithAStream)
     startPanel();
     QSignalSpy inserted(&model(), &QAbstractItemModel::rowsInserted);
     sendNotes(3000);
-    const std::int64_t newest = awaitTask(client.lastEvents(state().sequenceCursor(), 5000)).last().seq;
+    const std::int64_t newest = awaitTask(client.lastEvents(state().feed().sequenceCursor(), 5000)).last().seq;
     poll();
     EXPECT_EQ(state().buffer().size(), 3000u);
-    EXPECT_EQ(state().sequenceCursor(), newest);
+    EXPECT_EQ(state().feed().sequenceCursor(), newest);
     ASSERT_EQ(inserted.count(), 1) << "one insertion for the whole cycle";
     EXPECT_EQ(inserted[0][1].toInt(), 0);
     EXPECT_EQ(inserted[0][2].toInt(), 2999);
@@ -42,15 +42,15 @@ TEST_F(MonitorTest, OneCycleCatchesUpWithABurstAndKeepsUpWithAStream)
         sendNotes(400);
         poll();
         EXPECT_EQ(state().buffer().size(), 3000u + 400u * round);
-        EXPECT_EQ(state().buffer().front().seq, state().sequenceCursor());
-        EXPECT_TRUE(awaitTask(client.lastEvents(state().sequenceCursor(), 1)).isEmpty()) << "round " << round;
+        EXPECT_EQ(state().buffer().front().seq, state().feed().sequenceCursor());
+        EXPECT_TRUE(awaitTask(client.lastEvents(state().feed().sequenceCursor(), 1)).isEmpty()) << "round " << round;
     }
 }
 
 TEST_F(MonitorTest, ClassicLimitsTakeFiftyPerCycle)
 {
     startPanel();
-    state().setPollLimits({50, 50});
+    state().feed().setPollLimits({50, 50});
     sendNotes(120);
     const int sizes[] = {50, 100, 120, 120};
     for (int expected : sizes) {
@@ -67,8 +67,8 @@ TEST_F(MonitorTest, ClockIntervalsSkipZeroAndKeepTheLatestFortyEight)
     poll();
     ASSERT_EQ(state().buffer().size(), 1u);
     EXPECT_EQ(state().buffer().front().deltaMs, 0.0) << "the source's first clock";
-    EXPECT_TRUE(state().lastClockTime().has_value());
-    EXPECT_TRUE(state().clockIntervals().isEmpty()) << "deltaMs 0 adds no interval";
+    EXPECT_TRUE(state().feed().lastClockTime().has_value());
+    EXPECT_TRUE(state().feed().clockIntervals().isEmpty()) << "deltaMs 0 adds no interval";
 
     for (int i = 0; i < 49; ++i) {
         QThread::msleep(1);
@@ -76,11 +76,11 @@ TEST_F(MonitorTest, ClockIntervalsSkipZeroAndKeepTheLatestFortyEight)
     }
     awaitRecorded(49);
     poll();
-    ASSERT_EQ(state().clockIntervals().size(), 48) << "the 49th interval pushes out the oldest";
+    ASSERT_EQ(state().feed().clockIntervals().size(), 48) << "the 49th interval pushes out the oldest";
     // The buffer is newest first: its first 48 events hold the kept intervals.
     for (int i = 0; i < 48; ++i)
-        EXPECT_EQ(state().clockIntervals()[47 - i], state().buffer()[std::size_t(i)].deltaMs);
-    EXPECT_NE(state().clockIntervals().front(), state().buffer()[48].deltaMs);
+        EXPECT_EQ(state().feed().clockIntervals()[47 - i], state().buffer()[std::size_t(i)].deltaMs);
+    EXPECT_NE(state().feed().clockIntervals().front(), state().buffer()[48].deltaMs);
 }
 
 TEST_F(MonitorTest, ControllerValuesComeFromThreeByteControlChanges)
@@ -95,7 +95,7 @@ TEST_F(MonitorTest, ControllerValuesComeFromThreeByteControlChanges)
     awaitRecorded(2);
     poll();
     const std::map<int, int> expected{{7, 12}, {74, 5}};
-    EXPECT_EQ(state().controllerValues(), expected) << "any channel, the last value wins";
+    EXPECT_EQ(state().feed().controllerValues(), expected) << "any channel, the last value wins";
     // The engine refuses a two-byte control change, so none can reach the panel.
     EXPECT_THROW(send({0xB0, 7}), EngineError);
 }
@@ -106,17 +106,17 @@ TEST_F(MonitorTest, FrozenTableStandsStillWhileNotesAndStatisticsMove)
     send({0x90, 60, 100});
     awaitRecorded(1);
     poll();
-    const std::int64_t receivedBefore = state().statistics()->received;
-    state().setFrozen(true);
+    const std::int64_t receivedBefore = state().feed().statistics()->received;
+    state().buffer().setFrozen(true);
     send({0x91, 64, 90});
     awaitRecorded(1);
     poll();
     EXPECT_EQ(state().buffer().size(), 1u);
     EXPECT_EQ(model().rowCount(), 1);
-    EXPECT_EQ(state().statistics()->received, receivedBefore + 1);
-    EXPECT_TRUE(state().activeNotes().contains(ActiveNote{1, 64}));
+    EXPECT_EQ(state().feed().statistics()->received, receivedBefore + 1);
+    EXPECT_TRUE(state().feed().activeNotes().contains(ActiveNote{1, 64}));
 
-    state().setFrozen(false);
+    state().buffer().setFrozen(false);
     send({0x92, 67, 80});
     awaitRecorded(1);
     poll();
@@ -169,21 +169,21 @@ TEST_F(MonitorTest, NewPortShowsItsNameOnceTheReloadFinished)
 {
     startPanel();
     const Loop late = openLoopback("Late Arrival");
-    EXPECT_FALSE(state().portNames().contains(late.input.value));
+    EXPECT_FALSE(state().feed().portNames().contains(late.input.value));
     send({0x90, 1, 1}, &late);
     awaitRecorded(1);
     poll();
     const RecordedEvent &event = state().buffer().front();
     ASSERT_EQ(event.source, late.input.value);
-    for (int i = 0; i < 200 && state().portNames().value(late.input.value).isEmpty(); ++i)
+    for (int i = 0; i < 200 && state().feed().portNames().value(late.input.value).isEmpty(); ++i)
         QTest::qWait(5);
     EXPECT_EQ(model().text(event, MonitorEventModel::source), "Late Arrival");
-    EXPECT_FALSE(state().lookedUpIds().contains(late.input.value));
+    EXPECT_FALSE(state().feed().lookedUpIds().contains(late.input.value));
 
     // An identifier no port has is looked up once and stays in the set.
-    awaitTask(state()._maybeReloadPortNames({"builtin:nowhere"}));
-    EXPECT_TRUE(state().lookedUpIds().contains("builtin:nowhere"));
-    EXPECT_EQ(state()._resolveName("builtin:nowhere"), "builtin:nowhere");
+    awaitTask(state().feed().maybeReloadPortNames({"builtin:nowhere"}));
+    EXPECT_TRUE(state().feed().lookedUpIds().contains("builtin:nowhere"));
+    EXPECT_EQ(state().feed().resolveName("builtin:nowhere"), "builtin:nowhere");
 }
 
 TEST_F(MonitorTest, ClearWhileFrozenKeepsTheModeAndTheCursor)
@@ -192,17 +192,17 @@ TEST_F(MonitorTest, ClearWhileFrozenKeepsTheModeAndTheCursor)
     sendNotes(3);
     poll();
     state().setSelectedSeq(state().buffer().front().seq);
-    state().setFrozen(true);
-    const std::int64_t cursor = state().sequenceCursor();
+    state().buffer().setFrozen(true);
+    const std::int64_t cursor = state().feed().sequenceCursor();
     actions.run("clear");
-    EXPECT_TRUE(state().frozen());
+    EXPECT_TRUE(state().buffer().frozen());
     EXPECT_TRUE(state().buffer().empty());
-    EXPECT_TRUE(state().arrivalTimes().isEmpty());
+    EXPECT_TRUE(state().buffer().arrivalTimes().isEmpty());
     EXPECT_FALSE(state().selectedSeq().has_value());
-    EXPECT_FALSE(state().statistics().has_value());
-    EXPECT_TRUE(state().activeNotes().isEmpty());
-    EXPECT_TRUE(state().controllerValues().empty());
-    EXPECT_EQ(state().sequenceCursor(), cursor);
+    EXPECT_FALSE(state().feed().statistics().has_value());
+    EXPECT_TRUE(state().feed().activeNotes().isEmpty());
+    EXPECT_TRUE(state().feed().controllerValues().empty());
+    EXPECT_EQ(state().feed().sequenceCursor(), cursor);
     EXPECT_EQ(model().rowCount(), 0);
     EXPECT_EQ(panel->statusText(), "waiting for engine…");
     sendNotes(1);

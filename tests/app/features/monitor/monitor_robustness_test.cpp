@@ -125,8 +125,8 @@ TEST_F(MonitorRobustnessTest, FilesThatAreNoLogsShowTheReasonAndKeepTheLiveRows)
         EXPECT_EQ(state().statusMessage().value_or(QString()), l10n(panel.get()).monitorOpenFailed(reason)) << c.name;
         EXPECT_EQ(panel->statusText(), l10n(panel.get()).monitorOpenFailed(reason)) << c.name;
         EXPECT_EQ(bufferedSeqs(), live) << c.name;
-        EXPECT_FALSE(state().frozen()) << c.name;
-        EXPECT_FALSE(state().viewedFileName().has_value()) << c.name;
+        EXPECT_FALSE(state().buffer().frozen()) << c.name;
+        EXPECT_FALSE(state().buffer().viewedFileName().has_value()) << c.name;
         std::printf("[ figures  ] open %-20s %6.1f MB file: peak resident %.1f MiB above the %.1f MiB before\n",
                     c.name, double(c.content.size()) / 1e6, peak - before, before);
         QFile::remove(openPath);

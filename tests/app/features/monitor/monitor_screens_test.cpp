@@ -68,9 +68,9 @@ TEST_F(MonitorTest, EveryKindRendersInBothThemesAndLanguages)
         EXPECT_TRUE(root->grab().save(file)) << file.toStdString();
         // The same screen with the filter section open and some filters set.
         state().setFiltersExpanded(true);
-        state().setChannelEnabled(3, false);
-        state().setTypeEnabled(_EventType::clock, false);
-        state().setSearchQuery(QStringLiteral("c4"));
+        state().filterModel().setChannelEnabled(3, false);
+        state().filterModel().setTypeEnabled(EventType::clock, false);
+        state().filterModel().setSearchQuery(QStringLiteral("c4"));
         QTest::qWait(50);
         EXPECT_EQ(model().rowCount(), 2) << screen.name;
         const QString filtered = folder + QStringLiteral("/monitor-%1-filters.png").arg(QString::fromLatin1(screen.name));

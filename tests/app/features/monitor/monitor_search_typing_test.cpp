@@ -26,7 +26,7 @@ TEST_F(MonitorTest, TypingNarrowsTheShownEventsExactlyAsAFreshSearch)
         send(bytes);
     awaitRecorded(int(messages.size()));
     poll();
-    state().setChannelEnabled(4, false);
+    state().filterModel().setChannelEnabled(4, false);
 
     QLineEdit &field = panel->filterBar().searchField();
     const QStringList typed = {"n", "no", "not", "note", "note ", "note o", "note on", "note o", "note", "",
@@ -35,19 +35,20 @@ TEST_F(MonitorTest, TypingNarrowsTheShownEventsExactlyAsAFreshSearch)
         field.setText(text);
         QList<std::int64_t> fresh;
         for (const RecordedEvent &event : state().buffer()) {
-            if (state().passesFilters(event))
+            if (state().filterModel().passesFilters(event))
                 fresh.append(event.seq);
         }
-        EXPECT_EQ(seqs(state()._filteredEvents()), fresh) << "after typing \"" << text.toStdString() << "\"";
+        EXPECT_EQ(seqs(state().filterModel().filteredEvents()), fresh)
+            << "after typing \"" << text.toStdString() << "\"";
         EXPECT_EQ(model().rowCount(), fresh.size()) << text.toStdString();
     }
-    EXPECT_TRUE(state()._filteredEvents().isEmpty()) << "nothing holds a qz";
+    EXPECT_TRUE(state().filterModel().filteredEvents().isEmpty()) << "nothing holds a qz";
 
     // A filter change after typing looks at the whole buffer again.
     field.setText(QStringLiteral("note"));
-    const qsizetype notes = state()._filteredEvents().size();
-    state().setChannelEnabled(4, true);
-    EXPECT_EQ(state()._filteredEvents().size(), notes + 1) << "the note on channel 4 comes back";
+    const qsizetype notes = state().filterModel().filteredEvents().size();
+    state().filterModel().setChannelEnabled(4, true);
+    EXPECT_EQ(state().filterModel().filteredEvents().size(), notes + 1) << "the note on channel 4 comes back";
 }
 
 TEST_F(MonitorTest, SearchTellsApartFileEventsThatShareASequenceNumber)
@@ -66,7 +67,7 @@ TEST_F(MonitorTest, SearchTellsApartFileEventsThatShareASequenceNumber)
     note.source = QStringLiteral("Keys");
     MidiLog log;
     log.events = {LoggedEvent{volume, std::nullopt}, LoggedEvent{note, std::nullopt}};
-    state()._viewFile(QStringLiteral("joined.midilog"), log);
+    state().buffer().viewFile(QStringLiteral("joined.midilog"), log);
 
     const struct {
         const char *query;
@@ -75,7 +76,7 @@ TEST_F(MonitorTest, SearchTellsApartFileEventsThatShareASequenceNumber)
                  {"90 3c", "note_on"}, {"keys", "note_on"}, {"faders", "control_change"}};
     for (const auto &c : cases) {
         panel->filterBar().searchField().setText(QString::fromLatin1(c.query));
-        const QList<const RecordedEvent *> &shown = state()._filteredEvents();
+        const QList<const RecordedEvent *> &shown = state().filterModel().filteredEvents();
         ASSERT_EQ(shown.size(), 1) << c.query;
         EXPECT_EQ(shown.front()->kind, QString::fromLatin1(c.kind)) << c.query;
         panel->filterBar().searchField().clear();

@@ -93,7 +93,7 @@ TEST_F(MonitorTest, ShortcutsAndMenuRunSaveAndOpenFromAnyPanel)
     QTest::keyClick(&shell, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(waitForStatus("File: keys.midilog · 1 events"), "File: keys.midilog · 1 events");
     EXPECT_EQ(shell.selectedPanel(), 1);
-    monitor->state()._closeFile();
+    monitor->state().buffer().closeFile();
     openPath = home.file("menu.midilog");
     awaitTask(shell._onNativeCall(MethodCall{"menuAction", QVariantMap{{"name", "openLog"}}}));
     EXPECT_EQ(waitForStatus("File: menu.midilog · 1 events"), "File: menu.midilog · 1 events");

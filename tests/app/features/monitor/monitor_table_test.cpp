@@ -131,9 +131,9 @@ TEST_F(MonitorTableTest, CopiesLinesAndHexWithAndWithoutChannel)
     receive({{0x90, 60, 100}, {0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7}});
     const RecordedEvent *sysex = model().eventAt(0);
     const RecordedEvent *note = model().eventAt(1);
-    const QString time = state()._time(note->seq);
+    const QString time = state().buffer().time(note->seq);
     ASSERT_FALSE(time.isEmpty());
-    EXPECT_EQ(state()._time(sysex->seq), time) << "one arrival time per cycle";
+    EXPECT_EQ(state().buffer().time(sysex->seq), time) << "one arrival time per cycle";
 
     struct Case {
         int row;
@@ -177,9 +177,9 @@ TEST_F(MonitorTableTest, FileEventsWithoutTimeOrBytes)
     bare.event.kind = "system_common";
     bare.event.source = "Old Synth";
     log.events.append(bare);
-    state()._viewFile("old.midilog", log);
+    state().buffer().viewFile("old.midilog", log);
     ASSERT_EQ(model().rowCount(), 1);
-    EXPECT_EQ(state()._time(3), "");
+    EXPECT_EQ(state().buffer().time(3), "");
     EXPECT_EQ(model().text(*model().eventAt(0), MonitorEventModel::time), "");
     QMenu *menu = openMenu(0);
     ASSERT_NE(menu, nullptr);
@@ -197,7 +197,7 @@ TEST_F(MonitorTableTest, DetailPaneShowsTheEventAndSavesSysex)
     receive({{0x93, 64, 20}, {0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7}});
     MonitorDetailPane &detail = panel->detailPane();
     clickRow(1);
-    const QString time = state()._time(model().eventAt(1)->seq);
+    const QString time = state().buffer().time(model().eventAt(1)->seq);
     EXPECT_EQ(detail.title(), "Note On  E4 (64) · vel 20");
     EXPECT_EQ(detail.meta(), time + " · Monitor Test · Channel 4 · #" + QString::number(model().eventAt(1)->seq));
     EXPECT_EQ(detail.dump(), "0000  93 40 14" + QString(39, u' ') + "  .@.");
@@ -255,7 +255,7 @@ TEST_F(MonitorTableTest, PreferencesRerenderWithoutResettingState)
     startPanel(1000);
     receive({{0x90, 60, 100}, {0x90, 62, 100}});
     clickRow(0);
-    state().setFrozen(true);
+    state().buffer().setFrozen(true);
     const int rowHeight = panel->table().rowHeight(0);
     ASSERT_FALSE(state().visibleColumns().contains(ColumnKey::hex));
 
@@ -270,7 +270,7 @@ TEST_F(MonitorTableTest, PreferencesRerenderWithoutResettingState)
     EXPECT_LT(panel->table().rowHeight(0), rowHeight) << "compact rows";
     EXPECT_EQ(model().text(*model().eventAt(1), MonitorEventModel::details), "C3 (60) · vel 100");
     EXPECT_EQ(state().buffer().size(), 2u);
-    EXPECT_TRUE(state().frozen());
+    EXPECT_TRUE(state().buffer().frozen());
     EXPECT_TRUE(state().selectedSeq().has_value());
 }
 
@@ -314,13 +314,13 @@ TEST_F(MonitorTableTest, SavedLogOpensAsAFileAndBackToLiveRestoresTheLiveRows)
     receive({{0x91, 64, 80}});
     openPath = home.file("session.midilog");
     actions.run("openLog");
-    for (int i = 0; i < 100 && !state().viewedFileName(); ++i)
+    for (int i = 0; i < 100 && !state().buffer().viewedFileName(); ++i)
         QTest::qWait(10);
-    ASSERT_EQ(state().viewedFileName(), "session.midilog");
-    EXPECT_TRUE(state().frozen());
+    ASSERT_EQ(state().buffer().viewedFileName(), "session.midilog");
+    EXPECT_TRUE(state().buffer().frozen());
     ASSERT_EQ(model().rowCount(), 2);
     EXPECT_EQ(model().text(*model().eventAt(0), MonitorEventModel::kind), "Control Change");
-    EXPECT_FALSE(state()._time(model().eventAt(0)->seq).isEmpty()) << "times come from the file";
+    EXPECT_FALSE(state().buffer().time(model().eventAt(0)->seq).isEmpty()) << "times come from the file";
     EXPECT_EQ(panel->statusText(), "File: session.midilog · 2 events");
 
     // A broken file leaves the mode and the rows as they are.
@@ -333,12 +333,12 @@ TEST_F(MonitorTableTest, SavedLogOpensAsAFileAndBackToLiveRestoresTheLiveRows)
     for (int i = 0; i < 100 && !state().statusMessage(); ++i)
         QTest::qWait(10);
     EXPECT_TRUE(state().statusMessage().value_or("").startsWith("Could not open the file ("));
-    EXPECT_EQ(state().viewedFileName(), "session.midilog");
+    EXPECT_EQ(state().buffer().viewedFileName(), "session.midilog");
     EXPECT_EQ(model().rowCount(), 2);
 
-    state()._closeFile();
-    EXPECT_FALSE(state().frozen());
-    EXPECT_FALSE(state().viewedFileName().has_value());
+    state().buffer().closeFile();
+    EXPECT_FALSE(state().buffer().frozen());
+    EXPECT_FALSE(state().buffer().viewedFileName().has_value());
     ASSERT_EQ(model().rowCount(), 3);
     EXPECT_EQ(model().eventAt(0)->raw, (std::vector<std::uint8_t>{0x91, 64, 80}));
 }

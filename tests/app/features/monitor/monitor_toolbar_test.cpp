@@ -67,21 +67,21 @@ TEST_F(MonitorToolbarTest, StatusLineFollowsItsOrderOfStates)
     }
     awaitRecorded(12);
     poll();
-    const std::optional<double> bpm = state()._bpm();
+    const std::optional<double> bpm = state().feed().bpm();
     ASSERT_TRUE(bpm.has_value()) << "twelve clocks 20 ms apart give a tempo";
     const QString tempo = QStringLiteral(" · ♩ ") + QString::number(*bpm, 'f', 1) + QStringLiteral(" BPM");
     EXPECT_TRUE(status.text().endsWith(tempo)) << status.text().toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral(" · ♩ \\d+\\.\\d BPM$")).match(status.text()).hasMatch());
 
-    state().setTypeEnabled(_EventType::clock, false);
-    state().setChannelEnabled(2, false);
-    const auto shown = qint64(state()._filteredEvents().size());
+    state().filterModel().setTypeEnabled(EventType::clock, false);
+    state().filterModel().setChannelEnabled(2, false);
+    const auto shown = qint64(state().filterModel().filteredEvents().size());
     const auto total = qint64(state().buffer().size());
     ASSERT_EQ(shown, 2);
     ASSERT_EQ(total, 15);
     EXPECT_TRUE(status.text().endsWith(tempo + QStringLiteral(" · filtered: %1/%2").arg(shown).arg(total)))
         << status.text().toStdString();
-    state()._clearAllFilters();
+    state().filterModel().clearAllFilters();
     EXPECT_TRUE(status.text().endsWith(tempo)) << "no filters, no count";
 
     // A message hides the figures until Clear; a viewed file wins over both.
@@ -102,7 +102,7 @@ TEST_F(MonitorToolbarTest, StatusLineFollowsItsOrderOfStates)
         logged.event.raw = {0xF8};
         log.events.append(logged);
     }
-    state()._viewFile("take.midilog", log);
+    state().buffer().viewFile("take.midilog", log);
     QCoreApplication::processEvents();
     EXPECT_EQ(status.text(), "File: take.midilog · 3 events");
     EXPECT_EQ(status.textColor(), accent());
@@ -111,7 +111,7 @@ TEST_F(MonitorToolbarTest, StatusLineFollowsItsOrderOfStates)
     state().setStatusMessage(QStringLiteral("No events to save"));
     EXPECT_EQ(status.text(), "File: take.midilog · 3 events · No events to save") << "the file comes first";
 
-    state()._closeFile();
+    state().buffer().closeFile();
     EXPECT_EQ(status.text(), "No events to save") << "back to live keeps the message";
     QTest::mouseClick(&toolbar().clearButton(), Qt::LeftButton);
     EXPECT_EQ(status.text(), "waiting for engine…");
@@ -146,7 +146,7 @@ TEST_F(MonitorToolbarTest, FreezeToggleTurnsIntoBackToLiveWhileAFileIsViewed)
     expectSide(freeze, "live");
     EXPECT_EQ(toggle.contentColor(), palette.text);
     QTest::mouseClick(&toggle, Qt::LeftButton);
-    EXPECT_TRUE(state().frozen());
+    EXPECT_TRUE(state().buffer().frozen());
     expectSide(unfreeze, "frozen");
     EXPECT_EQ(toggle.contentColor(), palette.warning) << "Unfreeze is written in amber";
 
@@ -162,16 +162,16 @@ TEST_F(MonitorToolbarTest, FreezeToggleTurnsIntoBackToLiveWhileAFileIsViewed)
     QTest::mouseClick(&toggle, Qt::LeftButton);
     MidiLog log;
     log.events.append(LoggedEvent{});
-    state()._viewFile("old.midilog", log);
+    state().buffer().viewFile("old.midilog", log);
     expectSide(backToLive, "viewing a file");
     QTest::mouseClick(&toggle, Qt::LeftButton);
-    EXPECT_FALSE(state().viewedFileName().has_value());
-    EXPECT_FALSE(state().frozen());
+    EXPECT_FALSE(state().buffer().viewedFileName().has_value());
+    EXPECT_FALSE(state().buffer().frozen());
     expectSide(freeze, "back to live");
     EXPECT_EQ(state().buffer().size(), 2u) << "the live rows are back";
 
     // The compact form keeps the state visible: the play icon in amber.
-    state().setFrozen(true);
+    state().buffer().setFrozen(true);
     setHeaderWidth(700);
     ASSERT_TRUE(toggle.isCompact());
     EXPECT_EQ(toggle.contentColor(), palette.warning);
@@ -250,7 +250,7 @@ TEST_F(MonitorToolbarTest, CommandsCarryTheirTooltipsAndRun)
 
     openPath = home.file("take.midilog");
     QTest::mouseClick(&toolbar().openButton(), Qt::LeftButton);
-    for (int i = 0; i < 100 && !state().viewedFileName(); ++i)
+    for (int i = 0; i < 100 && !state().buffer().viewedFileName(); ++i)
         QTest::qWait(10);
     EXPECT_EQ(panel->statusText(), "File: take.midilog · 1 events");
     QTest::mouseClick(&toolbar().freezeToggle(), Qt::LeftButton);
@@ -287,11 +287,11 @@ TEST_F(MonitorToolbarTest, RendersInBothThemesLanguagesAndWidths)
         send({0x90, 60, 100});
         awaitRecorded(1);
         poll();
-        state().setFrozen(screen.frozen);
+        state().buffer().setFrozen(screen.frozen);
         if (screen.file) {
             MidiLog log;
             log.events.append(LoggedEvent{});
-            state()._viewFile(QStringLiteral("Tonoscope 2026-01-31 14-03.midilog"), log);
+            state().buffer().viewFile(QStringLiteral("Tonoscope 2026-01-31 14-03.midilog"), log);
         }
         QCoreApplication::processEvents();
         for (HeaderAction *action : header().actions()) {

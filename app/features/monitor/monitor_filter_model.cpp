@@ -1,28 +1,42 @@
-// The filter half of `_MonitorPanelState`: which buffered events the table
-// shows, and the commands that change the filters.
-#include "features/monitor/monitor_panel_state.h"
+#include "features/monitor/monitor_filter_model.h"
 
 #include "core/midi/midi_display.h"
+#include "features/monitor/monitor_buffer.h"
+#include "features/monitor/monitor_feed.h"
 
 #include <algorithm>
 
-bool _MonitorPanelState::passesFilters(const RecordedEvent &event) const
+QString describeEvent(const RecordedEvent &event, const MonitorPrefs &prefs)
+{
+    return describeEvent(event.kind, event.raw, prefs.middleC3, event.note, prefs.programFromOne, event.velocity);
+}
+
+MonitorFilterModel::MonitorFilterModel(const MonitorBuffer &buffer, const MonitorFeed &feed,
+                                       const MonitorPrefs &prefs, QObject *parent)
+    : QObject(parent), _buffer(buffer), _feed(feed), _prefs(prefs)
+{
+    connect(&buffer, &MonitorBuffer::eventsPrepended, this, &MonitorFilterModel::_bufferChanged);
+    connect(&buffer, &MonitorBuffer::tailAboutToBeTrimmed, this, &MonitorFilterModel::_tailAboutToBeTrimmed);
+    connect(&buffer, &MonitorBuffer::replaced, this, &MonitorFilterModel::_bufferReplaced);
+}
+
+bool MonitorFilterModel::passesFilters(const RecordedEvent &event) const
 {
     // Messages without a channel (System Exclusive, clock) pass the channel filter.
     if (event.channel && !_filters.enabledChannels.contains(*event.channel + 1))
         return false;
-    if (!_filters.enabledTypes.contains(_eventTypeOf(event)))
+    if (!_filters.enabledTypes.contains(eventTypeOf(event)))
         return false;
     if (!_filters.searchQuery.isEmpty() && !_matchesSearch(event))
         return false;
-    const auto source = _filters.columnFilters.constFind(_FilterColumn::source);
-    if (source != _filters.columnFilters.cend() && _resolveName(event.source) != *source)
+    const auto source = _filters.columnFilters.constFind(FilterColumn::source);
+    if (source != _filters.columnFilters.cend() && _feed.resolveName(event.source) != *source)
         return false;
-    const auto destination = _filters.columnFilters.constFind(_FilterColumn::destination);
+    const auto destination = _filters.columnFilters.constFind(FilterColumn::destination);
     return destination == _filters.columnFilters.cend() || event.destination == *destination;
 }
 
-const QList<const RecordedEvent *> &_MonitorPanelState::_filteredEvents() const
+const QList<const RecordedEvent *> &MonitorFilterModel::filteredEvents() const
 {
     if (!_filtered) {
         QList<const RecordedEvent *> shown;
@@ -36,18 +50,18 @@ const QList<const RecordedEvent *> &_MonitorPanelState::_filteredEvents() const
     return *_filtered;
 }
 
-const _MonitorPanelState::SearchTexts &_MonitorPanelState::_searchTexts(const RecordedEvent &event) const
+const MonitorFilterModel::SearchTexts &MonitorFilterModel::_searchTexts(const RecordedEvent &event) const
 {
     auto found = _searchCache.find(&event);
     if (found == _searchCache.end()) {
-        const QString text = eventLabel(event.kind, event.raw) + u' ' + describe(event) + u' ' +
-                             _resolveName(event.source) + u' ' + event.destination;
+        const QString text = eventLabel(event.kind, event.raw) + u' ' + describeEvent(event, _prefs) + u' ' +
+                             _feed.resolveName(event.source) + u' ' + event.destination;
         found = _searchCache.insert(&event, SearchTexts{hexText(event.raw), text.toLower()});
     }
     return *found;
 }
 
-bool _MonitorPanelState::_matchesSearch(const RecordedEvent &event) const
+bool MonitorFilterModel::_matchesSearch(const RecordedEvent &event) const
 {
     const QString &query = _filters.searchQuery;
     // "90 3c" finds a Note On for middle C on channel 1; "3c" any message with that byte.
@@ -55,13 +69,13 @@ bool _MonitorPanelState::_matchesSearch(const RecordedEvent &event) const
     return texts.hex.contains(query) || texts.text.contains(query);
 }
 
-QStringList _MonitorPanelState::_uniqueValues(_FilterColumn column) const
+QStringList MonitorFilterModel::uniqueValues(FilterColumn column) const
 {
     QSet<QString> values;
     for (const RecordedEvent &event : _buffer) {
-        if (column == _FilterColumn::source) {
+        if (column == FilterColumn::source) {
             if (!event.source.isEmpty())
-                values.insert(_resolveName(event.source));
+                values.insert(_feed.resolveName(event.source));
         } else if (!event.destination.isEmpty()) {
             values.insert(event.destination);
         }
@@ -72,7 +86,7 @@ QStringList _MonitorPanelState::_uniqueValues(_FilterColumn column) const
     return sorted;
 }
 
-void _MonitorPanelState::_applyFilters(MonitorFilters filters)
+void MonitorFilterModel::_apply(MonitorFilters filters)
 {
     if (filters == _filters)
         return;
@@ -96,79 +110,81 @@ void _MonitorPanelState::_applyFilters(MonitorFilters filters)
     emit filtersChanged();
 }
 
-void _MonitorPanelState::_clearAllFilters()
+void MonitorFilterModel::clearAllFilters()
 {
-    _applyFilters(MonitorFilters::all());
+    _apply(MonitorFilters::all());
 }
 
-void _MonitorPanelState::setChannelEnabled(int channel, bool enabled)
+void MonitorFilterModel::setChannelEnabled(int channel, bool enabled)
 {
     MonitorFilters filters = _filters;
     if (enabled)
         filters.enabledChannels.insert(channel);
     else
         filters.enabledChannels.remove(channel);
-    _applyFilters(std::move(filters));
+    _apply(std::move(filters));
 }
 
-void _MonitorPanelState::setAllChannels(bool checked)
+void MonitorFilterModel::setAllChannels(bool checked)
 {
     MonitorFilters filters = _filters;
     filters.enabledChannels.clear();
     if (checked)
         filters.enabledChannels = MonitorFilters::all().enabledChannels;
-    _applyFilters(std::move(filters));
+    _apply(std::move(filters));
 }
 
-void _MonitorPanelState::setTypeEnabled(_EventType type, bool enabled)
+void MonitorFilterModel::setTypeEnabled(EventType type, bool enabled)
 {
     MonitorFilters filters = _filters;
     if (enabled)
         filters.enabledTypes.insert(type);
     else
         filters.enabledTypes.remove(type);
-    _applyFilters(std::move(filters));
+    _apply(std::move(filters));
 }
 
-void _MonitorPanelState::setSearchQuery(const QString &text)
+void MonitorFilterModel::setSearchQuery(const QString &text)
 {
     MonitorFilters filters = _filters;
     filters.searchQuery = normalizedSearchQuery(text);
-    _applyFilters(std::move(filters));
+    _apply(std::move(filters));
 }
 
-void _MonitorPanelState::setColumnFilter(_FilterColumn column, const QString &value)
+void MonitorFilterModel::setColumnFilter(FilterColumn column, const QString &value)
 {
     MonitorFilters filters = _filters;
     if (value.isEmpty())
         filters.columnFilters.remove(column);
     else
         filters.columnFilters.insert(column, value);
-    _applyFilters(std::move(filters));
+    _apply(std::move(filters));
 }
 
-void _MonitorPanelState::setFiltersExpanded(bool expanded)
-{
-    if (_filtersExpanded == expanded)
-        return;
-    _filtersExpanded = expanded;
-    emit sectionsChanged();
-}
-
-void _MonitorPanelState::setLiveViewShown(bool shown)
-{
-    if (_liveViewShown == shown)
-        return;
-    _liveViewShown = shown;
-    emit sectionsChanged();
-}
-
-void _MonitorPanelState::_textsChanged()
+void MonitorFilterModel::textsChanged()
 {
     _searchCache.clear();
     // Names and descriptions decide the search and the source filter.
-    if (_hasActiveFilters()) {
+    if (hasActiveFilters()) {
         _filtered.reset();
         emit filtersChanged();
     }
+}
+
+void MonitorFilterModel::_bufferChanged()
+{
+    _filtered.reset();
+}
+
+void MonitorFilterModel::_tailAboutToBeTrimmed(int count)
+{
+    _filtered.reset();
+    for (std::size_t i = _buffer.size() - std::size_t(count); i < _buffer.size(); ++i)
+        _searchCache.remove(&_buffer[i]);
+}
+
+void MonitorFilterModel::_bufferReplaced()
+{
+    _filtered.reset();
+    _searchCache.clear();
 }

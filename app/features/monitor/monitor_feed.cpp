@@ -1,12 +1,14 @@
-// The polling cycle and the port-name caches of the Monitor panel's state.
-#include "features/monitor/monitor_panel_state.h"
+#include "features/monitor/monitor_feed.h"
 
+#include "core/diagnostics/app_log.h"
 #include "core/midi/midi_client.h"
+#include "core/midi/midi_display.h"
 #include "l10n/app_localizations.h"
 
 #include <QPointer>
 
 #include <algorithm>
+#include <span>
 
 namespace {
 // For each source with enabled routes: the destinations' names in route order.
@@ -39,13 +41,35 @@ bool targetsDiffer(const QHash<QString, QString> &next, const QHash<QString, QSt
 }
 } // namespace
 
-QCoro::Task<> _MonitorPanelState::_poll()
+MonitorFeed::MonitorFeed(MIDIClient &client, AppLog &log, QObject *parent)
+    : QObject(parent), _client(client), _log(log), _onError(uncaughtErrorLogger(log))
+{
+    _timer.setInterval(pollPeriodMs);
+    connect(&_timer, &QTimer::timeout, this, [this] { runDetached(poll(), _onError); });
+}
+
+// A cycle or name reload still under way finishes in the engine client; it
+// finds this feed gone after its next answer and drops what it got.
+MonitorFeed::~MonitorFeed()
+{
+    _timer.stop();
+}
+
+void MonitorFeed::start()
+{
+    runDetached(loadPortNames(), _onError);
+    _timer.start();
+    runDetached(poll(), _onError);
+}
+
+QCoro::Task<> MonitorFeed::poll()
 {
     if (_polling)
         co_return;
     _polling = true;
     _cycleClock.start();
-    const QPointer<_MonitorPanelState> alive(this);
+    const QPointer<MonitorFeed> alive(this);
+    std::exception_ptr failure;
     try {
         const QList<RouteInfo> routes = co_await _client.listRoutes();
         if (!alive)
@@ -76,7 +100,7 @@ QCoro::Task<> _MonitorPanelState::_poll()
             ids.insert(event.source);
             ids.insert(event.destination);
         }
-        runDetached(_maybeReloadPortNames(std::move(ids)), _onError);
+        runDetached(maybeReloadPortNames(std::move(ids)), _onError);
 
         EngineStats stats = co_await _client.stats();
         if (!alive)
@@ -87,16 +111,27 @@ QCoro::Task<> _MonitorPanelState::_poll()
         _apply(routesChanged, std::move(targets), received, std::move(stats), std::move(notes));
     } catch (...) {
         // The panel keeps its last data; the next tick tries again.
+        failure = std::current_exception();
     }
-    if (alive)
-        _polling = false;
+    if (!alive)
+        co_return;
+    if (failure)
+        _pollFailed(failure);
+    _polling = false;
 }
 
-void _MonitorPanelState::_apply(bool routesChanged, QHash<QString, QString> routeTargets,
-                                const QList<RecordedEvent> &received, EngineStats stats, QList<ActiveNote> notes)
+void MonitorFeed::_pollFailed(const std::exception_ptr &failure)
+{
+    if (_pollFailure.isNews(failureText(failure)))
+        logCaughtFailure(_log, QStringLiteral("poll"), failure);
+}
+
+void MonitorFeed::_apply(bool routesChanged, QHash<QString, QString> routeTargets, const QList<RecordedEvent> &received,
+                         EngineStats stats, QList<ActiveNote> notes)
 {
     QElapsedTimer applyClock;
     applyClock.start();
+    _pollFailure.succeeded();
     if (routesChanged)
         _routeTargets = std::move(routeTargets);
     if (!received.isEmpty()) {
@@ -113,8 +148,7 @@ void _MonitorPanelState::_apply(bool routesChanged, QHash<QString, QString> rout
             if (event.kind == QLatin1String("control_change") && event.raw.size() >= 3)
                 _controllerValues[event.raw[1]] = event.raw[2];
         }
-        if (!_frozen)
-            _insertLive(received);
+        emit eventsReceived(received);
     }
     _activeNotes = std::move(notes);
     _statistics = std::move(stats);
@@ -123,35 +157,9 @@ void _MonitorPanelState::_apply(bool routesChanged, QHash<QString, QString> rout
     emit cycleApplied(int(received.size()));
 }
 
-void _MonitorPanelState::_insertLive(const QList<RecordedEvent> &received)
+QCoro::Task<> MonitorFeed::loadPortNames()
 {
-    // Only the newest events that the cap keeps are inserted at all.
-    const qsizetype first = std::max<qsizetype>(0, received.size() - bufferCap);
-    const LogDateTime now = LogDateTime::now();
-    for (qsizetype i = first; i < received.size(); ++i) {
-        RecordedEvent copy = received[i];
-        if (!copy.destination.isEmpty())
-            copy.destination = _resolveName(copy.destination);
-        else
-            copy.destination = _routeTargets.value(copy.source);
-        _arrivalTimes.insert(copy.seq, now);
-        _buffer.push_front(std::move(copy));
-    }
-    emit eventsPrepended(int(received.size() - first));
-    if (_buffer.size() > std::size_t(bufferCap)) {
-        const int excess = int(_buffer.size()) - bufferCap;
-        emit tailAboutToBeTrimmed(excess);
-        for (int i = 0; i < excess; ++i) {
-            _arrivalTimes.remove(_buffer.back().seq);
-            _searchCache.remove(&_buffer.back());
-            _buffer.pop_back();
-        }
-    }
-}
-
-QCoro::Task<> _MonitorPanelState::_loadPortNames()
-{
-    const QPointer<_MonitorPanelState> alive(this);
+    const QPointer<MonitorFeed> alive(this);
     try {
         const QList<PortInfo> inputs = co_await _client.listInputs();
         if (!alive)
@@ -163,14 +171,16 @@ QCoro::Task<> _MonitorPanelState::_loadPortNames()
             _portNames.insert(port.id.value, port.name);
         for (const PortInfo &port : outputs)
             _portNames.insert(port.id.value, port.name);
-        _textsChanged();
+        emit namesChanged();
         emit changed();
     } catch (...) {
         // Identifiers without a name are shown as they are.
+        if (alive)
+            logCaughtFailure(_log, QStringLiteral("port names"), std::current_exception());
     }
 }
 
-QCoro::Task<> _MonitorPanelState::_maybeReloadPortNames(QSet<QString> ids)
+QCoro::Task<> MonitorFeed::maybeReloadPortNames(QSet<QString> ids)
 {
     QSet<QString> missing;
     for (const QString &id : ids) {
@@ -183,8 +193,8 @@ QCoro::Task<> _MonitorPanelState::_maybeReloadPortNames(QSet<QString> ids)
     if (_loadingNames)
         co_return;
     _loadingNames = true;
-    const QPointer<_MonitorPanelState> alive(this);
-    co_await _loadPortNames();
+    const QPointer<MonitorFeed> alive(this);
+    co_await loadPortNames();
     if (!alive)
         co_return;
     for (auto it = _lookedUpIds.begin(); it != _lookedUpIds.end();) {
@@ -196,10 +206,52 @@ QCoro::Task<> _MonitorPanelState::_maybeReloadPortNames(QSet<QString> ids)
     _loadingNames = false;
 }
 
-QCoro::Task<> _MonitorPanelState::_panic()
+QString MonitorFeed::resolveName(const QString &id) const
 {
-    const QPointer<_MonitorPanelState> alive(this);
+    const auto found = _portNames.constFind(id);
+    return found == _portNames.cend() ? id : *found;
+}
+
+QString MonitorFeed::destinationName(const RecordedEvent &event) const
+{
+    return event.destination.isEmpty() ? _routeTargets.value(event.source) : resolveName(event.destination);
+}
+
+QCoro::Task<> MonitorFeed::panic()
+{
+    const QPointer<MonitorFeed> alive(this);
     const int sent = co_await _client.panic();
     if (alive)
-        setStatusMessage(l10n(this).monitorPanicSent(sent));
+        emit statusReported(l10n(this).monitorPanicSent(sent));
+}
+
+void MonitorFeed::clearFigures()
+{
+    _clockIntervals.clear();
+    _lastClockTime.reset();
+    _statistics.reset();
+    _activeNotes.clear();
+    _controllerValues.clear();
+}
+
+void MonitorFeed::clearEngineEvents()
+{
+    // The monitor's own data is already gone; an engine that cannot clear
+    // changes nothing of what is shown.
+    runDetached(
+        [](MIDIClient &client, AppLog &log) -> QCoro::Task<> {
+            try {
+                co_await client.clearEvents();
+            } catch (...) {
+                logCaughtFailure(log, QStringLiteral("clearEvents"), std::current_exception());
+            }
+        }(_client, _log),
+        _onError);
+}
+
+std::optional<double> MonitorFeed::bpm() const
+{
+    if (!_lastClockTime || _lastClockTime->msecsTo(QDateTime::currentDateTime()) > 2000)
+        return std::nullopt;
+    return clockBpm(std::span<const double>(_clockIntervals.constData(), std::size_t(_clockIntervals.size())));
 }

@@ -1,0 +1,98 @@
+#pragma once
+// The Monitor's events: newest first, at most `cap` of them, each with the
+// clock time it arrived (or the time its log file gives). The modes decide
+// what enters: live events, none while frozen, or a log file's events while
+// the live ones are put aside. The buffer saves itself as a log or a CSV
+// table, saves one SysEx message as a .syx file and opens a log to view.
+//
+// Threading: UI thread only. The file commands run detached; after each
+// dialog they check the buffer still exists.
+#include "core/logfile/log_date_time.h"
+#include "core/logfile/midi_log.h"
+#include "core/midi/midi_records.h"
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+class FileDialogService;
+class MonitorFeed;
+
+class MonitorBuffer : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int cap = 5000;
+
+    // `feed` names the ports of the events that enter and of the events saved.
+    MonitorBuffer(const MonitorFeed &feed, FileDialogService *fileDialogs, QObject *parent);
+
+    // The events as a container, newest first. An event never moves while it
+    // is held, so views and caches may keep its address until it leaves.
+    const std::deque<RecordedEvent> &events() const { return _events; }
+    std::size_t size() const { return _events.size(); }
+    bool empty() const { return _events.empty(); }
+    const RecordedEvent &front() const { return _events.front(); }
+    const RecordedEvent &back() const { return _events.back(); }
+    const RecordedEvent &operator[](std::size_t index) const { return _events[index]; }
+    auto begin() const { return _events.cbegin(); }
+    auto end() const { return _events.cend(); }
+
+    const QHash<std::int64_t, LogDateTime> &arrivalTimes() const { return _arrivalTimes; }
+    // "14:03:07.250" for the event with this sequence number; empty when its time is unknown.
+    QString time(std::int64_t seq) const;
+
+    // Puts a polling cycle's events (oldest first) at the front, unless
+    // frozen, and trims the oldest beyond the cap.
+    void prependLive(const QList<RecordedEvent> &received);
+    // Empties what is shown, the live events or the viewed file's; the mode stays.
+    void clear();
+
+    // Modes.
+    bool frozen() const { return _frozen; }
+    void setFrozen(bool frozen);
+    const std::optional<QString> &viewedFileName() const { return _viewedFileName; }
+    // Shows a log file's events (file order) and times; the live events are
+    // put aside the first time.
+    void viewFile(const QString &name, MidiLog log);
+    void closeFile();
+
+    // Saves the whole buffer as a log file, or as a CSV table.
+    QCoro::Task<> save(bool csv);
+    QCoro::Task<> open();
+    // Saves one System Exclusive message's bytes as a .syx file.
+    QCoro::Task<> saveSysex(RecordedEvent event);
+
+signals:
+    // `count` events were put at the front.
+    void eventsPrepended(int count);
+    // The last `count` events are about to leave.
+    void tailAboutToBeTrimmed(int count);
+    // A log file's events took the place of what was shown; `replaced` follows.
+    void fileViewed();
+    // The events were replaced or emptied as a whole (Clear, a file opened or closed).
+    void replaced();
+    // Frozen or unfrozen.
+    void modeChanged();
+    // A file command's outcome for the status line.
+    void statusReported(const QString &message);
+
+private:
+    const MonitorFeed &_feed;
+    FileDialogService *_fileDialogs;
+    std::deque<RecordedEvent> _events; // newest first
+    QHash<std::int64_t, LogDateTime> _arrivalTimes;
+    bool _frozen = false;
+    std::optional<QString> _viewedFileName;
+    std::optional<std::deque<RecordedEvent>> _savedLiveEvents;
+    std::optional<QHash<std::int64_t, LogDateTime>> _savedLiveArrivalTimes;
+};
+
+// "Roland-1234.syx": the maker named by the message (spaces as "_") or "SysEx", "-" and the sequence number.
+QString suggestedSysexName(const RecordedEvent &event);

@@ -1,0 +1,88 @@
+#pragma once
+// Which of the buffer's events the Monitor's table shows: the channel and
+// type filters, the search with each event's search texts built once, the
+// source and destination column filters, and the filtered list. Filters
+// change only what the table shows; the buffer, the statistics and saved
+// files always cover every buffered event. The filtered list is recomputed
+// only after the buffer or a filter changed, and before any view hears of
+// the change: this model follows the buffer's signals itself.
+//
+// Threading: UI thread only.
+#include "core/midi/midi_records.h"
+#include "core/prefs/preferences.h"
+#include "features/monitor/monitor_filters.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class MonitorBuffer;
+class MonitorFeed;
+
+// What an event says in the details column with the Monitor's display
+// options; the search looks in the same text.
+QString describeEvent(const RecordedEvent &event, const MonitorPrefs &prefs);
+
+class MonitorFilterModel : public QObject
+{
+    Q_OBJECT
+public:
+    // `feed` names the ports and `prefs` (kept by the caller, which tells
+    // textsChanged when they change) words the descriptions searched.
+    MonitorFilterModel(const MonitorBuffer &buffer, const MonitorFeed &feed, const MonitorPrefs &prefs,
+                       QObject *parent);
+
+    const MonitorFilters &filters() const { return _filters; }
+    // `event` is one of the buffer's: its search texts are kept with it.
+    bool passesFilters(const RecordedEvent &event) const;
+    const QList<const RecordedEvent *> &filteredEvents() const;
+    // The values of a column in the buffer, for its filter's drop-down.
+    QStringList uniqueValues(FilterColumn column) const;
+    int activeFilterCount() const { return _filters.activeCount(); }
+    bool hasActiveFilters() const { return activeFilterCount() >= 1; }
+
+    void clearAllFilters();
+    void setChannelEnabled(int channel, bool enabled);
+    // The "All" box: empties the enabled channels, then enables all sixteen when `checked`.
+    void setAllChannels(bool checked);
+    void setTypeEnabled(EventType type, bool enabled);
+    // Stores the text trimmed and in lower case.
+    void setSearchQuery(const QString &text);
+    // An empty value removes the column's filter.
+    void setColumnFilter(FilterColumn column, const QString &value);
+
+    // Port names or display options changed what events read as.
+    void textsChanged();
+
+signals:
+    // A filter changed: the shown events are recomputed as a whole.
+    void filtersChanged();
+
+private:
+    void _apply(MonitorFilters filters);
+    bool _matchesSearch(const RecordedEvent &event) const;
+    void _bufferChanged();
+    void _tailAboutToBeTrimmed(int count);
+    void _bufferReplaced();
+
+    // What the search looks in: the hex bytes, and the lower-case texts.
+    struct SearchTexts {
+        QString hex;
+        QString text;
+    };
+    const SearchTexts &_searchTexts(const RecordedEvent &event) const;
+
+    const MonitorBuffer &_buffer;
+    const MonitorFeed &_feed;
+    const MonitorPrefs &_prefs;
+    MonitorFilters _filters = MonitorFilters::all();
+    mutable std::optional<QList<const RecordedEvent *>> _filtered;
+    // Each buffered event's search texts, built once; dropped with the event.
+    // Keyed by the event itself: the buffer never moves its events, and a log
+    // file may hold the same sequence number twice.
+    mutable QHash<const RecordedEvent *, SearchTexts> _searchCache;
+};
