@@ -4,7 +4,9 @@
   window channel (core/channel);
 - a core library (app/core/NAME) includes another core library's headers only
   when it links that library in its CMakeLists.txt, and never a .cpp;
-- nothing under app/core includes the widgets, features, runtime or theme.
+- nothing under app/core includes the widgets, features, runtime or theme;
+- no type is named with an underscore and a capital letter first, a name C++
+  keeps for the compiler and its library.
 Prints every broken rule and exits 1, or prints a summary and exits 0."""
 import pathlib
 import re
@@ -69,7 +71,22 @@ for name in libraries:
             elif parts[1] not in allowed:
                 faults.append(f"{path.relative_to(root)}: includes \"{target}\" but core_{name} does not link core_{parts[1]}")
 
+# Type names the language reserves.
+reserved = re.compile(r"\b(?:class|struct|enum(?:\s+class)?|union|using|typedef\s+[\w:<>, ]+?)\s+(_[A-Z]\w*)")
+folders = ("app", "cli", "engine", "wire", "Tonoscope", "tests", "bench", "fuzz")
+for folder in folders:
+    if not (root / folder).is_dir():
+        continue
+    for path in sources(root / folder):
+        if "build" in path.relative_to(root).parts:
+            continue
+        for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
+            checked += 1
+            for name in reserved.findall(line):
+                faults.append(f"{path.relative_to(root)}:{number}: the type name {name} is reserved")
+
 for fault in faults:
     print(fault)
-print(f"{checked} includes checked (Tonoscope/, {len(libraries)} core libraries): {len(faults)} broken rules")
+print(f"{checked} includes and lines checked (Tonoscope/, {len(libraries)} core libraries, type names): "
+      f"{len(faults)} broken rules")
 sys.exit(1 if faults else 0)

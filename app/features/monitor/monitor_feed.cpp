@@ -11,6 +11,8 @@
 #include <span>
 
 namespace {
+const QString monitorTag = QStringLiteral("monitor");
+
 // For each source with enabled routes: the destinations' names in route order.
 QHash<QString, QString> routeTargetsOf(const QList<RouteInfo> &routes, const QHash<QString, QString> &names)
 {
@@ -123,7 +125,7 @@ QCoro::Task<> MonitorFeed::poll()
 void MonitorFeed::_pollFailed(const std::exception_ptr &failure)
 {
     if (_pollFailure.isNews(failureText(failure)))
-        logCaughtFailure(_log, QStringLiteral("poll"), failure);
+        logCaughtFailure(_log, monitorTag, QStringLiteral("poll"), failure);
 }
 
 void MonitorFeed::_apply(bool routesChanged, QHash<QString, QString> routeTargets, const QList<RecordedEvent> &received,
@@ -176,7 +178,7 @@ QCoro::Task<> MonitorFeed::loadPortNames()
     } catch (...) {
         // Identifiers without a name are shown as they are.
         if (alive)
-            logCaughtFailure(_log, QStringLiteral("port names"), std::current_exception());
+            logCaughtFailure(_log, monitorTag, QStringLiteral("port names"));
     }
 }
 
@@ -243,7 +245,7 @@ void MonitorFeed::clearEngineEvents()
             try {
                 co_await client.clearEvents();
             } catch (...) {
-                logCaughtFailure(log, QStringLiteral("clearEvents"), std::current_exception());
+                logCaughtFailure(log, monitorTag, QStringLiteral("clearEvents"));
             }
         }(_client, _log),
         _onError);

@@ -9,7 +9,7 @@
 // a cycle; every change of a cycle is applied in one step after the last answer.
 #include "core/diagnostics/detached_task.h"
 #include "core/midi/midi_records.h"
-#include "features/monitor/monitor_failure_log.h"
+#include "features/shell/caught_failure.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

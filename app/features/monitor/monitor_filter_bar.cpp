@@ -2,7 +2,7 @@
 
 #include "core/channel/window_service.h"
 #include "core/diagnostics/detached_task.h"
-#include "features/monitor/monitor_failure_log.h"
+#include "features/shell/caught_failure.h"
 #include "features/monitor/monitor_looks.h"
 #include "l10n/app_localizations.h"
 #include "platform/platform_info.h"
@@ -45,7 +45,7 @@ QCoro::Task<> activate(WindowService &windows, AppLog &log)
         co_await windows.activateApp();
     } catch (...) {
         // Bringing the window forward is a courtesy; typing works without it.
-        logCaughtFailure(log, QStringLiteral("activateApp for the search field"), std::current_exception());
+        logCaughtFailure(log, QStringLiteral("monitor"), QStringLiteral("activateApp for the search field"));
     }
 }
 } // namespace

@@ -5,26 +5,52 @@
 #include "core/diagnostics/stack_trace.h"
 #include "core/midi/engine_errors.h"
 
-void logCaughtFailure(AppLog &log, const QString &tag, const QString &action)
+namespace {
+struct Examined {
+    QString text;
+    bool expected = false;
+};
+
+Examined examine(const std::exception_ptr &failure)
 {
-    const QString failed = action + QStringLiteral(" FAILED: ");
-    const auto unexpected = [&](const QString &text) {
-        log.error(tag, failed + text + QLatin1Char('\n') + stackTrace());
-    };
     try {
-        throw;
+        std::rethrow_exception(failure);
     } catch (const EnginePanicError &error) {
         // The engine broke while serving the call: no refusal but a fault.
-        unexpected(error.text());
+        return {error.text(), false};
     } catch (const EngineError &error) {
-        log.add(tag, failed + error.text());
+        return {error.text(), true};
     } catch (const PlatformException &error) {
-        log.add(tag, failed + QString::fromUtf8(error.what()));
+        return {QString::fromUtf8(error.what()), true};
     } catch (const MissingPluginException &error) {
-        log.add(tag, failed + QString::fromUtf8(error.what()));
+        return {QString::fromUtf8(error.what()), true};
     } catch (const std::exception &error) {
-        unexpected(QString::fromUtf8(error.what()));
+        return {QString::fromUtf8(error.what()), false};
     } catch (...) {
-        unexpected(QStringLiteral("unknown error"));
+        return {QStringLiteral("unknown error"), false};
     }
+}
+} // namespace
+
+QString failureText(const std::exception_ptr &failure)
+{
+    return examine(failure).text;
+}
+
+void logCaughtFailure(AppLog &log, const QString &tag, const QString &action, const std::exception_ptr &failure)
+{
+    const Examined examined = examine(failure);
+    const QString line = action + QStringLiteral(" FAILED: ") + examined.text;
+    if (examined.expected)
+        log.add(tag, line);
+    else
+        log.error(tag, line + QLatin1Char('\n') + stackTrace());
+}
+
+bool RepeatedFailure::isNews(const QString &text)
+{
+    if (_last == text)
+        return false;
+    _last = text;
+    return true;
 }

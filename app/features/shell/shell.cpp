@@ -71,7 +71,7 @@ Shell::Shell(Services services, QWidget *parent)
     _services.channel.setMethodCallHandler([alive = QPointer<Shell>(this)](MethodCall call) -> QCoro::Task<MethodReply> {
         if (!alive)
             co_return MethodReply::success();
-        co_return co_await alive->_onNativeCall(std::move(call));
+        co_return co_await alive->handleNativeCall(std::move(call));
     });
     qApp->installEventFilter(this);
     connect(&_services.preferences, &PreferencesController::saveFailed, this, &Shell::_showSaveFailure);
@@ -212,7 +212,7 @@ void Shell::_runMonitorAction(const QString &name)
     _monitorActions.run(name);
 }
 
-QCoro::Task<MethodReply> Shell::_onNativeCall(MethodCall call)
+QCoro::Task<MethodReply> Shell::handleNativeCall(MethodCall call)
 {
     const QString &method = call.method;
     if (method == QLatin1String("openPreferences")) {

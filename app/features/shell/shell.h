@@ -61,7 +61,8 @@ public:
     // What the panels are built with.
     PanelContext panelContext();
 
-    QCoro::Task<MethodReply> _onNativeCall(MethodCall call);
+    // Answers a call the host sends on the window channel (menu actions, open preferences, ...).
+    QCoro::Task<MethodReply> handleNativeCall(MethodCall call);
 
 signals:
     void preferencesRequested();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 TEST(CaughtFailure, ARefusalIsAWarningAndAnythingElseAnErrorWithItsStack)
 {
@@ -50,5 +51,25 @@ TEST(CaughtFailure, ARefusalIsAWarningAndAnythingElseAnErrorWithItsStack)
             ASSERT_GT(lines.size(), 1) << c.what;
             EXPECT_TRUE(lines[1].startsWith("#0 ")) << c.what << ": " << lines[1].toStdString();
         }
+    }
+}
+
+TEST(CaughtFailure, RepeatedFailure TheFirstADifferentOneAndTheFirstAfterASuccessAreNews)
+{
+    const struct {
+        std::optional<QString> failure; // none: the work succeeded
+        bool news;
+    } steps[] = {
+        {QStringLiteral("engine gone"), true},  {QStringLiteral("engine gone"), false},
+        {QStringLiteral("engine gone"), false}, {QStringLiteral("port gone"), true},
+        {QStringLiteral("port gone"), false},   {std::nullopt, false},
+        {QStringLiteral("port gone"), true},    {QStringLiteral("engine gone"), true},
+    };
+    RepeatedFailure repeated;
+    for (std::size_t step = 0; step < std::size(steps); ++step) {
+        if (steps[step].failure)
+            EXPECT_EQ(repeated.isNews(*steps[step].failure), steps[step].news) << "step " << step;
+        else
+            repeated.succeeded();
     }
 }

@@ -78,7 +78,7 @@ protected:
 
     MethodReply hostCall(const QString &method, const QVariant &arguments = {})
     {
-        return awaitTask(shell->_onNativeCall(MethodCall{method, arguments}));
+        return awaitTask(shell->handleNativeCall(MethodCall{method, arguments}));
     }
 };
 } // namespace

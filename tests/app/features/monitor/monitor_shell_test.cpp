@@ -40,7 +40,7 @@ TEST_F(MonitorTest, ShortcutsAndMenuRunClearAndCopy)
     for (int i = 0; i < 1000 && rows.rowCount() == 0; ++i)
         QTest::qWait(10);
     ASSERT_GT(rows.rowCount(), 0);
-    awaitTask(shell._onNativeCall(MethodCall{"menuAction", QVariantMap{{"name", "clear"}}}));
+    awaitTask(shell.handleNativeCall(MethodCall{"menuAction", QVariantMap{{"name", "clear"}}}));
     EXPECT_EQ(rows.rowCount(), 0);
 }
 
@@ -82,7 +82,7 @@ TEST_F(MonitorTest, ShortcutsAndMenuRunSaveAndOpenFromAnyPanel)
 
         QTest::keyClick(&shell, Qt::Key_1, Qt::ControlModifier);
         savePath = home.file(QStringLiteral("menu"));
-        awaitTask(shell._onNativeCall(MethodCall{"menuAction", QVariantMap{{"name", c.menuName}}}));
+        awaitTask(shell.handleNativeCall(MethodCall{"menuAction", QVariantMap{{"name", c.menuName}}}));
         const QString fromMenu = QString::fromLatin1(c.status).replace("keys", "menu");
         EXPECT_EQ(waitForStatus(fromMenu), fromMenu) << "menu: " << c.menuName;
         EXPECT_EQ(shell.selectedPanel(), 1);
@@ -95,6 +95,6 @@ TEST_F(MonitorTest, ShortcutsAndMenuRunSaveAndOpenFromAnyPanel)
     EXPECT_EQ(shell.selectedPanel(), 1);
     monitor->state().buffer().closeFile();
     openPath = home.file("menu.midilog");
-    awaitTask(shell._onNativeCall(MethodCall{"menuAction", QVariantMap{{"name", "openLog"}}}));
+    awaitTask(shell.handleNativeCall(MethodCall{"menuAction", QVariantMap{{"name", "openLog"}}}));
     EXPECT_EQ(waitForStatus("File: menu.midilog · 1 events"), "File: menu.midilog · 1 events");
 }

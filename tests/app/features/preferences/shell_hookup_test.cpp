@@ -52,10 +52,10 @@ TEST_F(ShellHookupTest, SettingsRequestsAndTheLaunchArgumentOpenTheDialog)
     settle();
     EXPECT_TRUE(atStart.isNull());
 
-    awaitTask(shell->_onNativeCall(MethodCall{"openPreferences", {}}));
+    awaitTask(shell->handleNativeCall(MethodCall{"openPreferences", {}}));
     ASSERT_NE(openDialog(), nullptr) << "the Settings menu item and the title-bar button";
     EXPECT_EQ(openDialog()->tabs()->currentIndex(), 0);
-    awaitTask(shell->_onNativeCall(MethodCall{"openPreferences", {}}));
+    awaitTask(shell->handleNativeCall(MethodCall{"openPreferences", {}}));
     EXPECT_EQ(shell->findChildren<PreferencesDialog *>().size(), 1) << "a second request shows the open one";
 }
 

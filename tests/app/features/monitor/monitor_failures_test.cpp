@@ -1,7 +1,6 @@
 // What the Monitor leaves in the app log when the engine or the host fails it
 // and it carries on: one line per failure, a warning for a refusal and an
 // error for a fault, and a poll that keeps failing only once.
-#include "features/monitor/monitor_failure_log.h"
 #include "features/monitor/monitor_filter_bar.h"
 #include "file_contents.h"
 #include "monitor_fixture.h"
@@ -10,27 +9,6 @@
 #include <QLineEdit>
 
 #include <functional>
-#include <optional>
-
-TEST(RepeatedFailureTest, TheFirstADifferentOneAndTheFirstAfterASuccessAreNews)
-{
-    const struct {
-        std::optional<QString> failure; // none: the work succeeded
-        bool news;
-    } steps[] = {
-        {QStringLiteral("engine gone"), true},  {QStringLiteral("engine gone"), false},
-        {QStringLiteral("engine gone"), false}, {QStringLiteral("port gone"), true},
-        {QStringLiteral("port gone"), false},   {std::nullopt, false},
-        {QStringLiteral("port gone"), true},    {QStringLiteral("engine gone"), true},
-    };
-    RepeatedFailure repeated;
-    for (std::size_t step = 0; step < std::size(steps); ++step) {
-        if (steps[step].failure)
-            EXPECT_EQ(repeated.isNews(*steps[step].failure), steps[step].news) << "step " << step;
-        else
-            repeated.succeeded();
-    }
-}
 
 TEST_F(MonitorTest, FailuresTheMonitorCarriesOnFromLeaveOneLineEach)
 {
