@@ -54,7 +54,7 @@ TEST(CaughtFailure, ARefusalIsAWarningAndAnythingElseAnErrorWithItsStack)
     }
 }
 
-TEST(CaughtFailure, RepeatedFailure TheFirstADifferentOneAndTheFirstAfterASuccessAreNews)
+TEST(CaughtFailure, OfARepeatedFailureTheFirstADifferentOneAndTheFirstAfterASuccessAreNews)
 {
     const struct {
         std::optional<QString> failure; // none: the work succeeded
