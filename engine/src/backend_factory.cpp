@@ -1,6 +1,11 @@
-#include "builtin_backend.h"
+#include "backend_factory.h"
+
+#include "backends/builtin/builtin_backend.h"
+#include "backends/rtmidi/rtmidi_backend.h"
 #include "engine_error.h"
-#include "rtmidi_backend.h"
+#if defined(TONOSCOPE_ENGINE_HAVE_JACK)
+#include "backends/jack/jack_backend.h"
+#endif
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -20,6 +25,17 @@ bool alsaSequencerOpens()
     return true;
 }
 
+#if !defined(TONOSCOPE_ENGINE_HAVE_JACK)
+std::unique_ptr<MidiBackend> makeJackBackend()
+{
+    throw EngineError("this build has no JACK support");
+}
+std::unique_ptr<MidiBackend> reattachJackBackend()
+{
+    return nullptr;
+}
+#endif
+
 } // namespace
 
 std::string requestedBackend()
@@ -33,10 +49,9 @@ std::unique_ptr<MidiBackend> makeBackend()
     const std::string chosen = requestedBackend();
     if (chosen == "builtin")
         return std::make_unique<BuiltinBackend>();
-    // Probed quietly first: without a server, RtMidi and JACK would fill standard error.
-    if (chosen == "jack" && !jackServerAnswers())
-        throw EngineError("no JACK server answers");
-    if (chosen == "alsa" || chosen == "jack" || chosen == "coremidi")
+    if (chosen == "jack")
+        return makeJackBackend();
+    if (chosen == "alsa" || chosen == "coremidi")
         return makeRtMidiBackend(chosen);
     if (!chosen.empty())
         throw EngineError("TONOSCOPE_MIDI_BACKEND='" + chosen + "' is not one of alsa, jack, coremidi, builtin");
@@ -45,10 +60,21 @@ std::unique_ptr<MidiBackend> makeBackend()
 #else
     if (alsaSequencerOpens())
         return makeRtMidiBackend("alsa");
-    if (jackServerAnswers())
-        return makeRtMidiBackend("jack");
-    return std::make_unique<BuiltinBackend>();
+    try {
+        return makeJackBackend();
+    } catch (const EngineError &) {
+        return std::make_unique<BuiltinBackend>();
+    }
 #endif
+}
+
+BackendFactory reattachFactory(const std::string &name)
+{
+    if (name == "jack")
+        return [] { return reattachJackBackend(); };
+    if (name == "alsa" || name == "coremidi")
+        return [name] { return reattachRtMidiBackend(name); };
+    return {};
 }
 
 } // namespace tonoscope::engine

@@ -1,10 +1,10 @@
 #include "control_thread.h"
 
+#include "backend_factory.h"
 #include "engine.h"
 #include "engine_error.h"
 #include "engine_log.h"
 #include "operations.h"
-#include "rtmidi_backend.h"
 
 #include <tonoscope/wire/reply.h>
 
@@ -137,14 +137,11 @@ private:
             if (requestedBackend() != "jack")
                 throw;
             say(LogLevel::warning, std::string("MIDI backend jack, waiting for a JACK server (") + e.what() + ")");
-            return std::make_unique<Engine>("jack", [] { return reattachRtMidiBackend("jack"); });
+            return std::make_unique<Engine>("jack", reattachFactory("jack"));
         }
         const std::string name = backend->name();
         say(LogLevel::info, "MIDI backend " + name);
-        BackendFactory reattach;
-        if (name != "builtin")
-            reattach = [name] { return reattachRtMidiBackend(name); };
-        return std::make_unique<Engine>(std::move(backend), std::move(reattach));
+        return std::make_unique<Engine>(std::move(backend), reattachFactory(name));
     }
 
     static constexpr auto upkeepInterval = std::chrono::milliseconds(100);

@@ -11,6 +11,7 @@ Engine::Engine(std::unique_ptr<MidiBackend> backend, BackendFactory reattach)
     : _backend(std::move(backend)), _reattach(std::move(reattach)), _backendName(_backend->name()),
       _recorder(_history, _notes, _routes)
 {
+    attachedBackend();
 }
 
 Engine::Engine(std::string backendName, BackendFactory reattach)
@@ -161,6 +162,26 @@ void Engine::publishInputs()
     _recorder.setInputs(std::move(all));
 }
 
+void Engine::attachedBackend()
+{
+    _recorder.setSystemForwards(_backend->forwardsInCycle());
+    syncForwarding();
+}
+
+void Engine::syncForwarding()
+{
+    if (!_backend || !_backend->forwardsInCycle())
+        return;
+    std::vector<ForwardLink> links;
+    for (const wire::RouteDto &route : _routes.list())
+        if (route.enabled)
+            links.push_back({route.from, route.to, route.transpose, route.filterBytes});
+    // What arrives at a loopback's receiving side leaves through its sending side.
+    for (const auto &[firstId, loop] : _loopbacks)
+        links.push_back({loop.secondId, firstId, 0, {}});
+    _backend->setForwarding(std::move(links));
+}
+
 void Engine::connectInput(const std::string &id)
 {
     if (!inputExists(id))
@@ -307,10 +328,12 @@ std::string Engine::addRoute(const std::string &from, const std::string &to, std
     // The route is in the table before the input opens, so the first message a peer sends
     // on being connected is already forwarded.
     const std::string id = _routes.add({{}, from, to, true, transpose, std::move(filterBytes), target});
+    syncForwarding();
     try {
         ++retainInput(from)->routeRefs;
     } catch (...) {
         _routes.remove(id);
+        syncForwarding();
         --target->routeRefs;
         releaseOutput(to);
         throw;
@@ -321,6 +344,7 @@ std::string Engine::addRoute(const std::string &from, const std::string &to, std
 void Engine::removeRoute(const std::string &id)
 {
     const Route removed = _routes.remove(id);
+    syncForwarding();
     if (const auto it = _inputs.find(removed.from); it != _inputs.end()) {
         --it->second->routeRefs;
         releaseInput(removed.from);
@@ -343,6 +367,7 @@ wire::LoopbackDto Engine::createLoopback(const std::string &name)
     receiver->handle = std::move(in.handle);
     _loopbacks[out.listedId] = {receiver, sender, in.listedId, name, _nextSerial++};
     publishInputs();
+    syncForwarding();
     return {out.listedId, in.listedId};
 }
 
@@ -365,6 +390,7 @@ void Engine::removeLoopback(const std::string &inputId)
     }
     _loopbacks.erase(it);
     publishInputs();
+    syncForwarding();
 }
 
 std::string Engine::publishSource(const std::string &name)

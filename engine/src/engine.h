@@ -50,7 +50,11 @@ public:
     std::string addRoute(const std::string &from, const std::string &to, std::int32_t transpose,
                          std::vector<std::uint8_t> filterBytes);
     void removeRoute(const std::string &id);
-    void setRouteEnabled(const std::string &id, bool enabled) { _routes.setEnabled(id, enabled); }
+    void setRouteEnabled(const std::string &id, bool enabled)
+    {
+        _routes.setEnabled(id, enabled);
+        syncForwarding();
+    }
 
     wire::LoopbackDto createLoopback(const std::string &name);
     void removeLoopback(const std::string &inputId);
@@ -97,6 +101,11 @@ private:
     void releaseOutput(const std::string &id);
     bool closesCycle(const std::string &from, const std::string &to) const;
     void publishInputs();
+    // Tells a backend that forwards inside its cycle every route and loopback by the ids
+    // of their ends; cheap when nothing changed.
+    void syncForwarding();
+    // The backend was attached: the recorder forwards only where the system does not.
+    void attachedBackend();
 
     std::unique_ptr<MidiBackend> _backend; // null while the MIDI system is away
     BackendFactory _reattach;

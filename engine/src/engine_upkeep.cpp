@@ -201,6 +201,9 @@ void Engine::tryReattach()
     _seenChanges = _backend->changeCount();
     _nextSweep = Clock::now() + sweepInterval;
     recreateOwnPorts();
+    // After the own ports, whose ids may have changed; before the sweep opens the others,
+    // so the first messages they carry are already forwarded.
+    attachedBackend();
     sweep();
     const auto open = [](const auto &table) {
         return std::count_if(table.begin(), table.end(), [](const auto &entry) { return entry.second->handle != nullptr; });

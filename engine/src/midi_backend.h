@@ -48,6 +48,16 @@ public:
     virtual bool relink() { return false; }
 };
 
+// A route as the backend forwards it: from an input the engine opened (or a virtual input
+// it created) to an output it opened (or a virtual output), by the ids the engine uses.
+struct ForwardLink {
+    std::string from;
+    std::string to;
+    std::int32_t transpose = 0;
+    std::vector<std::uint8_t> filterBytes; // as Route::filterBytes
+    bool operator==(const ForwardLink &) const = default;
+};
+
 template <typename Handle>
 struct VirtualPort {
     std::unique_ptr<Handle> handle;
@@ -63,8 +73,8 @@ public:
     virtual std::vector<BackendPort> inputs() = 0;
     virtual std::vector<BackendPort> outputs() = 0;
     // Messages arriving on the port are pushed into ring, stamped on the steady clock
-    // (steadyNowNs) with when they arrived (over JACK: when the cycle that carried them
-    // began), and signal is notified. Throws EngineError for an unknown id or a system
+    // (steadyNowNs) with when they arrived (over JACK: the frame that carried them), and
+    // signal is notified. Throws EngineError for an unknown id or a system
     // failure.
     virtual std::unique_ptr<BackendInput> openInput(const std::string &id, SpscRing &ring, IngestSignal &signal) = 0;
     virtual std::unique_ptr<BackendOutput> openOutput(const std::string &id) = 0;
@@ -73,6 +83,13 @@ public:
                                                          IngestSignal &signal) = 0;
     // A port others receive from.
     virtual VirtualPort<BackendOutput> createVirtualOutput(const std::string &name) = 0;
+
+    // Whether the backend forwards routes itself, inside the MIDI system's cycle; the
+    // recorder then forwards nothing of what it drains.
+    virtual bool forwardsInCycle() const { return false; }
+    // Every link to forward along from now on; called again whenever they change. Links
+    // whose ends are not open are kept and take effect once both are.
+    virtual void setForwarding(std::vector<ForwardLink>) {}
 
     // Advances whenever the system reports ports or connections that appeared or went
     // away, so the engine knows when to look; stays 0 where the system does not tell.
@@ -89,10 +106,5 @@ public:
 using BackendFactory = std::function<std::unique_ptr<MidiBackend>()>;
 
 std::int64_t steadyNowNs() noexcept;
-
-// Chooses by TONOSCOPE_MIDI_BACKEND or by what the machine offers.
-std::unique_ptr<MidiBackend> makeBackend();
-// What TONOSCOPE_MIDI_BACKEND asks for; empty when unset.
-std::string requestedBackend();
 
 } // namespace tonoscope::engine

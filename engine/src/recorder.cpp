@@ -109,16 +109,20 @@ bool Recorder::drain(InputState &input)
             _history.addDropped(lost);
 
     std::int64_t stampNs = 0;
+    const bool forward = !_systemForwards.load(std::memory_order_relaxed);
     // Bounded so one busy input cannot starve the others.
     for (int n = 0; n < 4096 && input.ring.pop(stampNs, _message); ++n) {
         any = true;
         if (input.loopbackTarget) {
-            sendLocked(*input.loopbackTarget, _message);
+            if (forward)
+                sendLocked(*input.loopbackTarget, _message);
             continue;
         }
-        _routes.forEachTarget(input.id, _message, [](OutputState &out, std::span<const std::uint8_t> bytes) {
-            sendLocked(out, bytes);
-        });
+        if (forward) {
+            _routes.forEachTarget(input.id, _message, [](OutputState &out, std::span<const std::uint8_t> bytes) {
+                sendLocked(out, bytes);
+            });
+        }
         if (!input.recorded.load(std::memory_order_relaxed))
             continue;
 

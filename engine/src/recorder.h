@@ -20,6 +20,10 @@ public:
     // Control thread: the inputs to drain from now on.
     void setInputs(std::vector<std::shared_ptr<InputState>> inputs);
 
+    // Control thread: whether the MIDI system forwards loopbacks and routes itself (inside
+    // its cycle); the recorder then only records.
+    void setSystemForwards(bool forwards) { _systemForwards.store(forwards); }
+
     // Any thread, MIDI callbacks included: never blocks.
     void notify() noexcept override;
 
@@ -41,6 +45,7 @@ private:
     std::vector<std::shared_ptr<InputState>> _inputs;
     std::atomic<bool> _inputsChanged{false};
 
+    std::atomic<bool> _systemForwards{false};
     std::atomic<bool> _sleeping{false};
     std::counting_semaphore<> _wake{0};
     std::vector<EventHistory::Incoming> _batch;

@@ -1,6 +1,7 @@
 #include "route_table.h"
 
 #include "engine_error.h"
+#include "routed_message.h"
 
 #include <algorithm>
 #include <array>
@@ -59,40 +60,16 @@ std::vector<std::pair<std::string, std::string>> RouteTable::edges() const
     return edges;
 }
 
-namespace {
-
-bool filtered(const Route &route, std::uint8_t status)
-{
-    for (std::uint8_t f : route.filterBytes) {
-        if (f >= 0x80 && f < 0xF0 && (status & 0xF0) == (f & 0xF0) && status < 0xF0)
-            return true;
-        if (f >= 0xF0 && status == f)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 void RouteTable::forEachTarget(const std::string &source, std::span<const std::uint8_t> bytes,
                                const std::function<void(OutputState &, std::span<const std::uint8_t>)> &forward) const
 {
     std::lock_guard lock(_mutex);
+    std::array<std::uint8_t, 3> moved{};
     for (const Route &r : _routes) {
-        if (!r.enabled || r.from != source || bytes.empty() || filtered(r, bytes[0]))
+        if (!r.enabled || r.from != source)
             continue;
-        const std::uint8_t kind = bytes[0] & 0xF0;
-        const bool noteMessage = bytes.size() == 3 && (kind == 0x80 || kind == 0x90 || kind == 0xA0);
-        if (r.transpose == 0 || !noteMessage) {
-            forward(*r.target, bytes);
-            continue;
-        }
-        const int note = bytes[1] + r.transpose;
-        // A note transposed out of range has no key to sound on; it is not forwarded.
-        if (note < 0 || note > 127)
-            continue;
-        const std::array<std::uint8_t, 3> moved{bytes[0], static_cast<std::uint8_t>(note), bytes[2]};
-        forward(*r.target, moved);
+        if (const auto routed = routedMessage(r.transpose, r.filterBytes, bytes, moved); !routed.empty())
+            forward(*r.target, routed);
     }
 }
 

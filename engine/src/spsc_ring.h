@@ -57,6 +57,28 @@ public:
         return true;
     }
 
+    // Consumer thread only: the length of the oldest message, 0 when there is none. With
+    // popInto it lets a consumer take a message only once it has room for it.
+    std::size_t frontLength() const
+    {
+        const std::size_t read = _read.load(std::memory_order_relaxed);
+        if (read == _write.load(std::memory_order_acquire))
+            return 0;
+        Header header;
+        copyOut(read, reinterpret_cast<std::uint8_t *>(&header), sizeof header);
+        return header.length;
+    }
+    // Consumer thread only, after frontLength() gave a length: copies that many bytes to
+    // dst and drops the message. Never allocates.
+    void popInto(std::uint8_t *dst)
+    {
+        const std::size_t read = _read.load(std::memory_order_relaxed);
+        Header header;
+        copyOut(read, reinterpret_cast<std::uint8_t *>(&header), sizeof header);
+        copyOut(read + sizeof header, dst, header.length);
+        _read.store(read + sizeof header + header.length, std::memory_order_release);
+    }
+
     bool empty() const { return _read.load(std::memory_order_seq_cst) == _write.load(std::memory_order_seq_cst); }
     std::uint64_t takeDropped() { return _dropped.exchange(0, std::memory_order_relaxed); }
     std::size_t capacity() const { return _capacity; }

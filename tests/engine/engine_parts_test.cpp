@@ -1,7 +1,7 @@
 // The engine's inner pieces where a fault would be hard to provoke through the C ABI:
 // the callback-to-recorder ring under wrap-around, overflow and concurrency, the
 // message rules for recording and sending, and the clock that stamps JACK cycles.
-#include "frame_clock.h"
+#include "backends/jack/frame_clock.h"
 #include "midi_message.h"
 #include "spsc_ring.h"
 

@@ -72,7 +72,7 @@ TEST_F(JackEngine, BytesSentArriveAtMidiDumpAndOversizeIsRefused)
     const std::string id = "jack:dumpA:input";
     ASSERT_TRUE(waitForPort(false, id));
     expectOk(callWithPort(FunctionId::ConnectOutput, id));
-    // 4096 bytes is the largest event jack_midi_dump prints; the python peer takes the 16,000-byte
+    // 4096 bytes is the largest event jack_midi_dump prints; the python peer takes a 16,000-byte
     // one. Each burst of twenty such SysEx back to back is 80 KiB, five periods of what a JACK
     // port carries, so the engine must pace it. Two bursts rather than one: jack_midi_dump keeps
     // a bounded backlog of its own while a loaded machine delays its printing (it says so on
@@ -100,8 +100,9 @@ TEST_F(JackEngine, BytesSentArriveAtMidiDumpAndOversizeIsRefused)
             burst.push_back(sysex(4096, static_cast<std::uint8_t>(half * 20 + seed)));
         sendAll(burst);
     }
-    const std::string refused = send(id, sysex(16001)).errorText();
-    EXPECT_NE(refused.find("longer than the 16000 bytes"), std::string::npos) << refused;
+    // A JACK MIDI port buffer holds 32 KiB; a message that can never fit one is refused whole.
+    const std::string refused = send(id, sysex(40000)).errorText();
+    EXPECT_NE(refused.find("bytes the jack backend carries in one message"), std::string::npos) << refused;
     expectOk(callWithPort(FunctionId::DisconnectOutput, id));
 }
 

@@ -17,7 +17,7 @@
 // leaving frames unaccounted for. A counter that steps back (a server started anew)
 // starts the clock over.
 //
-// Not thread-safe: one per input, fed from the thread that delivers its messages.
+// Not thread-safe: fed once per cycle from the JACK process thread.
 #include <cstdint>
 
 namespace tonoscope::engine {

@@ -1,4 +1,4 @@
-#include "frame_clock.h"
+#include "backends/jack/frame_clock.h"
 
 #include <algorithm>
 #include <cmath>

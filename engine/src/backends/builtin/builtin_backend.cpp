@@ -1,4 +1,4 @@
-#include "builtin_backend.h"
+#include "backends/builtin/builtin_backend.h"
 
 #include "engine_error.h"
 

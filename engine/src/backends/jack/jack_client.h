@@ -1,0 +1,89 @@
+#pragma once
+// The engine's one JACK client ("Tonoscope"): it owns every port the engine opens and
+// learns of other clients' ports, connections and the server's end from JACK's
+// callbacks. Control thread, unless a function says otherwise.
+#include "backends/jack/jack_cycle.h"
+
+#include <jack/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tonoscope::engine::jack {
+
+struct ListedPort {
+    std::string name; // "client:port"
+    bool sends;       // an output port in JACK's terms: the engine reads from it
+};
+
+class JackClient {
+public:
+    // Opens the client and runs `cycle` in its process callback. Throws EngineError when
+    // no server answers or the server does not run the client.
+    explicit JackClient(JackCycle &cycle);
+    ~JackClient();
+    JackClient(const JackClient &) = delete;
+    JackClient &operator=(const JackClient &) = delete;
+
+    // The name JACK gave the client ("Tonoscope", or with a suffix when that was taken).
+    const std::string &name() const { return _name; }
+    std::uint32_t sampleRate() const { return _sampleRate; }
+    std::uint32_t periodFrames() const { return _periodFrames; }
+    // The bytes of one MIDI port buffer, as the server sizes it.
+    std::size_t midiBufferSize() const;
+
+    // Throws EngineError when JACK refuses.
+    void *registerPort(const std::string &shortName, bool input);
+    void unregisterPort(void *port);
+    std::string fullName(void *port) const;
+    bool ownsPortNamed(const std::string &shortName) const;
+
+    // The MIDI ports of other clients and of this one, as JACK's callbacks told of them.
+    std::vector<ListedPort> ports();
+    // Connects and makes sure JACK took it: a peer that registered its port but is not yet
+    // active refuses connections for a moment. Throws EngineError when it cannot be made.
+    void connect(const std::string &source, const std::string &destination);
+    bool connected(void *ownPort, const std::string &peer) const;
+    // JACK applies a connection from a later cycle on; returns once it surely carries.
+    void awaitConnectionInEffect();
+    // Sleeps for about a quarter of a period (waiting for the cycle to take something).
+    void napQuarterPeriod() const;
+
+    // Any thread. Bumped for every port registered, renamed or gone and every connection
+    // made or broken.
+    std::uint64_t changeCount() const { return _changes.load(std::memory_order_acquire); }
+    // Any thread. Set once the server shut this client down.
+    bool gone() const { return _gone.load(std::memory_order_acquire); }
+
+private:
+    static void onRegistration(std::uint32_t port, int registered, void *self);
+    static void onRename(std::uint32_t port, const char *oldName, const char *newName, void *self);
+    static void onConnect(std::uint32_t a, std::uint32_t b, int connected, void *self);
+    static void onShutdown(void *self);
+    static void onInfoShutdown(JackStatus status, const char *reason, void *self);
+    static int onProcess(std::uint32_t frames, void *cycle);
+    void fillRegistry();
+
+    void *_client = nullptr; // jack_client_t
+    JackCycle &_cycle;
+    std::string _name;
+    std::uint32_t _sampleRate = 0;
+    std::uint32_t _periodFrames = 0;
+
+    // Written from JACK's notification thread, read by the control thread.
+    mutable std::mutex _registryMutex;
+    std::vector<ListedPort> _registry; // in the order JACK made them known
+    // Names of ports registered while the client ran, by JACK's id: a port that is going
+    // away may no longer tell its name.
+    std::unordered_map<std::uint32_t, std::string> _namesById;
+    // Set when a port went away that could not be told apart: the next listing asks JACK.
+    bool _refill = false;
+    std::atomic<std::uint64_t> _changes{0};
+    std::atomic<bool> _gone{false};
+};
+
+} // namespace tonoscope::engine::jack
