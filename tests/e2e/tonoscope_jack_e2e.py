@@ -99,7 +99,7 @@ class TonoscopeJackE2E(unittest.TestCase):
             lines = jack_lsp("-c", "seqLive:out").splitlines()
             return [line.strip() for line in lines[1:] if line.startswith((" ", "\t"))]
         self.assertTrue(wait_until(lambda: listeners(), 20), f"seqLive:out is connected to nothing; log:\n{self.log()}")
-        self.assertTrue(all(name.startswith("tonoscope") for name in listeners()), listeners())
+        self.assertTrue(all(name.startswith("Tonoscope:") for name in listeners()), listeners())
 
         self.assertTrue(wait_until(lambda: "[main] keyboard window opened" in self.log(), 30), self.log())
         display = program_display(self.proc.pid)
