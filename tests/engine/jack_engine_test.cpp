@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
 #include <thread>
 
 using namespace tonoscope;
@@ -16,33 +15,6 @@ using namespace tonoscope::test;
 using wire::FunctionId;
 using Bytes = std::vector<std::uint8_t>;
 using namespace std::chrono_literals;
-
-namespace {
-
-std::string systemName(const std::string &id)
-{
-    return id.substr(std::string("jack:").size());
-}
-
-std::string hex(const Bytes &bytes)
-{
-    std::ostringstream out;
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        out << (i ? " " : "") << std::hex << (bytes[i] < 16 ? "0" : "") << int(bytes[i]);
-    return out.str();
-}
-
-Bytes sysex(std::size_t length, std::uint8_t seed = 0)
-{
-    Bytes bytes(length);
-    for (std::size_t i = 1; i + 1 < length; ++i)
-        bytes[i] = static_cast<std::uint8_t>((i + seed) % 128);
-    bytes.front() = 0xF0;
-    bytes.back() = 0xF7;
-    return bytes;
-}
-
-} // namespace
 
 TEST_F(JackEngine, SequencerNotesAreRecordedWithKindChannelAndSource)
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <thread>
 
 namespace tonoscope::test {
@@ -51,6 +52,29 @@ void controlJackServer(const std::string &what)
     const char *control = std::getenv("TONOSCOPE_JACK_CONTROL");
     ASSERT_NE(control, nullptr) << "TONOSCOPE_JACK_CONTROL is not set: run through tests/support/with_jack_server.sh";
     ASSERT_EQ(std::system((std::string(control) + " " + what).c_str()), 0) << "with_jack_server.sh " << what;
+}
+
+std::string systemName(const std::string &id)
+{
+    return id.substr(std::string("jack:").size());
+}
+
+std::string hex(const std::vector<std::uint8_t> &bytes)
+{
+    std::ostringstream out;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        out << (i ? " " : "") << std::hex << (bytes[i] < 16 ? "0" : "") << int(bytes[i]);
+    return out.str();
+}
+
+std::vector<std::uint8_t> sysex(std::size_t length, std::uint8_t seed)
+{
+    std::vector<std::uint8_t> bytes(length);
+    for (std::size_t i = 1; i + 1 < length; ++i)
+        bytes[i] = static_cast<std::uint8_t>((i + seed) % 128);
+    bytes.front() = 0xF0;
+    bytes.back() = 0xF7;
+    return bytes;
 }
 
 std::vector<std::string> seqArgs(const std::string &name, const std::string &note)

@@ -37,6 +37,13 @@ std::vector<std::string> seqArgs(const std::string &name, const std::string &not
 // Every JACK port and its connections as `jack_lsp -c` prints them, for failure messages.
 std::string jackGraph();
 
+// The JACK name ("client:port") of an engine port id ("jack:client:port").
+std::string systemName(const std::string &id);
+// Bytes as jack_midi_dump and the python peer print them ("90 3c 40").
+std::string hex(const std::vector<std::uint8_t> &bytes);
+// A SysEx of `length` bytes, framing included, whose data bytes follow from `seed`.
+std::vector<std::uint8_t> sysex(std::size_t length, std::uint8_t seed = 0);
+
 // The reply's error text, or a text saying there was none (for messages of failed checks).
 std::string errorOf(const Reply &reply);
 
