@@ -2,6 +2,7 @@
 // nobody here wrote: routes add no delay, stamps keep the sender's frames, a large SysEx
 // crosses a real connection whole, and whatever the engine opens it stays one client.
 #include "jack_fixture.h"
+#include "jack_late_cycles.h"
 
 #include <gtest/gtest.h>
 
@@ -49,64 +50,70 @@ TEST_F(JackEngine, ARoutedMessageLeavesInTheCycleAndAtTheFrameItCameIn)
 {
     // One dump hears the sequencer twice: straight, and through a route that moves the
     // note an octave up so its copies can be told apart.
-    PeerProcess seq({"jack_midiseq", "seqPair", "4800", "0", "60", "1200", "1700", "64", "900"});
-    PeerProcess dump({"stdbuf", "-oL", "jack_midi_dump", "-a", "dumpPair"});
-    ASSERT_TRUE(waitForPort(true, "jack:seqPair:out"));
-    ASSERT_TRUE(waitForPort(false, "jack:dumpPair:input"));
-    PeerProcess direct({"jack_connect", "seqPair:out", "dumpPair:input"});
-    ASSERT_EQ(direct.wait(5000), 0);
-    const Reply route = addRoute("jack:seqPair:out", "jack:dumpPair:input", 12);
-    expectOk(route);
-    ASSERT_TRUE(waitForOutput(dump, "90 48 40"));
-    std::this_thread::sleep_for(600ms);
-    auto r = route.reader();
-    expectOk(callWithPort(FunctionId::RemoveRoute, r.readText()));
+    // A client woken too late for its cycle (on a loaded machine) reads the peer's data a
+    // cycle later than the dump does; such an attempt is made again.
+    retryWhileJackRanLate([&] {
+        PeerProcess seq({"jack_midiseq", "seqPair", "4800", "0", "60", "1200", "1700", "64", "900"});
+        PeerProcess dump({"stdbuf", "-oL", "jack_midi_dump", "-a", "dumpPair"});
+        ASSERT_TRUE(waitForPort(true, "jack:seqPair:out"));
+        ASSERT_TRUE(waitForPort(false, "jack:dumpPair:input"));
+        PeerProcess direct({"jack_connect", "seqPair:out", "dumpPair:input"});
+        ASSERT_EQ(direct.wait(5000), 0);
+        const Reply route = addRoute("jack:seqPair:out", "jack:dumpPair:input", 12);
+        expectOk(route);
+        ASSERT_TRUE(waitForOutput(dump, "90 48 40"));
+        std::this_thread::sleep_for(600ms);
+        auto r = route.reader();
+        expectOk(callWithPort(FunctionId::RemoveRoute, r.readText()));
 
-    const auto stamped = framesOf(dump.output());
-    int pairs = 0;
-    for (const auto &[frame, bytes] : stamped) {
-        if (bytes.starts_with("90 48") || bytes.starts_with("80 48") || bytes.starts_with("90 4c")
-            || bytes.starts_with("80 4c")) {
-            // The route's copy stands at the very frame of the original, an octave down.
-            std::string original = bytes;
-            original.replace(3, 2, bytes.substr(3, 2) == "48" ? "3c" : "40");
-            const auto [first, last] = stamped.equal_range(frame);
-            EXPECT_TRUE(std::any_of(first, last, [&](const auto &e) { return e.second == original; }))
-                << "routed " << bytes << " at frame " << frame << " has no original beside it\n"
-                << dump.output().substr(0, 3000);
-            ++pairs;
+        const auto stamped = framesOf(dump.output());
+        int pairs = 0;
+        for (const auto &[frame, bytes] : stamped) {
+            if (bytes.starts_with("90 48") || bytes.starts_with("80 48") || bytes.starts_with("90 4c")
+                || bytes.starts_with("80 4c")) {
+                // The route's copy stands at the very frame of the original, an octave down.
+                std::string original = bytes;
+                original.replace(3, 2, bytes.substr(3, 2) == "48" ? "3c" : "40");
+                const auto [first, last] = stamped.equal_range(frame);
+                EXPECT_TRUE(std::any_of(first, last, [&](const auto &e) { return e.second == original; }))
+                    << "routed " << bytes << " at frame " << frame << " has no original beside it\n"
+                    << dump.output().substr(0, 3000);
+                ++pairs;
+            }
         }
-    }
-    EXPECT_GE(pairs, 8) << dump.output().substr(0, 3000);
+        EXPECT_GE(pairs, 8) << dump.output().substr(0, 3000);
+    });
 }
 
 TEST_F(JackEngine, StampsKeepTheFrameSpacingTheSenderGave)
 {
-    // Note on at 0, note off 1200 frames (25 ms) later, the next on 3600 frames (75 ms) after that.
-    PeerProcess seq({"jack_midiseq", "seqSpacing", "4800", "0", "60", "1200"});
-    const std::string id = "jack:seqSpacing:out";
-    ASSERT_TRUE(waitForPort(true, id));
-    const std::uint64_t since = newestSeq();
-    expectOk(callWithPort(FunctionId::ConnectInput, id));
-    const auto events = waitForEvents(since, 41, 15s);
-    expectOk(callWithPort(FunctionId::DisconnectInput, id));
-    ASSERT_GE(events.size(), 41u);
+    retryWhileJackRanLate([&] {
+        // Note on at 0, note off 1200 frames (25 ms) later, the next on 3600 frames (75 ms) after that.
+        PeerProcess seq({"jack_midiseq", "seqSpacing", "4800", "0", "60", "1200"});
+        const std::string id = "jack:seqSpacing:out";
+        ASSERT_TRUE(waitForPort(true, id));
+        const std::uint64_t since = newestSeq();
+        expectOk(callWithPort(FunctionId::ConnectInput, id));
+        const auto events = waitForEvents(since, 41, 15s);
+        expectOk(callWithPort(FunctionId::DisconnectInput, id));
+        ASSERT_GE(events.size(), 41u);
 
-    constexpr double frameMs = 1000.0 / 48000.0;
-    int within = 0;
-    double worst = 0;
-    for (std::size_t i = 1; i < events.size(); ++i) {
-        const double expected = events[i].kind == "note_off" ? 25.0 : 75.0;
-        const double error = std::abs(events[i].deltaMs - expected);
-        worst = std::max(worst, error);
-        if (error <= frameMs)
-            ++within;
-    }
-    // The stamps follow the frames; only the clock's slow correction (once a second at
-    // most) may move one of them by more than a frame.
-    const int spacings = int(events.size()) - 1;
-    EXPECT_GE(within, spacings - 2) << within << " of " << spacings << " spacings within a frame; worst "
-                                    << worst << " ms";
+        constexpr double frameMs = 1000.0 / 48000.0;
+        int within = 0;
+        double worst = 0;
+        for (std::size_t i = 1; i < events.size(); ++i) {
+            const double expected = events[i].kind == "note_off" ? 25.0 : 75.0;
+            const double error = std::abs(events[i].deltaMs - expected);
+            worst = std::max(worst, error);
+            if (error <= frameMs)
+                ++within;
+        }
+        // The stamps follow the frames; only the clock's slow correction (once a second at
+        // most) may move one of them by more than a frame.
+        const int spacings = int(events.size()) - 1;
+        EXPECT_GE(within, spacings - 2) << within << " of " << spacings << " spacings within a frame; worst "
+                                        << worst << " ms";
+    });
 }
 
 TEST_F(JackEngine, ALargeSysExCrossesARealJackConnectionWhole)

@@ -4,11 +4,11 @@
 #include "engine_log.h"
 
 #include <jack/jack.h>
+#include <jack/session.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <optional>
 #include <thread>
 
 namespace tonoscope::engine::jack {
@@ -39,16 +39,29 @@ jack_client_t *openClient(const char *name, jack_status_t &status)
     }
 }
 
-// A MIDI port as the registry keeps it; nullopt for other types.
-std::optional<ListedPort> midiPort(const jack_port_t *port)
+// jackd gives a taken name a suffix of its own; PipeWire's JACK library lets two clients
+// share one, and then other clients see this one's ports under a name it does not know.
+bool nameTakenByAnother(jack_client_t *client)
 {
-    if (!port)
-        return std::nullopt;
-    const char *type = jack_port_type(port);
-    const char *name = jack_port_name(port);
-    if (!type || !name || std::string_view(type) != JACK_DEFAULT_MIDI_TYPE)
-        return std::nullopt;
-    return ListedPort{name, (jack_port_flags(port) & JackPortIsOutput) != 0};
+    char *mine = jack_client_get_uuid(client);
+    char *named = jack_get_uuid_for_client_name(client, jack_get_client_name(client));
+    const bool other = mine && named && std::string_view(mine) != std::string_view(named);
+    jack_free(mine);
+    jack_free(named);
+    return other;
+}
+
+// A client under clientName, or under "Tonoscope-2", "-3"... where the server would let
+// it share a name; null when no server answers.
+jack_client_t *openUniquelyNamed(jack_status_t &status)
+{
+    for (int n = 1;; ++n) {
+        const std::string name = n == 1 ? std::string(clientName) : std::string(clientName) + "-" + std::to_string(n);
+        jack_client_t *client = openClient(name.c_str(), status);
+        if (!client || n == 16 || !nameTakenByAnother(client))
+            return client;
+        jack_client_close(client);
+    }
 }
 
 } // namespace
@@ -61,7 +74,7 @@ JackClient::JackClient(JackCycle &cycle) : _cycle(cycle)
         jack_status_t status{};
         // Asked every second while no server runs; JACK would print four lines each time.
         jack_set_error_function(&quiet);
-        jack_client_t *client = openClient(clientName, status);
+        jack_client_t *client = openUniquelyNamed(status);
         jack_set_error_function(nullptr);
         if (!client)
             throw EngineError("no JACK server answers (status " + std::to_string(static_cast<int>(status)) + ")");
@@ -82,10 +95,6 @@ JackClient::JackClient(JackCycle &cycle) : _cycle(cycle)
             _client = nullptr;
             throw EngineError("JACK refused to activate the client '" + _name + "'");
         }
-        {
-            std::lock_guard lock(_registryMutex);
-            fillRegistry();
-        }
         const std::uint64_t before = _cycle.cyclesDone();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         while (_cycle.cyclesDone() == before && !gone() && std::chrono::steady_clock::now() < deadline)
@@ -97,8 +106,6 @@ JackClient::JackClient(JackCycle &cycle) : _cycle(cycle)
         if (attempt == 3 || gone())
             throw EngineError("the JACK server does not run the client '" + _name + "'");
         say(LogLevel::warning, "JACK left the client '" + _name + "' asleep; opening it again");
-        std::lock_guard lock(_registryMutex);
-        _registry.clear();
     }
 }
 
@@ -108,59 +115,17 @@ JackClient::~JackClient()
         jack_client_close(raw(_client));
 }
 
-// Adds what JACK lists and the registry lacks. Called with _registryMutex held.
-void JackClient::fillRegistry()
-{
-    const char **names = jack_get_ports(raw(_client), nullptr, JACK_DEFAULT_MIDI_TYPE, 0);
-    for (const char **name = names; name && *name; ++name) {
-        const auto port = midiPort(jack_port_by_name(raw(_client), *name));
-        if (port && std::none_of(_registry.begin(), _registry.end(),
-                                 [&](const ListedPort &p) { return p.name == port->name; }))
-            _registry.push_back(*port);
-    }
-    if (names)
-        jack_free(static_cast<void *>(names));
-}
-
-// JACK's notification thread.
-void JackClient::onRegistration(std::uint32_t id, int registered, void *self)
+// JACK's notification thread: count, nothing else.
+void JackClient::onRegistration(std::uint32_t, int, void *self)
 {
     auto &client = *static_cast<JackClient *>(self);
-    const auto port = midiPort(jack_port_by_id(raw(client._client), id));
-    {
-        std::lock_guard lock(client._registryMutex);
-        auto &registry = client._registry;
-        const auto drop = [&](const std::string &name) {
-            std::erase_if(registry, [&](const ListedPort &p) { return p.name == name; });
-        };
-        if (registered && port) {
-            drop(port->name);
-            registry.push_back(*port);
-            client._namesById[id] = port->name;
-        } else if (!registered) {
-            if (const auto known = client._namesById.find(id); known != client._namesById.end()) {
-                drop(known->second);
-                client._namesById.erase(known);
-            } else if (port) {
-                drop(port->name);
-            } else {
-                client._refill = true;
-            }
-        }
-    }
+    client._portChanges.fetch_add(1, std::memory_order_acq_rel);
     client._changes.fetch_add(1, std::memory_order_acq_rel);
 }
 
-void JackClient::onRename(std::uint32_t, const char *oldName, const char *newName, void *self)
+void JackClient::onRename(std::uint32_t port, const char *, const char *, void *self)
 {
-    auto &client = *static_cast<JackClient *>(self);
-    {
-        std::lock_guard lock(client._registryMutex);
-        for (ListedPort &p : client._registry)
-            if (p.name == oldName)
-                p.name = newName;
-    }
-    client._changes.fetch_add(1, std::memory_order_acq_rel);
+    onRegistration(port, 1, self);
 }
 
 void JackClient::onConnect(std::uint32_t, std::uint32_t, int, void *self)
@@ -226,13 +191,21 @@ bool JackClient::ownsPortNamed(const std::string &shortName) const
 
 std::vector<ListedPort> JackClient::ports()
 {
-    std::lock_guard lock(_registryMutex);
-    if (_refill && !gone()) {
-        _refill = false;
-        _registry.clear();
-        fillRegistry();
+    if (gone())
+        return {};
+    const std::uint64_t changes = _portChanges.load(std::memory_order_acquire);
+    if (changes == _listedAt)
+        return _listed;
+    _listedAt = changes;
+    _listed.clear();
+    const char **names = jack_get_ports(raw(_client), nullptr, JACK_DEFAULT_MIDI_TYPE, 0);
+    for (const char **name = names; name && *name; ++name) {
+        if (const jack_port_t *port = jack_port_by_name(raw(_client), *name))
+            _listed.push_back({*name, (jack_port_flags(port) & JackPortIsOutput) != 0});
     }
-    return _registry;
+    if (names)
+        jack_free(static_cast<void *>(names));
+    return _listed;
 }
 
 void JackClient::connect(const std::string &source, const std::string &destination)

@@ -8,9 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace tonoscope::engine::jack {
@@ -42,7 +40,7 @@ public:
     std::string fullName(void *port) const;
     bool ownsPortNamed(const std::string &shortName) const;
 
-    // The MIDI ports of other clients and of this one, as JACK's callbacks told of them.
+    // The MIDI ports of other clients and of this one (JACK's callbacks say when to look again).
     std::vector<ListedPort> ports();
     // Connects and makes sure JACK took it: a peer that registered its port but is not yet
     // active refuses connections for a moment. Throws EngineError when it cannot be made.
@@ -66,7 +64,6 @@ private:
     static void onShutdown(void *self);
     static void onInfoShutdown(JackStatus status, const char *reason, void *self);
     static int onProcess(std::uint32_t frames, void *cycle);
-    void fillRegistry();
 
     void *_client = nullptr; // jack_client_t
     JackCycle &_cycle;
@@ -74,14 +71,13 @@ private:
     std::uint32_t _sampleRate = 0;
     std::uint32_t _periodFrames = 0;
 
-    // Written from JACK's notification thread, read by the control thread.
-    mutable std::mutex _registryMutex;
-    std::vector<ListedPort> _registry; // in the order JACK made them known
-    // Names of ports registered while the client ran, by JACK's id: a port that is going
-    // away may no longer tell its name.
-    std::unordered_map<std::uint32_t, std::string> _namesById;
-    // Set when a port went away that could not be told apart: the next listing asks JACK.
-    bool _refill = false;
+    // Control thread: the MIDI ports as JACK last listed them, read again whenever a
+    // registration or a rename was reported since (what JACK lists is its own live table,
+    // so a port gone is never listed from a stale copy of it).
+    std::vector<ListedPort> _listed;
+    std::uint64_t _listedAt = ~std::uint64_t(0);
+    // Bumped from JACK's notification thread for every port registered, renamed or gone.
+    std::atomic<std::uint64_t> _portChanges{0};
     std::atomic<std::uint64_t> _changes{0};
     std::atomic<bool> _gone{false};
 };
