@@ -4,9 +4,10 @@
 # 48000 Hz in cycles of 256 frames) through PipeWire's JACK library, so unchanged
 # JACK programs, peers and tests meet the server most Linux desktops run. It keeps
 # with_jack_server.sh's contract: the server is named after the command (exported
-# as JACK_DEFAULT_SERVER and PIPEWIRE_REMOTE), the same control script variables
-# are exported, and everything it started is gone when the command ends, also
-# when it fails or crashes.
+# as JACK_DEFAULT_SERVER; PipeWire's JACK library ignores it and finds the server
+# through PIPEWIRE_RUNTIME_DIR and PIPEWIRE_REMOTE), the same control script
+# variables are exported, and everything it started is gone when the command ends,
+# also when it fails or crashes.
 #   with_pipewire_server.sh COMMAND [ARGS...]
 #
 # A test that needs the server to go away and come back calls
@@ -15,8 +16,8 @@
 # again; SIGNAL is TERM unless given, KILL plays a crash).
 # TONOSCOPE_TEST_SERVER=pipewire tells a test which server it runs on.
 #
-# The script runs in two layers: the outer one owns the work folder (runtime
-# folder, config, log) and removes it last; the inner one runs under
+# The script runs in two layers: the outer one owns the work folder (config, log)
+# and the runtime folder, and removes them last; the inner one runs under
 # dbus-run-session and starts the servers and the command. dbus-run-session
 # forwards no signal to its child and leaves its bus behind when it is killed, so
 # the outer layer passes a SIGTERM on to the inner one instead of letting it land there.
@@ -74,7 +75,7 @@ stop_server() {
 }
 
 if [[ ${1:-} == --stop || ${1:-} == --start ]]; then
-  server=${PIPEWIRE_REMOTE:?not run under with_pipewire_server.sh}
+  server=${JACK_DEFAULT_SERVER:?not run under with_pipewire_server.sh}
   pid_file=${TONOSCOPE_JACK_PID_FILE:?not run under with_pipewire_server.sh}
   log=${TONOSCOPE_JACK_LOG:?not run under with_pipewire_server.sh}
   if [[ $1 == --stop ]]; then
@@ -115,8 +116,10 @@ report_late_clients() {
 }
 
 if [[ -z ${TONOSCOPE_PIPEWIRE_WORK:-} ]]; then
-  # The outer layer.
+  # The outer layer. The runtime folder gets a short name of its own: a socket's
+  # path may not pass 107 bytes.
   work=$(mktemp -d -t "${server}.XXXXXX") || exit 1
+  runtime=$(mktemp -d -t "tonoscope-pw${TONOSCOPE_JACK_SUFFIX:-}.XXXXXX") || { rm -rf "$work"; exit 1; }
   bus_pid=
   inner_pid() { cat "$work/main.pid" 2>/dev/null; }
   finish_outer() {
@@ -125,7 +128,7 @@ if [[ -z ${TONOSCOPE_PIPEWIRE_WORK:-} ]]; then
     for pid in $(cat "$work/server.pids" 2>/dev/null); do
       grep -qE '^(pipewire|wireplumber)$' "/proc/$pid/comm" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
     done
-    rm -rf "$work"
+    rm -rf "$work" "$runtime"
   }
   forward() {
     local pid; pid=$(inner_pid)
@@ -137,7 +140,7 @@ if [[ -z ${TONOSCOPE_PIPEWIRE_WORK:-} ]]; then
   # The bus daemon's own complaints (it cannot raise its file limit in a container)
   # go to a file, shown only when the inner layer never starts; the inner layer
   # takes the real standard error back from descriptor 8.
-  TONOSCOPE_PIPEWIRE_WORK="$work" dbus-run-session -- "$self" "$@" 8>&2 2>>"$work/bus.log" &
+  TONOSCOPE_PIPEWIRE_WORK="$work" TONOSCOPE_PIPEWIRE_RUNTIME="$runtime" dbus-run-session -- "$self" "$@" 8>&2 2>>"$work/bus.log" &
   bus_pid=$!
   while kill -0 "$bus_pid" 2>/dev/null; do wait "$bus_pid"; done
   wait "$bus_pid"
@@ -152,22 +155,25 @@ fi
 # The inner layer, on the session bus.
 exec 2>&8 8>&-
 work=$TONOSCOPE_PIPEWIRE_WORK
+runtime=$TONOSCOPE_PIPEWIRE_RUNTIME
+unset TONOSCOPE_PIPEWIRE_WORK TONOSCOPE_PIPEWIRE_RUNTIME
 echo $$ >"$work/main.pid"
 
 # A client that dies mid-write must not take this script down with SIGPIPE.
 trap '' PIPE
 
-mkdir -m 700 "$work/runtime" "$work/pipewire" "$work/state"
+mkdir -m 700 "$work/pipewire" "$work/state"
 mkdir -p "$work/config/wireplumber/main.lua.d" "$work/config/wireplumber/bluetooth.lua.d"
 log=$work/server.log
 pid_file=$work/server.pids
 : >"$log"
 : >"$pid_file"
 
-# Sockets live in the private runtime folder; the socket also carries the server's
-# name, so a client of this run never reaches another server, even a system-wide one.
-export XDG_RUNTIME_DIR="$work/runtime" PIPEWIRE_RUNTIME_DIR="$work/runtime"
-export PIPEWIRE_REMOTE="$server" JACK_DEFAULT_SERVER="$server"
+# The socket lives in the private runtime folder. A client that does not find it there
+# tries /run/pipewire; the socket's own name keeps it from reaching a system-wide server.
+socket=tonoscope
+export XDG_RUNTIME_DIR="$runtime" PIPEWIRE_RUNTIME_DIR="$runtime"
+export PIPEWIRE_REMOTE="$socket" JACK_DEFAULT_SERVER="$server"
 # A program that loses pipewire-jack's library path falls back to jackd2's libjack:
 # it must fail to connect, not start a jackd of its own.
 export JACK_NO_START_SERVER=1 JACK_NO_AUDIO_RESERVATION=1
@@ -182,7 +188,7 @@ export TONOSCOPE_JACK_MAIN_PID=$$
 cat >"$work/pipewire/pipewire.conf" <<EOF
 context.properties = {
     core.daemon = true
-    core.name = $server
+    core.name = $socket
     default.clock.rate = 48000
     default.clock.allowed-rates = [ 48000 ]
     default.clock.quantum = 256
@@ -236,10 +242,10 @@ launch_server() {
   done
   # wireplumber gives up when it finds no server, so it waits for pipewire's socket;
   # the one a killed pipewire left behind would let it start too early.
-  rm -f "$work/runtime/$server"
+  rm -f "$runtime/$socket"
   PIPEWIRE_CONFIG_DIR="$work/pipewire" pipewire >>"$log" 2>&1 </dev/null &
   pipewire_pid=$!
-  for _ in $(seq 50); do [[ -S $work/runtime/$server ]] && break; sleep 0.1; done
+  for _ in $(seq 50); do [[ -S $runtime/$socket ]] && break; sleep 0.1; done
   XDG_CONFIG_HOME="$work/config" XDG_STATE_HOME="$work/state" wireplumber >>"$log" 2>&1 </dev/null &
   echo "$pipewire_pid $!" >"$pid_file"
 }
