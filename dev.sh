@@ -17,6 +17,9 @@ PACKAGES=(
   python3 python3-rtmidi python3-mido
   fonts-material-design-icons-iconfont
   desktop-file-utils appstream librsvg2-bin dpkg-dev file
+  # The headless PipeWire of the pipewire-labelled tests. Debian's pipewire-jack keeps its
+  # libjack in a folder of its own (pw-jack points a program there); jackd2's stays the system's.
+  pipewire pipewire-jack wireplumber dbus
 )
 # Only `./dev.sh fuzz` needs these.
 FUZZ_PACKAGES=(clang libclang-rt-dev)

@@ -9,6 +9,8 @@
 #   "$TONOSCOPE_JACK_CONTROL" --stop [SIGNAL]   and then   "$TONOSCOPE_JACK_CONTROL" --start
 # (both return once the server is gone or answers; SIGNAL is TERM unless given, KILL
 # plays a crash); the server running at the end is the one stopped.
+# TONOSCOPE_TEST_SERVER=jackd tells a test which server it runs on
+# (with_pipewire_server.sh runs the same tests on PipeWire).
 #
 # The name is fixed per runner: JACK's registry holds eight servers and frees a
 # dead server's entry only when one of the same name starts again, so names
@@ -115,7 +117,7 @@ log=$(mktemp -t "${server}.XXXXXX.log")
 pid_file=$(mktemp -t "${server}.XXXXXX.pid")
 # JACK keeps its sockets under this directory; a private one keeps runs apart.
 export JACK_DEFAULT_SERVER="$server"
-export JACK_NO_AUDIO_RESERVATION=1
+export JACK_NO_AUDIO_RESERVATION=1 TONOSCOPE_TEST_SERVER=jackd
 export TONOSCOPE_JACK_CONTROL="$(realpath "$0")" TONOSCOPE_JACK_PID_FILE="$pid_file" TONOSCOPE_JACK_LOG="$log"
 export TONOSCOPE_JACK_MAIN_PID=$$
 
