@@ -173,8 +173,12 @@ void *JackClient::registerPort(const std::string &shortName, bool input)
 void JackClient::unregisterPort(void *port)
 {
     // A server that is gone took the ports with it; the client's close frees the rest.
-    if (!gone())
-        jack_port_unregister(raw(_client), static_cast<jack_port_t *>(port));
+    if (gone())
+        return;
+    // Disconnected first: PipeWire's JACK library, given a port to drop while it is still
+    // linked, may leave the next port this client makes deliver nothing.
+    jack_port_disconnect(raw(_client), static_cast<jack_port_t *>(port));
+    jack_port_unregister(raw(_client), static_cast<jack_port_t *>(port));
 }
 
 std::string JackClient::fullName(void *port) const
