@@ -164,7 +164,7 @@ void Engine::publishInputs()
 
 void Engine::attachedBackend()
 {
-    _recorder.setSystemForwards(_backend->forwardsInCycle());
+    _recorder.setSystemCycles(_backend->forwardsInCycle());
     syncForwarding();
 }
 

@@ -35,7 +35,8 @@ std::vector<wire::EventDto> EventHistory::after(std::uint64_t since, std::uint32
     out.reserve(std::min<std::size_t>(max, static_cast<std::size_t>(_events.end() - it)));
     for (; it != _events.end() && out.size() < max; ++it)
         out.push_back({it->seq, *it->source, std::string(kindName(it->fields.kind)), it->fields.channel,
-                       it->fields.note, it->fields.velocity, it->deltaMs, it->raw, {}});
+                       it->fields.note, it->fields.velocity, it->deltaMs,
+                       std::vector<std::uint8_t>(it->raw.bytes().begin(), it->raw.bytes().end()), {}});
     return out;
 }
 

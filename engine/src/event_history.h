@@ -1,6 +1,7 @@
 #pragma once
 // The recorded messages, oldest first, with the counters the engine reports. The
 // recorder thread appends; the control thread reads and clears.
+#include "message_bytes.h"
 #include "midi_message.h"
 
 #include <tonoscope/wire/records.h>
@@ -23,7 +24,7 @@ public:
         std::shared_ptr<const std::string> source;
         MessageFields fields;
         double deltaMs = 0;
-        std::vector<std::uint8_t> raw;
+        MessageBytes raw;
     };
 
     // Recorder thread. Assigns sequence numbers in arrival order.
@@ -41,7 +42,7 @@ private:
         std::shared_ptr<const std::string> source;
         MessageFields fields;
         double deltaMs;
-        std::vector<std::uint8_t> raw;
+        MessageBytes raw;
     };
 
     mutable std::mutex _mutex;

@@ -81,7 +81,7 @@ void Recorder::run(std::stop_token stop)
         // A MIDI callback hands over a period's messages one at a time within a few
         // microseconds. Watching briefly for the rest of such a burst costs far less than a
         // sleep and a wake-up for each of them.
-        if (drained) {
+        if (drained && !_systemCycles.load(std::memory_order_relaxed)) {
             const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
             bool more = false;
             while (!more && std::chrono::steady_clock::now() < until)
@@ -109,7 +109,7 @@ bool Recorder::drain(InputState &input)
             _history.addDropped(lost);
 
     std::int64_t stampNs = 0;
-    const bool forward = !_systemForwards.load(std::memory_order_relaxed);
+    const bool forward = !_systemCycles.load(std::memory_order_relaxed);
     // Bounded so one busy input cannot starve the others.
     for (int n = 0; n < 4096 && input.ring.pop(stampNs, _message); ++n) {
         any = true;
@@ -137,7 +137,7 @@ bool Recorder::drain(InputState &input)
         if (in.fields.kind == MessageKind::NoteOn || in.fields.kind == MessageKind::NoteOff)
             _notes.observe(_message);
         in.source = input.sharedId;
-        in.raw = _message;
+        in.raw.assign(_message);
         _batch.push_back(std::move(in));
     }
     return any;

@@ -20,9 +20,10 @@ public:
     // Control thread: the inputs to drain from now on.
     void setInputs(std::vector<std::shared_ptr<InputState>> inputs);
 
-    // Control thread: whether the MIDI system forwards loopbacks and routes itself (inside
-    // its cycle); the recorder then only records.
-    void setSystemForwards(bool forwards) { _systemForwards.store(forwards); }
+    // Control thread: whether the MIDI system runs a cycle of its own that forwards
+    // loopbacks and routes and hands over each cycle's messages at once; the recorder then
+    // only records, and does not watch for the rest of a burst.
+    void setSystemCycles(bool cycles) { _systemCycles.store(cycles); }
 
     // Any thread, MIDI callbacks included: never blocks.
     void notify() noexcept override;
@@ -45,7 +46,7 @@ private:
     std::vector<std::shared_ptr<InputState>> _inputs;
     std::atomic<bool> _inputsChanged{false};
 
-    std::atomic<bool> _systemForwards{false};
+    std::atomic<bool> _systemCycles{false};
     std::atomic<bool> _sleeping{false};
     std::counting_semaphore<> _wake{0};
     std::vector<EventHistory::Incoming> _batch;

@@ -26,6 +26,7 @@ struct JackCycle::Step {
     CyclePlan &plan;
     std::uint32_t frames;
     std::int64_t cycleNs;
+    IngestSignal *wake = nullptr;
 
     // A message that arrived on input `in` at `frame`: recorded, then sent along the links.
     void arrive(std::uint32_t in, std::uint32_t frame, const std::uint8_t *data, std::size_t size, int hops)
@@ -33,7 +34,10 @@ struct JackCycle::Step {
         InputSlot &slot = *plan.inputs[in];
         const std::int64_t stamp = cycleNs + std::llround(double(frame) * cycle._nsPerFrame);
         slot.ring->push(stamp, data, size);
-        slot.signal->notify();
+        // Woken once, when the cycle is done: the recorder then finds all of it at once.
+        if (wake && wake != slot.signal)
+            wake->notify();
+        wake = slot.signal;
         std::array<std::uint8_t, 3> moved{};
         for (const PlannedLink &link : plan.linksFrom[in]) {
             const auto routed = routedMessage(link.transpose, link.filterBytes, {data, size}, moved);
@@ -210,6 +214,8 @@ void JackCycle::process(std::uint32_t frames) noexcept
         plan->pending.clear();
         step.gather();
         step.flush();
+        if (step.wake)
+            step.wake->notify();
     }
     _done.store(index, std::memory_order_release);
 }
