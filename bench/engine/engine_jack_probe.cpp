@@ -4,6 +4,8 @@
 //   engine_jack_probe ingest-engine RATE COUNT  the engine records cc-source:out; prints figures
 //   engine_jack_probe ingest-bare RATE COUNT    a bare RtMidi reader counts cc-source:out; prints figures
 //   engine_jack_probe route-engine FROM TO      the engine routes JACK port FROM to TO until stdin closes
+//   engine_jack_probe churn COUNT               COUNT short-lived jack_midiseq peers come and go while the
+//                                               engine connects every input it sees; prints what is left
 #include "sync_call.h"
 
 #include <jack/jack.h>
@@ -15,7 +17,13 @@
 #include <cstdio>
 #include <iostream>
 #include <optional>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <set>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 
 using namespace tonoscope;
@@ -197,6 +205,99 @@ int routeEngine(const std::string &from, const std::string &to)
     return 0;
 }
 
+int threadCount()
+{
+    int count = 0;
+    if (DIR *tasks = opendir("/proc/self/task")) {
+        while (const dirent *entry = readdir(tasks))
+            count += entry->d_name[0] != '.';
+        closedir(tasks);
+    }
+    return count;
+}
+
+// Memory of this process's own (JACK's shared port buffers, which RSS counts once touched,
+// left out).
+long privateKiB()
+{
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    long total = 0;
+    for (std::string line; std::getline(rollup, line);)
+        if (line.rfind("Private_Clean:", 0) == 0 || line.rfind("Private_Dirty:", 0) == 0)
+            total += std::stol(line.substr(line.find(':') + 1));
+    return total;
+}
+
+pid_t spawnPeer(const std::string &name)
+{
+    const std::vector<std::string> args{"jack_midiseq", name, "4800", "0", "60", "1200"};
+    std::vector<char *> argv;
+    for (const auto &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawnp(&pid, "jack_midiseq", &files, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
+}
+
+// Peers of a few hundred milliseconds each, three at a time, while the engine connects
+// every input it has not connected yet (as the window does with automatic connection).
+int churn(int count)
+{
+    setenv("TONOSCOPE_MIDI_BACKEND", "jack", 1);
+    SyncCall::okList<wire::PortInfoDto>(FunctionId::ListInputPorts);
+    const int threadsBefore = threadCount();
+    const long privateBefore = privateKiB();
+    std::set<std::string> connected;
+    std::vector<std::pair<pid_t, std::chrono::steady_clock::time_point>> running;
+    int started = 0;
+    const auto connectNew = [&] {
+        for (const auto &p : SyncCall::okList<wire::PortInfoDto>(FunctionId::ListInputPorts))
+            if (p.id.rfind("jack:churn-", 0) == 0 && connected.insert(p.id).second) {
+                try {
+                    SyncCall::ok(FunctionId::ConnectInput, SyncCall::text(p.id));
+                } catch (const std::exception &) {
+                    // Gone again before the engine got to it.
+                }
+            }
+    };
+    while (started < count || !running.empty()) {
+        const auto now = std::chrono::steady_clock::now();
+        std::erase_if(running, [&](const auto &peer) {
+            if (now - peer.second < 300ms)
+                return false;
+            kill(peer.first, SIGTERM);
+            waitpid(peer.first, nullptr, 0);
+            return true;
+        });
+        while (started < count && running.size() < 3)
+            running.emplace_back(spawnPeer("churn-" + std::to_string(started++)), now);
+        connectNew();
+        std::this_thread::sleep_for(50ms);
+    }
+    // The last peers' departure is noticed by the engine's next look.
+    std::this_thread::sleep_for(2s);
+    int stale = 0;
+    for (const auto &p : SyncCall::okList<wire::PortInfoDto>(FunctionId::ListInputPorts))
+        stale += p.id.rfind("jack:churn-", 0) == 0;
+    // A port of its own, so the engine's client shows in JACK's port list beside any
+    // client a peer left behind.
+    SyncCall::ok(FunctionId::PublishSource, SyncCall::text("Tonoscope"));
+    std::printf("churn   peers=%d connected=%zu listed-after=%d threads=%d->%d private=%ld->%ld KiB\n", count,
+                connected.size(), stale, threadsBefore, threadCount(), privateBefore, privateKiB());
+    std::fflush(stdout);
+    std::puts("done");
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -211,6 +312,8 @@ int main(int argc, char **argv)
             return ingestBare(std::stod(argv[2]), std::stol(argv[3]));
         if (mode == "route-engine" && argc == 4)
             return routeEngine(argv[2], argv[3]);
+        if (mode == "churn" && argc == 3)
+            return churn(std::stoi(argv[2]));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "engine_jack_probe %s: %s\n", mode.c_str(), e.what());
         return 1;

@@ -118,7 +118,9 @@ void Engine::sweep()
             continue;
         if (!listed) {
             if (input->handle) {
-                input->parked = std::move(input->handle);
+                if (input->handle->keepWhileGone())
+                    input->parked = std::move(input->handle);
+                input->handle.reset();
                 say(LogLevel::warning, "input '" + id + "' is gone; it opens again when it returns");
             }
             continue;
@@ -143,7 +145,9 @@ void Engine::sweep()
         }
         if (!listed) {
             if (old) {
-                output->parked = std::move(old);
+                if (old->keepWhileGone())
+                    output->parked = std::move(old);
+                old.reset();
                 say(LogLevel::warning, "output '" + id + "' is gone; it opens again when it returns");
             }
             continue;

@@ -34,6 +34,9 @@ public:
     // Links the handle again to its port, back under the same id. False when this handle
     // cannot (the engine then opens a new one); throws EngineError when the system refuses.
     virtual bool relink() { return false; }
+    // Whether the handle is worth keeping while its port is gone, to be linked again when
+    // it returns; one that holds a port of its own in the system for nothing is closed.
+    virtual bool keepWhileGone() const { return true; }
 };
 
 class BackendOutput {
@@ -43,9 +46,10 @@ public:
     virtual void send(std::span<const std::uint8_t> bytes) = 0;
     // The longest single message this output carries whole.
     virtual std::size_t maxMessageSize() const = 0;
-    // As BackendInput::attached and BackendInput::relink.
+    // As BackendInput::attached, BackendInput::relink and BackendInput::keepWhileGone.
     virtual bool attached() const { return true; }
     virtual bool relink() { return false; }
+    virtual bool keepWhileGone() const { return true; }
 };
 
 // A route as the backend forwards it: from an input the engine opened (or a virtual input

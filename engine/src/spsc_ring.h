@@ -20,7 +20,9 @@ public:
         while (cap < capacityBytes)
             cap <<= 1;
         _capacity = cap;
-        _data = std::make_unique<std::uint8_t[]>(cap);
+        // Not zeroed: a ring takes memory only for the pages messages have passed through,
+        // so every remembered port may have one.
+        _data = std::make_unique_for_overwrite<std::uint8_t[]>(cap);
     }
 
     // Producer thread only.

@@ -57,6 +57,9 @@ public:
     ~JackInput() override;
     bool attached() const override;
     bool relink() override;
+    // A port of the client's own stays only while what it reads is there: a peer that
+    // never returns must not leave a port behind, and one that does gets a new one.
+    bool keepWhileGone() const override { return false; }
 
 private:
     JackBackend &_backend;
@@ -76,6 +79,7 @@ public:
     std::size_t maxMessageSize() const override;
     bool attached() const override;
     bool relink() override;
+    bool keepWhileGone() const override { return false; }
 
 private:
     JackBackend &_backend;
