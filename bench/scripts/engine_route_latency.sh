@@ -3,6 +3,8 @@
 # (its output port -> engine input -> engine output -> its input port) and, in the same
 # run, through a minimal python3-rtmidi pass-through doing the same forwarding. (A direct
 # connection of the tester's own ports is no reference: the tester never starts on it.)
+# Then TONOSCOPE_LATENCY_ATTEMPTS short runs of each under load count the runs that lost
+# a message.
 #   bench/scripts/engine_route_latency.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "${1:?usage: engine_route_latency.sh BUILD_DIR}" && pwd)
@@ -68,6 +70,25 @@ measure() {
   done
 }
 
+# Losses: ATTEMPTS short runs each, while two busy processes load the machine; a run
+# that ends without figures lost a message on the way.
+losses() {
+  local label=$1 lost=0
+  for _ in $(seq "$attempts"); do
+    run_once "$@"
+    grep -q 'Average latency' "$tmp/$label.txt" || lost=$((lost + 1))
+  done
+  echo "--- $label under load: $lost of $attempts runs lost a message"
+}
+
 echo "JACK period: 256 frames at 48 kHz = 5.33 ms"
 measure python-rtmidi /usr/bin/python3 -c "$passthrough" "$out" "$in"
 measure tonoscope-route "$probe" route-engine "$out" "$in"
+
+attempts=${TONOSCOPE_LATENCY_ATTEMPTS:-30}
+samples=200
+load=()
+for _ in 1 2; do nice -n 5 sha256sum /dev/zero & load+=($!); done
+losses python-rtmidi /usr/bin/python3 -c "$passthrough" "$out" "$in"
+losses tonoscope-route "$probe" route-engine "$out" "$in"
+kill "${load[@]}" 2>/dev/null || true

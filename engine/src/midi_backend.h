@@ -1,7 +1,9 @@
 #pragma once
 // The system MIDI layer under the engine. A backend enumerates ports, opens them and
-// creates virtual ports; everything above it (recording, routes, loopbacks) is the
-// engine's own. All functions run on the control thread unless stated otherwise.
+// creates virtual ports; recording, the route table and loopbacks are the engine's own.
+// A backend with a processing cycle of its own (JACK) also forwards along routes and
+// loopbacks inside that cycle, from the links the engine gives it. All functions run on
+// the control thread unless stated otherwise.
 #include "spsc_ring.h"
 
 #include <functional>
