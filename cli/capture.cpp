@@ -56,8 +56,6 @@ void Capture::run(const CaptureOptions &options, const Batch &onBatch, const std
     constexpr int batchSize = 500;
     while (!options.count || _captured < *options.count) {
         const QList<RecordedEvent> events = _session.await(_session.client().lastEvents(_cursor, batchSize));
-        const auto fetchedAt = std::chrono::steady_clock::now();
-        const LogDateTime fetched = LogDateTime::now();
         QList<RecordedEvent> chosen;
         for (const RecordedEvent &event : events) {
             // Sequence numbers have no gaps: a jump means the history moved on
@@ -72,7 +70,7 @@ void Capture::run(const CaptureOptions &options, const Batch &onBatch, const std
         }
         _captured += chosen.size();
         if (!chosen.isEmpty())
-            onBatch(chosen, fetched, fetchedAt);
+            onBatch(chosen);
         if (onPoll)
             onPoll();
         if (options.count && _captured >= *options.count)

@@ -3,8 +3,6 @@
 // it (dump) and save it (record).
 #include "engine_session.h"
 
-#include "core/logfile/log_date_time.h"
-
 #include <QHash>
 
 #include <chrono>
@@ -26,9 +24,7 @@ CaptureOptions parseCaptureOptions(std::span<const std::string_view> args);
 class Capture
 {
 public:
-    // `fetched` on the wall clock, `fetchedAt` on the monotonic clock the engine stamps with.
-    using Batch = std::function<void(const QList<RecordedEvent> &events, const LogDateTime &fetched,
-                                     std::chrono::steady_clock::time_point fetchedAt)>;
+    using Batch = std::function<void(const QList<RecordedEvent> &events)>;
 
     // Connects the inputs (none given: every input not named Tonoscope, as the
     // app connects by itself). Only what arrives from then on is captured.
@@ -39,8 +35,7 @@ public:
 
     // Fetches until `count` events were captured, `duration` has passed or
     // Ctrl+C / SIGTERM arrived. Each batch of new events from the chosen inputs,
-    // oldest first, goes to `onBatch` with the time it was fetched; `onPoll`
-    // runs after every fetch.
+    // oldest first, goes to `onBatch`; `onPoll` runs after every fetch.
     void run(const CaptureOptions &options, const Batch &onBatch, const std::function<void()> &onPoll = {});
 
     long long captured() const { return _captured; }

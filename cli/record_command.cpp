@@ -1,6 +1,5 @@
 // tonoscope-cli record: what arrives on the chosen inputs, saved as a .midilog
 // the monitor opens (port names as sources, arrival times, this version).
-#include "arrival_clock.h"
 #include "capture.h"
 #include "command.h"
 #include "recording_file.h"
@@ -40,18 +39,16 @@ int runRecord(std::span<const std::string_view> args, std::ostream &)
     const std::int64_t droppedBefore = session.await(client.stats()).dropped;
     const auto dropped = [&] { return session.await(client.stats()).dropped - droppedBefore + capture.missed(); };
 
-    ArrivalClock clock;
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     auto lastProgress = std::chrono::steady_clock::now();
     capture.run(
         options,
-        [&](const QList<RecordedEvent> &events, const LogDateTime &, std::chrono::steady_clock::time_point fetchedAt) {
-            const std::vector<ArrivalClock::Placement> placements = clock.place(events, fetchedAt);
-            for (qsizetype i = 0; i < events.size(); ++i) {
-                const ArrivalClock::Placement &placement = placements[std::size_t(i)];
-                LoggedEvent logged{events[i], clock.timeOf(placement)};
+        [&](const QList<RecordedEvent> &events) {
+            for (const RecordedEvent &event : events) {
+                // The engine's own stamp: the spacing the messages arrived with.
+                LoggedEvent logged{event, LogDateTime::fromUtcMicros(event.arrivalUs)};
                 logged.event.source = capture.nameOf(logged.event.source);
-                file.append(logged, placement);
+                file.append(logged);
             }
         },
         [&] {
@@ -64,7 +61,7 @@ int runRecord(std::span<const std::string_view> args, std::ostream &)
         });
 
     const std::string figures = summary(file.count(), dropped(), capture.elapsed());
-    file.finish(QString::fromLatin1(appVersion), clock);
+    file.finish(QString::fromLatin1(appVersion));
     if (terminal)
         std::cerr << "\r\x1b[K";
     std::cerr << path << ": " << figures << std::endl;

@@ -20,15 +20,10 @@ constexpr std::size_t chunkSize = 1 << 20;
 
 // Each event's text in the spool is followed by a trailer ending in the
 // text's length, so the spool can be walked from its end.
+// Follows each event's text in the spool, so finish() can read the spool backwards.
 struct Trailer {
-    std::uint32_t timeStart;  // where the time's text begins in the event's text
-    std::uint32_t timeLength; // 0: the event has no time
-    std::int32_t chain;
-    double offsetMs;
     std::uint32_t length; // of the event's text
 };
-
-constexpr std::string_view timeMember = "\"time\": \"";
 
 [[noreturn]] void fail(const std::string &what, const std::string &path, int error)
 {
@@ -61,19 +56,11 @@ RecordingFile::~RecordingFile()
         ::close(_spool);
 }
 
-void RecordingFile::append(const LoggedEvent &event, const ArrivalClock::Placement &placement)
+void RecordingFile::append(const LoggedEvent &event)
 {
     const std::size_t start = _pending.size();
     MidiLog::appendJsonEvent(_pending, event);
-    Trailer trailer{0, 0, placement.chain, placement.offsetMs, std::uint32_t(_pending.size() - start)};
-    if (event.time) {
-        // The time is the event's second member, right after its number.
-        const std::size_t member = _pending.find(timeMember, start);
-        if (member != std::string::npos) {
-            trailer.timeStart = std::uint32_t(member + timeMember.size() - start);
-            trailer.timeLength = std::uint32_t(event.time->toIsoString().size());
-        }
-    }
+    const Trailer trailer{std::uint32_t(_pending.size() - start)};
     _pending.append(reinterpret_cast<const char *>(&trailer), sizeof trailer);
     ++_count;
     if (_pending.size() >= chunkSize)
@@ -108,7 +95,7 @@ void RecordingFile::readSpool(std::uint64_t offset, char *into, std::size_t size
     }
 }
 
-void RecordingFile::finish(const QString &appVersion, const ArrivalClock &clock)
+void RecordingFile::finish(const QString &appVersion)
 {
     flushSpool();
     AtomicFileWriter file(_path);
@@ -137,18 +124,11 @@ void RecordingFile::finish(const QString &appVersion, const ArrivalClock &clock)
         std::memcpy(&trailer, bytesAt(end - sizeof trailer, end), sizeof trailer);
         end -= sizeof trailer;
         const std::uint32_t length = trailer.length;
-        if (length > end || std::uint64_t(trailer.timeStart) + trailer.timeLength > length)
+        if (length > end)
             fail("cannot read", _spoolName, EIO);
         out += MidiLog::jsonEventSeparator(first);
         first = false;
-        const char *text = bytesAt(end - length, end);
-        if (trailer.timeLength == 0) {
-            out.append(text, length);
-        } else {
-            out.append(text, trailer.timeStart);
-            out += clock.timeOf({trailer.chain, trailer.offsetMs}).toIsoString();
-            out.append(text + trailer.timeStart + trailer.timeLength, length - trailer.timeStart - trailer.timeLength);
-        }
+        out.append(bytesAt(end - length, end), length);
         end -= length;
         if (out.size() >= chunkSize) {
             file.write(out);

@@ -5,11 +5,6 @@
 // finish() reads the spool backwards into a temporary file that then replaces
 // the output in one step. The spool is unlinked as soon as it is created, so
 // not even a killed recording leaves it behind.
-//
-// An event's time is final only when the recording ends (see ArrivalClock):
-// each spooled text keeps where its time stands and where its event sits on
-// the clock, and finish() puts in the final time where it moved.
-#include "arrival_clock.h"
 #include "core/logfile/midi_log.h"
 
 #include <QString>
@@ -26,13 +21,11 @@ public:
     RecordingFile(const RecordingFile &) = delete;
     RecordingFile &operator=(const RecordingFile &) = delete;
 
-    // `event.time` is the provisional time of `placement`.
-    void append(const LoggedEvent &event, const ArrivalClock::Placement &placement);
+    void append(const LoggedEvent &event);
     long long count() const { return _count; }
 
-    // Writes the log (saved now, by `appVersion`) with each event at its final
-    // time on `clock`, and replaces the output with it.
-    void finish(const QString &appVersion, const ArrivalClock &clock);
+    // Writes the log (saved now, by `appVersion`) and replaces the output with it.
+    void finish(const QString &appVersion);
 
 private:
     void flushSpool();

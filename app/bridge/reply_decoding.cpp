@@ -100,6 +100,7 @@ RecordedEvent toRecordedEvent(wire::EventDto &&dto)
     event.raw = std::move(dto.raw);
     event.source = QString::fromStdString(dto.source);
     event.destination = QString::fromStdString(dto.destination);
+    event.arrivalUs = dto.timeUs;
     return event;
 }
 

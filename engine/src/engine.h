@@ -114,7 +114,7 @@ private:
     Clock::time_point _nextSweep{};
     Clock::time_point _nextAttach{};
     std::uint64_t _nextSerial = 1;
-    EventHistory _history;
+    EventHistory _history{WallClockAnchor::now(steadyNowNs())};
     ActiveNotes _notes;
     RouteTable _routes;
     std::map<std::string, std::shared_ptr<InputState>> _inputs;

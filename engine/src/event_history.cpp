@@ -4,6 +4,8 @@
 
 namespace tonoscope::engine {
 
+EventHistory::EventHistory(WallClockAnchor anchor) : _anchor(anchor) {}
+
 void EventHistory::append(std::span<Incoming> batch)
 {
     std::lock_guard lock(_mutex);
@@ -11,7 +13,7 @@ void EventHistory::append(std::span<Incoming> batch)
         ++_received;
         ++_kindCounts[static_cast<std::size_t>(in.fields.kind)];
         _rawBytes += in.raw.size();
-        _events.push_back({++_lastSeq, std::move(in.source), in.fields, in.deltaMs, std::move(in.raw)});
+        _events.push_back({++_lastSeq, std::move(in.source), in.fields, in.deltaMs, in.stampNs, std::move(in.raw)});
         while (_events.size() > minEvents || (_rawBytes > maxRawBytes && _events.size() > 1)) {
             _rawBytes -= _events.front().raw.size();
             _events.pop_front();
@@ -36,7 +38,8 @@ std::vector<wire::EventDto> EventHistory::after(std::uint64_t since, std::uint32
     for (; it != _events.end() && out.size() < max; ++it)
         out.push_back({it->seq, *it->source, std::string(kindName(it->fields.kind)), it->fields.channel,
                        it->fields.note, it->fields.velocity, it->deltaMs,
-                       std::vector<std::uint8_t>(it->raw.bytes().begin(), it->raw.bytes().end()), {}});
+                       std::vector<std::uint8_t>(it->raw.bytes().begin(), it->raw.bytes().end()), {},
+                       _anchor.wallUs(it->stampNs)});
     return out;
 }
 

@@ -3,6 +3,7 @@
 // recorder thread appends; the control thread reads and clears.
 #include "message_bytes.h"
 #include "midi_message.h"
+#include "wall_clock_anchor.h"
 
 #include <tonoscope/wire/records.h>
 
@@ -24,8 +25,12 @@ public:
         std::shared_ptr<const std::string> source;
         MessageFields fields;
         double deltaMs = 0;
+        std::int64_t stampNs = 0; // steadyNowNs() of the arrival
         MessageBytes raw;
     };
+
+    // `anchor` places the arrival stamps on the wall clock.
+    explicit EventHistory(WallClockAnchor anchor);
 
     // Recorder thread. Assigns sequence numbers in arrival order.
     void append(std::span<Incoming> batch);
@@ -42,9 +47,11 @@ private:
         std::shared_ptr<const std::string> source;
         MessageFields fields;
         double deltaMs;
+        std::int64_t stampNs;
         MessageBytes raw;
     };
 
+    const WallClockAnchor _anchor;
     mutable std::mutex _mutex;
     std::deque<Stored> _events;
     std::size_t _rawBytes = 0;

@@ -136,6 +136,7 @@ bool Recorder::drain(InputState &input)
             input.lastClockNs = stampNs;
         if (in.fields.kind == MessageKind::NoteOn || in.fields.kind == MessageKind::NoteOff)
             _notes.observe(_message);
+        in.stampNs = stampNs;
         in.source = input.sharedId;
         in.raw.assign(_message);
         _batch.push_back(std::move(in));

@@ -43,46 +43,23 @@ TEST(RecordingFileTest, WritesNewestFirstAsTheMonitorsWriterDoes)
         bool withLongSysex;
     } cases[] = {{"none", 0, false}, {"one", 1, false}, {"many", 12'000, false}, {"long-sysex", 50, true}};
 
-    const LogDateTime wallAt(LogDateTime::Fields(1'700'000'000'000'000), false);
-    const ArrivalClock::Clock::time_point steadyAt{};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("take/capture.midilog"));
-        ArrivalClock clock(wallAt, steadyAt);
-        std::vector<std::pair<LoggedEvent, ArrivalClock::Placement>> spooled;
+        MidiLog expected;
         {
             RecordingFile file(path);
-            // Fetches of 1,000 events each, 1.5 ms apart; the first fetch comes
-            // 80 ms late, the later ones 2 ms, so every time written early moves.
-            for (int first = 1; first <= c.events; first += 1000) {
-                const int last = std::min(c.events, first + 999);
-                QList<RecordedEvent> batch;
-                for (int seq = first; seq <= last; ++seq)
-                    batch.append(event(seq, c.withLongSysex && seq == 25 ? longSysex
-                                                                         : std::vector<std::uint8_t>{0x90, std::uint8_t(seq % 128), 100})
-                                     .event);
-                const double lateMs = first == 1 ? 80 : 2;
-                const auto fetched = steadyAt + std::chrono::microseconds(std::llround((last * 1.5 + lateMs) * 1000));
-                const std::vector<ArrivalClock::Placement> placements = clock.place(batch, fetched);
-                for (qsizetype i = 0; i < batch.size(); ++i) {
-                    const LoggedEvent logged{batch[i], clock.timeOf(placements[std::size_t(i)])};
-                    file.append(logged, placements[std::size_t(i)]);
-                    spooled.emplace_back(logged, placements[std::size_t(i)]);
-                }
+            for (int seq = 1; seq <= c.events; ++seq) {
+                const LoggedEvent logged = event(seq, c.withLongSysex && seq == 25
+                                                          ? longSysex
+                                                          : std::vector<std::uint8_t>{0x90, std::uint8_t(seq % 128), 100});
+                file.append(logged);
+                expected.events.prepend(logged);
             }
             EXPECT_EQ(file.count(), c.events);
             EXPECT_FALSE(QFile::exists(path)) << "nothing is in place before the recording ends";
-            file.finish(QStringLiteral("2.0.0"), clock);
-        }
-        MidiLog expected;
-        for (auto &[logged, placement] : spooled) {
-            logged.time = clock.timeOf(placement);
-            expected.events.prepend(logged);
-        }
-        if (c.events > 1000) {
-            EXPECT_EQ(expected.events.last().time->sinceEpoch() - wallAt.sinceEpoch(), LogDateTime::Fields(3500))
-                << "placed by the fetch with the shortest wait";
+            file.finish(QStringLiteral("2.0.0"));
         }
         const QByteArray written = fileBytes(path);
         const MidiLog read = MidiLog::fromJsonString(written.toStdString());
@@ -107,7 +84,7 @@ TEST(RecordingFileTest, AnUnfinishedRecordingLeavesTheOldFileAlone)
     }
     {
         RecordingFile file(path);
-        file.append(event(1, {0x90, 60, 100}), {});
+        file.append(event(1, {0x90, 60, 100}));
     }
     EXPECT_EQ(fileBytes(path), "earlier take");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("capture.midilog")});

@@ -4,6 +4,8 @@
 #include "backends/jack/frame_clock.h"
 #include "midi_message.h"
 #include "spsc_ring.h"
+#include "midi_backend.h"
+#include "wall_clock_anchor.h"
 
 #include <gtest/gtest.h>
 
@@ -133,4 +135,28 @@ TEST(FrameClock, StampsCyclesByTheirFramesWhateverTheirDeliveryAndFollowsTheCloc
             }
         }
     }
+}
+
+TEST(WallClockAnchor, StampsKeepTheirSteadyDistancesOnTheWallClockReadOnce)
+{
+    // Read together once: wall 1,700,000,000 s, steady 5 s.
+    const WallClockAnchor anchor(1'700'000'000'000'000, 5'000'000'000);
+    const struct {
+        std::int64_t stampNs;
+        std::int64_t wallUs;
+    } cases[] = {
+        {5'000'000'000, 1'700'000'000'000'000},        // the anchor itself
+        {5'000'021'333, 1'700'000'000'000'021},        // a frame later, rounded down
+        {65'000'000'999, 1'700'000'060'000'000},       // a minute later
+        {4'999'999'999, 1'699'999'999'999'999},        // just before: down, not towards it
+        {3'000'000'000, 1'699'999'998'000'000},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(anchor.wallUs(c.stampNs), c.wallUs) << c.stampNs;
+    // Where the wall clock is set while running does not matter: only the anchor counts.
+    const WallClockAnchor now = WallClockAnchor::now(steadyNowNs());
+    const auto wallNow = std::chrono::duration_cast<std::chrono::microseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count();
+    EXPECT_NEAR(double(now.wallUs(steadyNowNs())), double(wallNow), 50'000.0);
 }

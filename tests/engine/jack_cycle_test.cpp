@@ -102,6 +102,8 @@ TEST_F(JackEngine, StampsKeepTheFrameSpacingTheSenderGave)
         int within = 0;
         double worst = 0;
         for (std::size_t i = 1; i < events.size(); ++i) {
+            // Each event's own time comes from the same stamp as its distance to the one before.
+            EXPECT_NEAR(double(events[i].timeUs - events[i - 1].timeUs) / 1000.0, events[i].deltaMs, 0.002) << i;
             const double expected = events[i].kind == "note_off" ? 25.0 : 75.0;
             const double error = std::abs(events[i].deltaMs - expected);
             worst = std::max(worst, error);

@@ -56,8 +56,9 @@ TEST(WireCodec, RecordsRoundTrip)
 {
     const std::vector<EventDto> events{
         {.seq = std::numeric_limits<std::uint64_t>::max(), .source = "jack:in", .kind = "note_on",
-         .channel = 15, .note = 60, .velocity = 100, .deltaMs = 2.25, .raw = {0x9F, 60, 100}, .destination = "x"},
-        {.seq = 2, .source = "ü", .kind = "sysex", .raw = Bytes(1000, 0x7F)},
+         .channel = 15, .note = 60, .velocity = 100, .deltaMs = 2.25, .raw = {0x9F, 60, 100}, .destination = "x",
+         .timeUs = 1'765'970'000'123'456},
+        {.seq = 2, .source = "ü", .kind = "sysex", .raw = Bytes(1000, 0x7F), .timeUs = -1},
     };
     Writer w;
     w.writeList<EventDto>(events);

@@ -96,11 +96,16 @@ std::optional<year> parseYear(Scanner &in)
 
 LogDateTime LogDateTime::now()
 {
-    const auto utcNow = floor<Fields>(system_clock::now().time_since_epoch());
-    const std::time_t whole = static_cast<std::time_t>(floor<seconds>(utcNow).count());
+    return fromUtcMicros(floor<Fields>(system_clock::now().time_since_epoch()).count());
+}
+
+LogDateTime LogDateTime::fromUtcMicros(std::int64_t microsSinceEpoch)
+{
+    const Fields utc(microsSinceEpoch);
+    const std::time_t whole = static_cast<std::time_t>(floor<seconds>(utc).count());
     std::tm local{};
     localtime_r(&whole, &local);
-    return {utcNow + seconds(local.tm_gmtoff), false};
+    return {utc + seconds(local.tm_gmtoff), false};
 }
 
 LogDateTime LogDateTime::fromDateTime(const QDateTime &dateTime)

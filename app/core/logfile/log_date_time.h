@@ -23,6 +23,9 @@ public:
 
     // The current local time, to the microsecond.
     static LogDateTime now();
+    // The local time of an instant given in microseconds since 1970-01-01 UTC (the zone
+    // of this machine at that instant).
+    static LogDateTime fromUtcMicros(std::int64_t microsSinceEpoch);
     // Local time stays local; any other time becomes the same instant in UTC. To the
     // millisecond, as QDateTime holds it; an invalid QDateTime gives the placeholder.
     static LogDateTime fromDateTime(const QDateTime &dateTime);

@@ -48,6 +48,9 @@ struct RecordedEvent {
     std::vector<std::uint8_t> raw;
     QString source;      // input port id (a display name in events read from log files)
     QString destination; // a port id or name, or empty
+    // When the engine stamped it on arrival: microseconds since 1970-01-01 UTC; 0 where
+    // no engine stamped it (events read from files carry their time beside them).
+    std::int64_t arrivalUs = 0;
 };
 
 struct ActiveNote {

@@ -82,6 +82,16 @@ TEST(LogDateTimeTest, ClockTextAndQtConversion)
     EXPECT_EQ(LogDateTime::fromDateTime(QDateTime()), LogDateTime());
 }
 
+TEST(LogDateTimeTest, AnEngineStampBecomesTheLocalTimeToTheMicrosecond)
+{
+    const std::int64_t stampUs = 1'765'970'000'123'456; // 2025-12-17T11:13:20.123456Z
+    const LogDateTime local = LogDateTime::fromUtcMicros(stampUs);
+    EXPECT_FALSE(local.isUtc());
+    const QDateTime expected = QDateTime::fromMSecsSinceEpoch(stampUs / 1000).toLocalTime();
+    EXPECT_EQ(local.toDateTime(), expected);
+    EXPECT_TRUE(local.toIsoString().ends_with(".123456")) << local.toIsoString();
+}
+
 TEST(LogDateTimeTest, NowIsTheLocalClock)
 {
     const QDateTime before = QDateTime::currentDateTime();

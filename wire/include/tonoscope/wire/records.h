@@ -31,8 +31,10 @@ struct EventDto {
     double deltaMs = 0;
     std::vector<std::uint8_t> raw;
     std::string destination;
+    // When the engine stamped the message on arrival: microseconds since 1970-01-01 UTC.
+    std::int64_t timeUs = 0;
 
-    static constexpr std::size_t minEncodedSize = 8 + 4 + 4 + 1 + 1 + 1 + 8 + 4 + 4;
+    static constexpr std::size_t minEncodedSize = 8 + 4 + 4 + 1 + 1 + 1 + 8 + 4 + 4 + 8;
     bool operator==(const EventDto &) const = default;
 };
 
@@ -107,6 +109,7 @@ inline void encode(Writer &w, const EventDto &r)
     w.writeF64(r.deltaMs);
     w.writeBytes(r.raw);
     w.writeText(r.destination);
+    w.writeU64(static_cast<std::uint64_t>(r.timeUs));
 }
 
 inline void decode(Reader &rd, EventDto &r)
@@ -120,6 +123,7 @@ inline void decode(Reader &rd, EventDto &r)
     r.deltaMs = rd.readF64("event deltaMs");
     r.raw = rd.readBytes("event raw bytes");
     r.destination = rd.readText("event destination");
+    r.timeUs = static_cast<std::int64_t>(rd.readU64("event time"));
 }
 
 inline void encode(Writer &w, const KindCountDto &r)
