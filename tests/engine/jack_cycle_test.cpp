@@ -99,22 +99,31 @@ TEST_F(JackEngine, StampsKeepTheFrameSpacingTheSenderGave)
         ASSERT_GE(events.size(), 41u);
 
         constexpr double frameMs = 1000.0 / 48000.0;
-        int within = 0;
+        constexpr double periodMs = 256 * frameMs;
+        int exact = 0;
+        int cycleLate = 0; // off by whole periods: the server handed a cycle's data over late
         double worst = 0;
         for (std::size_t i = 1; i < events.size(); ++i) {
             // Each event's own time comes from the same stamp as its distance to the one before.
             EXPECT_NEAR(double(events[i].timeUs - events[i - 1].timeUs) / 1000.0, events[i].deltaMs, 0.002) << i;
             const double expected = events[i].kind == "note_off" ? 25.0 : 75.0;
-            const double error = std::abs(events[i].deltaMs - expected);
-            worst = std::max(worst, error);
-            if (error <= frameMs)
-                ++within;
+            const double error = events[i].deltaMs - expected;
+            const double periods = std::round(error / periodMs);
+            if (std::abs(error) <= frameMs)
+                ++exact;
+            else if (periods != 0 && std::abs(error - periods * periodMs) <= frameMs)
+                ++cycleLate;
+            else
+                worst = std::max(worst, std::abs(error));
         }
-        // The stamps follow the frames; only the clock's slow correction (once a second at
-        // most) may move one of them by more than a frame.
+        // Stamps at the start of each cycle instead of at the frame would be off by parts of a
+        // period nearly every time; only the clock's slow correction (once a second at most)
+        // may move a spacing by some other amount.
         const int spacings = int(events.size()) - 1;
-        EXPECT_GE(within, spacings - 2) << within << " of " << spacings << " spacings within a frame; worst "
-                                        << worst << " ms";
+        const int other = spacings - exact - cycleLate;
+        EXPECT_LE(other, 2) << exact << " of " << spacings << " spacings within a frame, " << cycleLate
+                            << " off by whole periods; worst of the rest " << worst << " ms";
+        EXPECT_GE(exact, spacings * 3 / 4) << cycleLate << " spacings off by whole periods";
     });
 }
 

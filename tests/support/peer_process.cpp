@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -81,6 +82,17 @@ std::string PeerProcess::output() const
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::unique_ptr<PeerProcess> startLastingPeer(const std::vector<std::string> &argv)
+{
+    for (int attempt = 1;; ++attempt) {
+        auto peer = std::make_unique<PeerProcess>(argv);
+        if (peer->wait(500) == -1 || attempt == 3)
+            return peer;
+        std::fprintf(stderr, "peer %s ended at once (%s); starting it again\n", argv.front().c_str(),
+                     peer->output().c_str());
+    }
 }
 
 std::string requireProgram(const std::string &name)

@@ -106,7 +106,7 @@ TEST_F(DevicesPanelJackTest, APeerThatRestartsIsConnectedAgainWithoutACallFromTh
     DevicesPanelState &state = panel->state();
     const QString id = QStringLiteral("jack:seqPanel:out");
 
-    auto seq = std::make_unique<PeerProcess>(seqArgs("seqPanel"));
+    auto seq = tonoscope::test::startLastingPeer(seqArgs("seqPanel"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tile(id) && tile(id)->isConnected(); }, 15000))
         << "a new peer is listed and connected without a refresh";
     EXPECT_EQ(state.access(), LinuxMidiAccess::ok) << "a JACK server answers";
@@ -123,7 +123,7 @@ TEST_F(DevicesPanelJackTest, APeerThatRestartsIsConnectedAgainWithoutACallFromTh
         << "the stopped peer leaves the list";
     EXPECT_TRUE(state.connectedInputs().contains(PortId{id})) << "its id stays connected";
 
-    seq = std::make_unique<PeerProcess>(seqArgs("seqPanel"));
+    seq = tonoscope::test::startLastingPeer(seqArgs("seqPanel"));
     EXPECT_TRUE(recordsFrom(id, newestSeq())) << "the engine opened the returning port by itself";
     portChanges.increment();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tile(id) != nullptr; }, 10000));
