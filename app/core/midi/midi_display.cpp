@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <iterator>
+#include <numeric>
 
 namespace {
 
@@ -323,7 +325,7 @@ std::optional<QString> sysexManufacturer(std::span<const std::uint8_t> raw)
     return staticText(*name);
 }
 
-std::optional<double> clockBpm(std::span<const double> intervalsMs)
+std::optional<ClockSteadiness> clockSteadiness(std::span<const double> intervalsMs)
 {
     // Samples outside these bounds are glitches or a stopped clock, not tempo.
     QVarLengthArray<double, 64> kept;
@@ -332,9 +334,12 @@ std::optional<double> clockBpm(std::span<const double> intervalsMs)
             kept.append(interval);
     if (kept.size() < 6)
         return std::nullopt;
-    const auto middle = kept.begin() + kept.size() / 2;
-    std::nth_element(kept.begin(), middle, kept.end());
-    return 60000.0 / (*middle * 24);
+    const double mean = std::accumulate(kept.begin(), kept.end(), 0.0) / double(kept.size());
+    double squares = 0;
+    for (const double interval : kept)
+        squares += (interval - mean) * (interval - mean);
+    const auto [shortest, longest] = std::minmax_element(kept.begin(), kept.end());
+    return ClockSteadiness{60000.0 / (mean * 24), std::sqrt(squares / double(kept.size())), *shortest, *longest};
 }
 
 QString hexText(std::span<const std::uint8_t> raw)

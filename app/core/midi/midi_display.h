@@ -38,9 +38,17 @@ QString ccName(int controller);
 // The maker named by a System Exclusive message's ID, when it is a known one.
 std::optional<QString> sysexManufacturer(std::span<const std::uint8_t> raw);
 
-// Beats per minute from the milliseconds between clock messages: the median
-// of the plausible intervals, with at least six of them.
-std::optional<double> clockBpm(std::span<const double> intervalsMs);
+// How steady a MIDI clock runs, from the milliseconds between its messages.
+struct ClockSteadiness {
+    double bpm = 0;      // from the mean interval: the span the intervals cover over their count
+    double jitterMs = 0; // the intervals' standard deviation
+    double shortestMs = 0;
+    double longestMs = 0;
+};
+// From the plausible intervals (a stopped clock's pause and glitches left out), with at
+// least six of them. The mean, not the median: intervals that arrive rounded to a
+// period (16.0 and 21.3 ms for a 20.8 ms clock) keep its true rate in their sum.
+std::optional<ClockSteadiness> clockSteadiness(std::span<const double> intervalsMs);
 
 // "90 3c 64"; "—" when there are no bytes.
 QString hexText(std::span<const std::uint8_t> raw);

@@ -251,9 +251,9 @@ void MonitorFeed::clearEngineEvents()
         _onError);
 }
 
-std::optional<double> MonitorFeed::bpm() const
+std::optional<ClockSteadiness> MonitorFeed::clock() const
 {
     if (!_lastClockTime || _lastClockTime->msecsTo(QDateTime::currentDateTime()) > 2000)
         return std::nullopt;
-    return clockBpm(std::span<const double>(_clockIntervals.constData(), std::size_t(_clockIntervals.size())));
+    return clockSteadiness(std::span<const double>(_clockIntervals.constData(), std::size_t(_clockIntervals.size())));
 }

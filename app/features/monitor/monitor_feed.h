@@ -8,6 +8,7 @@
 // Threading: UI thread only. Engine calls are awaited one after another inside
 // a cycle; every change of a cycle is applied in one step after the last answer.
 #include "core/diagnostics/detached_task.h"
+#include "core/midi/midi_display.h"
 #include "core/midi/midi_records.h"
 #include "features/shell/caught_failure.h"
 
@@ -75,7 +76,9 @@ public:
     // Asks the engine to forget its recorded events.
     void clearEngineEvents();
 
-    std::optional<double> bpm() const;
+    // The clock's tempo and steadiness while clock messages keep coming (none for two
+    // seconds: no clock).
+    std::optional<ClockSteadiness> clock() const;
     std::int64_t sequenceCursor() const { return _sequenceCursor; }
     const QList<double> &clockIntervals() const { return _clockIntervals; }
     const std::optional<QDateTime> &lastClockTime() const { return _lastClockTime; }

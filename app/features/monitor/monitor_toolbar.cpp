@@ -86,8 +86,9 @@ QString MonitorToolbar::statusText() const
         return texts.monitorWaiting();
     const EngineStats &stats = *_state.feed().statistics();
     QString text = texts.monitorStats(stats.received, stats.dropped, stats.notes);
-    if (const std::optional<double> bpm = _state.feed().bpm())
-        text += QStringLiteral(" \u00b7 \u2669 ") + QString::number(*bpm, 'f', 1) + QStringLiteral(" BPM");
+    if (const std::optional<ClockSteadiness> clock = _state.feed().clock())
+        text += QStringLiteral(" \u00b7 \u2669 ") + QString::number(clock->bpm, 'f', 1) + QStringLiteral(" BPM \u00b1 ")
+                + QString::number(clock->jitterMs, 'f', 1) + QStringLiteral(" ms");
     if (_state.filterModel().hasActiveFilters())
         text += texts.monitorStatsFiltered(qint64(_state.filterModel().filteredEvents().size()),
                                            qint64(_state.buffer().size()));
@@ -100,6 +101,12 @@ void MonitorToolbar::refresh()
     const bool message = viewing || _state.statusMessage().has_value();
     _statusIcon->setVisible(viewing);
     _statusLabel->setText(statusText());
+    // The clock's shortest and longest interval: the range its jitter comes from.
+    const std::optional<ClockSteadiness> clock = _state.feed().clock();
+    _statusLabel->setToolTip(clock ? QStringLiteral("\u2669 %1 \u2013 %2 ms")
+                                         .arg(QString::number(clock->shortestMs, 'f', 3),
+                                              QString::number(clock->longestMs, 'f', 3))
+                                   : QString());
     // Messages stand out in the accent colour; the running figures stay quiet.
     _statusLabel->setLook(TextLook{.size = statusSize,
                                    .weight = message ? fontWeightSemibold : fontWeightRegular,

@@ -206,31 +206,42 @@ TEST(SysexManufacturerTest, EveryKnownIdAndWhatIsNotOne)
     EXPECT_FALSE(sysexManufacturer(Bytes{0xF0, 0x00, 0x00, 0x00}));
 }
 
-TEST(ClockBpmTest, MedianOfPlausibleIntervals)
+TEST(ClockSteadinessTest, TempoFromTheSpanJitterFromTheScatter)
 {
+    // A 120 BPM clock (20.833 ms) as a cycle-start path hands it over: its intervals rounded
+    // to a 5.333 ms period, 16.0 ms in 3 of 32 and 21.333 ms in the others; the median
+    // would read 117.2.
+    std::vector<double> rounded;
+    for (int i = 0; i < 32; ++i)
+        rounded.push_back(i % 32 < 3 ? 16.0 : 64.0 / 3);
     const struct {
+        const char *what;
         std::vector<double> intervals;
-        std::optional<double> expected;
+        std::optional<double> bpm;
+        double jitterMs;
     } cases[] = {
-        {std::vector<double>(24, 20.0), 125.0},
-        {std::vector<double>(5, 20.0), std::nullopt},
-        {{}, std::nullopt},
-        {{20, 20, 20, 20, 20, 0.4, 250}, std::nullopt},
-        {{20, 20, 20, 20, 20, 20, 0.4, 250, 0.5, 200}, 125.0},
-        {{10, 20, 20, 20, 20, 90}, 125.0},
-        {{90, 20, 10, 20, 20, 20}, 125.0},
-        {{10, 10, 10, 20, 20, 20}, 125.0}, // an even count takes the upper middle value
-        {{10, 10, 10, 10, 20, 20, 20}, 250.0},
-        {{0.51, 0.51, 0.51, 0.51, 0.51, 0.51}, 60000.0 / (0.51 * 24)},
-        {{199.9, 199.9, 199.9, 199.9, 199.9, 199.9}, 60000.0 / (199.9 * 24)},
+        {"steady", std::vector<double>(24, 20.0), 125.0, 0.0},
+        {"exact 120 BPM", std::vector<double>(48, 1000.0 / 48), 120.0, 0.0},
+        {"rounded to periods", rounded, 60000.0 / (24 * (3 * 16.0 + 29 * 64.0 / 3) / 32), 1.56},
+        {"too few", std::vector<double>(5, 20.0), std::nullopt, 0},
+        {"none", {}, std::nullopt, 0},
+        {"glitches and a pause left out, too few left", {20, 20, 20, 20, 20, 0.4, 250}, std::nullopt, 0},
+        {"glitches and a pause left out", {20, 20, 20, 20, 20, 20, 0.4, 250, 0.5, 200}, 125.0, 0.0},
+        {"uneven", {10, 30, 10, 30, 10, 30}, 125.0, 10.0},
     };
     for (const auto &c : cases) {
-        const auto bpm = clockBpm(c.intervals);
-        ASSERT_EQ(bpm.has_value(), c.expected.has_value()) << testing::PrintToString(c.intervals);
-        if (bpm) {
-            EXPECT_DOUBLE_EQ(*bpm, *c.expected) << testing::PrintToString(c.intervals);
-        }
+        SCOPED_TRACE(c.what);
+        const auto clock = clockSteadiness(c.intervals);
+        ASSERT_EQ(clock.has_value(), c.bpm.has_value());
+        if (!clock)
+            continue;
+        EXPECT_NEAR(clock->bpm, *c.bpm, 1e-9);
+        EXPECT_NEAR(clock->jitterMs, c.jitterMs, 0.01);
+        EXPECT_EQ(clock->shortestMs, *std::min_element(c.intervals.begin(), c.intervals.end(), [](double a, double b) {
+            return (a > 0.5 && a < 200 ? a : 1e9) < (b > 0.5 && b < 200 ? b : 1e9);
+        }));
     }
+    EXPECT_NEAR(clockSteadiness(rounded)->bpm, 120.0, 0.05) << "the rounded clock reads its true tempo";
 }
 
 TEST(HexTextTest, LowerCasePairsOrADash)

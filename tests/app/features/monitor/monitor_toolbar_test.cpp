@@ -67,11 +67,13 @@ TEST_F(MonitorToolbarTest, StatusLineFollowsItsOrderOfStates)
     }
     awaitRecorded(12);
     poll();
-    const std::optional<double> bpm = state().feed().bpm();
-    ASSERT_TRUE(bpm.has_value()) << "twelve clocks 20 ms apart give a tempo";
-    const QString tempo = QStringLiteral(" · ♩ ") + QString::number(*bpm, 'f', 1) + QStringLiteral(" BPM");
+    const std::optional<ClockSteadiness> clock = state().feed().clock();
+    ASSERT_TRUE(clock.has_value()) << "twelve clocks 20 ms apart give a tempo";
+    const QString tempo = QStringLiteral(" · ♩ ") + QString::number(clock->bpm, 'f', 1) + QStringLiteral(" BPM ± ")
+                          + QString::number(clock->jitterMs, 'f', 1) + QStringLiteral(" ms");
     EXPECT_TRUE(status.text().endsWith(tempo)) << status.text().toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(" · ♩ \\d+\\.\\d BPM$")).match(status.text()).hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(" · ♩ \\d+\\.\\d BPM ± \\d+\\.\\d ms$")).match(status.text()).hasMatch());
+    EXPECT_TRUE(status.toolTip().startsWith(QStringLiteral("♩ "))) << "the tooltip gives the shortest and longest interval";
 
     state().filterModel().setTypeEnabled(EventType::clock, false);
     state().filterModel().setChannelEnabled(2, false);
