@@ -33,7 +33,9 @@ void MonitorBuffer::prependLive(const QList<RecordedEvent> &received)
     for (qsizetype i = first; i < received.size(); ++i) {
         RecordedEvent copy = received[i];
         copy.destination = _feed.destinationName(copy);
-        _arrivalTimes.insert(copy.seq, now);
+        // The engine's stamp on arrival, not when the poll fetched it: a burst fetched at
+        // once keeps the spacing it came with. An engine that gave none leaves the fetch time.
+        _arrivalTimes.insert(copy.seq, copy.arrivalUs != 0 ? LogDateTime::fromUtcMicros(copy.arrivalUs) : now);
         _events.push_front(std::move(copy));
     }
     emit eventsPrepended(int(received.size() - first));

@@ -2,6 +2,7 @@
 #include "monitor_fixture.h"
 
 #include <QSignalSpy>
+#include <QThread>
 
 TEST_F(MonitorTest, BufferKeepsTheNewestFiveThousandWithTheirArrivalTimes)
 {
@@ -22,6 +23,26 @@ TEST_F(MonitorTest, BufferKeepsTheNewestFiveThousandWithTheirArrivalTimes)
     EXPECT_EQ(model().eventAt(0)->seq, buffer.front().seq);
     EXPECT_EQ(model().eventAt(4999)->seq, buffer.back().seq);
     EXPECT_EQ(resets.count(), 0) << "rows come and go incrementally";
+}
+
+TEST_F(MonitorTest, EventsFetchedInOnePollKeepTheTimesTheyArrivedAt)
+{
+    startPanel();
+    for (int i = 0; i < 4; ++i) {
+        send({0x90, 60 + i, 100});
+        QThread::msleep(30);
+    }
+    awaitRecorded(4);
+    poll();
+    const MonitorBuffer &buffer = state().buffer();
+    ASSERT_EQ(buffer.size(), 4u);
+    for (std::size_t i = 1; i < buffer.size(); ++i) {
+        // Newest first: each row is at least the 30 ms the sender slept after the one below.
+        const auto later = buffer.arrivalTimes().value(buffer[i - 1].seq).sinceEpoch();
+        const auto earlier = buffer.arrivalTimes().value(buffer[i].seq).sinceEpoch();
+        EXPECT_GE(later - earlier, LogDateTime::Fields(29'000)) << "row " << i;
+        EXPECT_EQ(earlier, LogDateTime::fromUtcMicros(buffer[i].arrivalUs).sinceEpoch()) << "the engine's own stamp";
+    }
 }
 
 TEST_F(MonitorTest, OneCycleCatchesUpWithABurstAndKeepsUpWithAStream)
