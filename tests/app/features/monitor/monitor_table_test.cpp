@@ -131,9 +131,11 @@ TEST_F(MonitorTableTest, CopiesLinesAndHexWithAndWithoutChannel)
     receive({{0x90, 60, 100}, {0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7}});
     const RecordedEvent *sysex = model().eventAt(0);
     const RecordedEvent *note = model().eventAt(1);
+    // Each row copies its own arrival time.
     const QString time = state().buffer().time(note->seq);
+    const QString sysexTime = state().buffer().time(sysex->seq);
     ASSERT_FALSE(time.isEmpty());
-    EXPECT_EQ(state().buffer().time(sysex->seq), time) << "one arrival time per cycle";
+    ASSERT_FALSE(sysexTime.isEmpty());
 
     struct Case {
         int row;
@@ -142,7 +144,7 @@ TEST_F(MonitorTableTest, CopiesLinesAndHexWithAndWithoutChannel)
     };
     const Case cases[] = {
         {1, "menu-copy", time + "\tMonitor Test\t\t1\tNote On\tC4 (60) · vel 100\t90 3c 64"},
-        {0, "menu-copy", time + "\tMonitor Test\t\t\tSysEx\tRoland · 6 bytes\tf0 41 10 42 12 f7"},
+        {0, "menu-copy", sysexTime + "\tMonitor Test\t\t\tSysEx\tRoland · 6 bytes\tf0 41 10 42 12 f7"},
         {1, "menu-copy-hex", "90 3c 64"},
     };
     for (const Case &c : cases) {
