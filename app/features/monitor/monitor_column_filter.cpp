@@ -5,14 +5,34 @@
 #include "theme/icon_view.h"
 #include "theme/themed_label.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 void MonitorFilterCombo::showPopup()
 {
     emit aboutToShowPopup();
     QComboBox::showPopup();
+    QAbstractItemView *list = view();
+    QWidget *popup = list->window();
+    const QFontMetrics metrics(list->font());
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+    // The frame and any scroll bar around the rows, and an item's padding.
+    const int chrome = popup->width() - list->viewport()->width() + AppTheme::current().px(16);
+    const QRect area(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    const int width = std::min(std::max(popup->width(), widest + chrome), area.width());
+    if (width == popup->width())
+        return;
+    // Kept inside the window: moved left as far as it grew past the right edge.
+    const int left = std::max(area.left(), std::min(popup->x(), area.right() + 1 - width));
+    popup->setGeometry(left, popup->y(), width, popup->height());
 }
 
 MonitorColumnFilter::MonitorColumnFilter(MonitorPanelState &state, FilterColumn column, QWidget *parent)

@@ -2,6 +2,7 @@
 
 #include "core/midi/midi_display.h"
 #include "features/monitor/hex_dump.h"
+#include "features/monitor/monitor_buffer.h"
 #include "features/monitor/monitor_looks.h"
 #include "features/monitor/monitor_panel_state.h"
 #include "l10n/app_localizations.h"
@@ -64,7 +65,7 @@ MonitorDetailPane::MonitorDetailPane(MonitorPanelState &state, QWidget *parent)
 
     connect(_copy, &QPushButton::clicked, this, &MonitorDetailPane::copyRequested);
     connect(_saveSysex, &QPushButton::clicked, this, &MonitorDetailPane::saveSysexRequested);
-    connect(_close, &QToolButton::clicked, this, [this] { _state.setSelectedSeq(std::nullopt); });
+    connect(_close, &QToolButton::clicked, this, [this] { _state.selection().clear(); });
     followTheme(this, &MonitorDetailPane::restyle);
     restyle();
     refresh();
@@ -97,7 +98,7 @@ void MonitorDetailPane::restyle()
 
 void MonitorDetailPane::refresh()
 {
-    const RecordedEvent *event = _state.selectedEvent();
+    const MonitorEntry *event = _state.selectedEvent();
     if (event == nullptr) {
         hide();
         return;
@@ -107,7 +108,7 @@ void MonitorDetailPane::refresh()
     _title->setText(eventLabel(event->kind, event->raw) + QStringLiteral("  ") + _state.describe(*event));
 
     QStringList parts;
-    const QString time = _state.buffer().time(event->seq);
+    const QString time = event->clockText();
     if (!time.isEmpty())
         parts.append(time);
     QString route = _state.feed().resolveName(event->source);

@@ -6,6 +6,7 @@
 
 class EventDot;
 class MonitorPanelState;
+struct MonitorEntry;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;

@@ -23,11 +23,11 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    const RecordedEvent *eventAt(int row) const;
-    // The row showing the event with this sequence number, or -1.
-    int rowOf(std::int64_t seq) const;
+    const MonitorEntry *eventAt(int row) const;
+    // The row showing this event, or -1.
+    int rowOf(const MonitorEntry *event) const;
     // Texts of a cell as the table shows and copies them.
-    QString text(const RecordedEvent &event, int column) const;
+    QString text(const MonitorEntry &event, int column) const;
 
     // Rebuilds the rows from the state's filtered events.
     void reload();
@@ -37,5 +37,5 @@ private:
     void _trimTail(int count);
 
     MonitorPanelState &_state;
-    std::deque<const RecordedEvent *> _rows;
+    std::deque<const MonitorEntry *> _rows;
 };

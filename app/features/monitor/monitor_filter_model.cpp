@@ -36,12 +36,12 @@ bool MonitorFilterModel::passesFilters(const RecordedEvent &event) const
     return destination == _filters.columnFilters.cend() || event.destination == *destination;
 }
 
-const QList<const RecordedEvent *> &MonitorFilterModel::filteredEvents() const
+const QList<const MonitorEntry *> &MonitorFilterModel::filteredEvents() const
 {
     if (!_filtered) {
-        QList<const RecordedEvent *> shown;
+        QList<const MonitorEntry *> shown;
         shown.reserve(qsizetype(_buffer.size()));
-        for (const RecordedEvent &event : _buffer) {
+        for (const MonitorEntry &event : _buffer) {
             if (passesFilters(event))
                 shown.append(&event);
         }
@@ -97,9 +97,9 @@ void MonitorFilterModel::_apply(MonitorFilters filters)
     const bool narrows = _filtered && before == filters && filters.searchQuery.contains(_filters.searchQuery);
     _filters = std::move(filters);
     if (narrows) {
-        QList<const RecordedEvent *> shown;
+        QList<const MonitorEntry *> shown;
         shown.reserve(_filtered->size());
-        for (const RecordedEvent *event : std::as_const(*_filtered)) {
+        for (const MonitorEntry *event : std::as_const(*_filtered)) {
             if (_matchesSearch(*event))
                 shown.append(event);
         }

@@ -21,6 +21,7 @@
 #include <optional>
 
 class MonitorBuffer;
+struct MonitorEntry;
 class MonitorFeed;
 
 // What an event says in the details column with the Monitor's display
@@ -39,7 +40,7 @@ public:
     const MonitorFilters &filters() const { return _filters; }
     // `event` is one of the buffer's: its search texts are kept with it.
     bool passesFilters(const RecordedEvent &event) const;
-    const QList<const RecordedEvent *> &filteredEvents() const;
+    const QList<const MonitorEntry *> &filteredEvents() const;
     // The values of a column in the buffer, for its filter's drop-down.
     QStringList uniqueValues(FilterColumn column) const;
     int activeFilterCount() const { return _filters.activeCount(); }
@@ -80,7 +81,7 @@ private:
     const MonitorFeed &_feed;
     const MonitorPrefs &_prefs;
     MonitorFilters _filters = MonitorFilters::all();
-    mutable std::optional<QList<const RecordedEvent *>> _filtered;
+    mutable std::optional<QList<const MonitorEntry *>> _filtered;
     // Each buffered event's search texts, built once; dropped with the event.
     // Keyed by the event itself: the buffer never moves its events, and a log
     // file may hold the same sequence number twice.
