@@ -46,9 +46,22 @@ QString MonitorEventModel::text(const MonitorEntry &event, int column) const
     case source: return _state.feed().resolveName(event.source);
     case dest: return event.destination.isEmpty() ? missingValue.toString() : event.destination;
     case details: return _state.describe(event);
-    case hex: return hexText(event.raw);
+    case hex: return hexCell(event, hexTextBytes);
     default: return {};
     }
+}
+
+QString MonitorEventModel::hexCell(const MonitorEntry &event, int maxBytes) const
+{
+    auto found = _hexCells.find(&event);
+    if (found != _hexCells.end() && found->maxBytes == maxBytes)
+        return found->text;
+    const std::size_t shown = std::min(event.raw.size(), std::size_t(std::max(1, maxBytes)));
+    QString text = hexText(std::span<const std::uint8_t>(event.raw.data(), shown));
+    if (shown < event.raw.size())
+        text += u'\u2026';
+    _hexCells.insert(&event, HexCell{maxBytes, text});
+    return text;
 }
 
 QVariant MonitorEventModel::data(const QModelIndex &index, int role) const
@@ -67,6 +80,7 @@ void MonitorEventModel::reload()
 {
     beginResetModel();
     _rows.clear();
+    _hexCells.clear();
     for (const MonitorEntry *event : _state.filterModel().filteredEvents())
         _rows.push_back(event);
     endResetModel();
@@ -101,6 +115,8 @@ void MonitorEventModel::_trimTail(int count)
     }
     if (rowsLeft == _rows.size())
         return;
+    for (std::size_t row = rowsLeft; row < _rows.size(); ++row)
+        _hexCells.remove(_rows[row]);
     beginRemoveRows(QModelIndex(), int(rowsLeft), int(_rows.size()) - 1);
     _rows.erase(_rows.begin() + std::ptrdiff_t(rowsLeft), _rows.end());
     endRemoveRows();

@@ -7,6 +7,7 @@
 #include "features/monitor/monitor_panel_state.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 #include <deque>
 
@@ -26,8 +27,14 @@ public:
     const MonitorEntry *eventAt(int row) const;
     // The row showing this event, or -1.
     int rowOf(const MonitorEntry *event) const;
-    // Texts of a cell as the table shows and copies them.
+    // Texts of a cell as the table shows them; the hex column holds at most
+    // `hexTextBytes` bytes, the copy commands take every byte.
     QString text(const MonitorEntry &event, int column) const;
+    // The hex cell with at most `maxBytes` bytes, then "…" for the rest. A
+    // SysEx may hold a megabyte and a row shows a few dozen of its bytes, so
+    // only those are formatted, once per event and width.
+    QString hexCell(const MonitorEntry &event, int maxBytes) const;
+    static constexpr int hexTextBytes = 1024;
 
     // Rebuilds the rows from the state's filtered events.
     void reload();
@@ -38,4 +45,10 @@ private:
 
     MonitorPanelState &_state;
     std::deque<const MonitorEntry *> _rows;
+    struct HexCell {
+        int maxBytes;
+        QString text;
+    };
+    // Dropped with the rows: only shown events are painted.
+    mutable QHash<const MonitorEntry *, HexCell> _hexCells;
 };

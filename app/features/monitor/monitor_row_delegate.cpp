@@ -65,9 +65,14 @@ void MonitorRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     switch (column) {
     case MonitorEventModel::time:
     case MonitorEventModel::seq:
-    case MonitorEventModel::hex:
         drawText(_mono, palette.textSecondary, model->text(*event, column), content);
         break;
+    case MonitorEventModel::hex: {
+        // Three characters a byte: one byte more than fits, so the cut shows.
+        const int perByte = 3 * std::max(1, QFontMetrics(_mono).horizontalAdvance(u'0'));
+        drawText(_mono, palette.textSecondary, model->hexCell(*event, content.width() / perByte + 1), content);
+        break;
+    }
     case MonitorEventModel::channel:
         if (event->channel) {
             const int dot = theme.px(8);

@@ -342,3 +342,37 @@ TEST_F(MonitorTableTest, SavedLogOpensAsAFileAndBackToLiveRestoresTheLiveRows)
     ASSERT_EQ(model().rowCount(), 3);
     EXPECT_EQ(model().eventAt(0)->raw, (std::vector<std::uint8_t>{0x91, 64, 80}));
 }
+
+TEST_F(MonitorTableTest, LargeSysexShowsTheHexThatFitsAndCopiesEveryByte)
+{
+    MonitorPrefs prefs = preferences->prefs().monitor;
+    prefs.showHex = true;
+    awaitTask(preferences->setMonitor(prefs));
+    startPanel(1400, 700);
+    MidiLog log;
+    LoggedEvent large;
+    large.event.seq = 7;
+    large.event.kind = QStringLiteral("sysex");
+    large.event.raw.assign(1 << 20, 0x11);
+    large.event.raw.front() = 0xF0;
+    large.event.raw.back() = 0xF7;
+    log.events.append(large);
+    state().buffer().viewFile(QStringLiteral("large.midilog"), log);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(panel->table().isColumnHidden(MonitorEventModel::hex));
+
+    const QString cell = model().data(model().index(0, MonitorEventModel::hex)).toString();
+    EXPECT_TRUE(cell.startsWith("f0 11 11 ")) << cell.left(20).toStdString();
+    EXPECT_TRUE(cell.endsWith(QStringLiteral("\u2026")));
+    EXPECT_EQ(cell.size(), 3 * MonitorEventModel::hexTextBytes - 1 + 1);
+    EXPECT_EQ(model().hexCell(*model().eventAt(0), 3), QStringLiteral("f0 11 11\u2026")) << "three bytes fit";
+    EXPECT_FALSE(panel->table().viewport()->grab().isNull()) << "the row paints";
+
+    QMenu *menu = openMenu(0);
+    ASSERT_NE(menu, nullptr);
+    menu->findChild<QAction *>("menu-copy-hex")->trigger();
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_EQ(copied.size(), 3 * (1 << 20) - 1) << "every byte";
+    EXPECT_TRUE(copied.endsWith("11 f7"));
+    delete menu;
+}
