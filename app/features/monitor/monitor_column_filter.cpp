@@ -98,7 +98,7 @@ void MonitorColumnFilter::refresh()
     const QMap<FilterColumn, QString> &filters = _state.filterModel().filters().columnFilters;
     const std::optional<QString> value =
         filters.contains(_column) ? std::optional<QString>(filters.value(_column)) : std::nullopt;
-    const bool present = value && _state.filterModel().uniqueValues(_column).contains(*value);
+    const bool present = value && _state.filterModel().hasValue(_column, *value);
     {
         const QSignalBlocker blocker(_selector);
         _selector->clear();
