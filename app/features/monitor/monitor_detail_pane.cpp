@@ -100,6 +100,8 @@ void MonitorDetailPane::refresh()
 {
     const MonitorEntry *event = _state.selectedEvent();
     if (event == nullptr) {
+        // The next event shown may take this one's place in memory.
+        _dumpOf = nullptr;
         hide();
         return;
     }
@@ -125,12 +127,14 @@ void MonitorDetailPane::refresh()
     _saveSysex->setVisible(event->kind == QLatin1String("sysex"));
     _close->setToolTip(texts.monitorCloseDetail());
 
-    const QString dumpText = hexDump(event->raw);
-    if (_dump->toPlainText() != dumpText)
+    if (_dumpOf != event) {
+        const QString dumpText = hexDump(event->raw);
         _dump->setPlainText(dumpText);
+        _dumpLines = std::max<int>(1, int(dumpText.count(u'\n')) + 1);
+        _dumpOf = event;
+    }
     const AppTheme &theme = AppTheme::current();
-    const int lines = std::max<int>(1, int(dumpText.count(u'\n')) + 1);
-    const int wanted = lines * QFontMetrics(_dump->font()).lineSpacing() + 2 * _dump->frameWidth() + theme.px(4) +
+    const int wanted = _dumpLines * QFontMetrics(_dump->font()).lineSpacing() + 2 * _dump->frameWidth() + theme.px(4) +
                        (_dump->horizontalScrollBar()->isVisible() ? _dump->horizontalScrollBar()->height() : 0);
     _dump->setFixedHeight(std::min(wanted, theme.px(maxDumpHeight)));
     show();
