@@ -20,14 +20,17 @@ void MonitorFilterCombo::showPopup()
     QComboBox::showPopup();
     QAbstractItemView *list = view();
     QWidget *popup = list->window();
-    const QFontMetrics metrics(list->font());
+    // Measured in the list's font and in the box's, which the entries may be drawn in.
+    const QFontMetrics listMetrics(list->font()), ownMetrics(font());
     int widest = 0;
     for (int i = 0; i < count(); ++i)
-        widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
-    // The frame and any scroll bar around the rows, and an item's padding.
-    const int chrome = popup->width() - list->viewport()->width() + AppTheme::current().px(16);
+        widest = std::max({widest, listMetrics.horizontalAdvance(itemText(i)), ownMetrics.horizontalAdvance(itemText(i))});
+    // What the rows' delegate needs for the widest entry (its check mark and
+    // margins too), and the frame and any scroll bar around the rows.
+    const int rows = std::max(list->sizeHintForColumn(0), widest + AppTheme::current().px(40));
+    const int chrome = popup->width() - list->viewport()->width();
     const QRect area(window()->mapToGlobal(QPoint(0, 0)), window()->size());
-    const int width = std::min(std::max(popup->width(), widest + chrome), area.width());
+    const int width = std::min(std::max(popup->width(), rows + chrome), area.width());
     if (width == popup->width())
         return;
     // Kept inside the window: moved left as far as it grew past the right edge.

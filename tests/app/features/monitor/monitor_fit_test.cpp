@@ -12,6 +12,7 @@
 #include "theme/app_theme.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFontMetrics>
 #include <QImage>
 
@@ -54,10 +55,14 @@ TEST_F(MonitorTest, ColumnFilterListIsAsWideAsItsLongestNameWithinTheWindow)
         const int nameWidth = QFontMetrics(selector.view()->font()).horizontalAdvance(longName);
         EXPECT_LT(selector.width(), nameWidth) << "the column itself is narrower than the name";
         if (c.fitsWhole) {
+            EXPECT_GE(selector.view()->viewport()->width(), selector.view()->sizeHintForColumn(0))
+                << "the longest entry whole, as the list draws it";
             EXPECT_GE(selector.view()->viewport()->width(), nameWidth) << c.panelWidth;
         }
         EXPECT_LE(list->width(), panel->window()->width()) << c.panelWidth;
         EXPECT_GT(list->width(), selector.width()) << c.panelWidth;
+        QDir().mkpath(QStringLiteral(TONOSCOPE_SCREENS_DIR));
+        EXPECT_TRUE(list->grab().save(QStringLiteral(TONOSCOPE_SCREENS_DIR "/monitor-source-list-%1.png").arg(c.panelWidth)));
         selector.hidePopup();
     }
 }
@@ -79,6 +84,8 @@ TEST_F(MonitorTest, SeqColumnFitsTheWidestNumberShown)
             EXPECT_EQ(shown, defaultWidth) << "short numbers keep the usual width";
         }
     }
+    QDir().mkpath(QStringLiteral(TONOSCOPE_SCREENS_DIR));
+    EXPECT_TRUE(panel->grab().save(QStringLiteral(TONOSCOPE_SCREENS_DIR "/monitor-long-numbers.png")));
     // Live events with long numbers widen it as they arrive; the header follows the rows.
     state().buffer().closeFile();
     state().clearAll();
