@@ -88,6 +88,23 @@ QCoro::Task<std::optional<OpenedFile>> RealFileDialogService::openText(QStringLi
     co_return OpenedFile{name, readUtf8(path)};
 }
 
+QString FileFailure::shortText() const
+{
+    const QString name = fileName();
+    // Also files beside it, such as the temporary file of a save.
+    const QString folder = _path.left(_path.size() - name.size());
+    QString text = QString::fromUtf8(what()).replace(_path, name);
+    if (!folder.isEmpty())
+        text.replace(folder, QString());
+    return text.contains(name) ? text : name + QStringLiteral(": ") + text;
+}
+
+QString FileFailure::fullText() const
+{
+    const QString text = QString::fromUtf8(what());
+    return text.contains(_path) ? text : _path + QStringLiteral(": ") + text;
+}
+
 QCoro::Task<std::optional<QString>> RealFileDialogService::openStreamed(QStringList extensions, ConsumeText consume)
 {
     const QString path = _chooseOpen(typeFilter(QStringLiteral("Tonoscope"), extensions), QString());
@@ -95,16 +112,22 @@ QCoro::Task<std::optional<QString>> RealFileDialogService::openStreamed(QStringL
         co_return std::nullopt;
     const QString name = lastSegment(path);
     _log.add(QStringLiteral("file"), QStringLiteral("opened ") + name);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
-    // Checked whole before any of it is used, as when the file is read at once:
-    // a second pass over the page cache costs little beside holding the text.
-    checkUtf8(file, path);
-    if (!file.seek(0))
-        throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
-    consume([&file, &path](char *into, std::size_t capacity) { return readPiece(file, path, into, capacity); },
-            std::size_t(file.size()));
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+        // Checked whole before any of it is used, as when the file is read at once:
+        // a second pass over the page cache costs little beside holding the text.
+        checkUtf8(file, path);
+        if (!file.seek(0))
+            throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+        consume([&file, &path](char *into, std::size_t capacity) { return readPiece(file, path, into, capacity); },
+                std::size_t(file.size()));
+    } catch (const FileFailure &) {
+        throw;
+    } catch (const std::exception &error) {
+        throw FileFailure(path, error.what());
+    }
     co_return name;
 }
 
@@ -140,7 +163,11 @@ std::optional<QString> RealFileDialogService::_save(const QString &suggestedName
         return std::nullopt;
     const QString path = normalizeSavePath(chosen, extension);
     // Replaced in one step: a failed save never leaves a half-written file behind.
-    writeFileAtomically(path, produce);
+    try {
+        writeFileAtomically(path, produce);
+    } catch (const std::exception &error) {
+        throw FileFailure(path, error.what());
+    }
     const QString name = lastSegment(path);
     _log.add(QStringLiteral("file"), QStringLiteral("saved ") + name);
     return name;

@@ -14,8 +14,29 @@
 #include <optional>
 #include <string_view>
 
+#include <stdexcept>
+#include <string>
+
 class AppLog;
 class QWidget;
+
+// A file that could not be read or written. `what()` is the reason as the
+// failing step gave it; the path lets a status line name the file by its name
+// and a log line give the whole path.
+class FileFailure : public std::runtime_error
+{
+public:
+    FileFailure(QString path, const std::string &reason) : std::runtime_error(reason), _path(std::move(path)) {}
+    const QString &path() const { return _path; }
+    QString fileName() const { return _path.mid(_path.lastIndexOf(QLatin1Char('/')) + 1); }
+    // The reason with the file named by its name, first: "x.midilog: …".
+    QString shortText() const;
+    // The reason with the file's whole path.
+    QString fullText() const;
+
+private:
+    QString _path;
+};
 
 struct OpenedFile {
     QString name;    // the file's name without directory
@@ -33,8 +54,8 @@ public:
     virtual QCoro::Task<std::optional<QString>> saveBytes(QByteArray bytes, QString extension, QString suggestedName) = 0;
     // Opens a UTF-8 text file too large to hold whole: `consume` gets a reader
     // ((into, capacity) → bytes filled, 0 at the end) and the file's size. The
-    // file's name, or none when the user cancels. Throws when the file cannot be
-    // read or is not UTF-8, and whatever `consume` throws.
+    // file's name, or none when the user cancels. Throws a FileFailure when the
+    // file cannot be read or is not UTF-8, and for whatever `consume` throws.
     using ReadPiece = std::function<std::size_t(char *into, std::size_t capacity)>;
     using ConsumeText = std::function<void(const ReadPiece &read, std::size_t size)>;
     virtual QCoro::Task<std::optional<QString>> openStreamed(QStringList extensions, ConsumeText consume) = 0;

@@ -40,12 +40,12 @@ public:
         return static_cast<std::uint32_t>(_sounding.count());
     }
 
-    std::vector<wire::NoteDto> takeAll()
+    // Ends the given notes, as after Note Off messages that were really sent.
+    void forget(std::span<const wire::NoteDto> notes)
     {
-        auto notes = list();
         std::lock_guard lock(_mutex);
-        _sounding.reset();
-        return notes;
+        for (const wire::NoteDto &note : notes)
+            _sounding.reset((note.channel & 0x0F) * 128u + (note.note & 0x7F));
     }
 
 private:

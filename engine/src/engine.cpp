@@ -266,7 +266,7 @@ std::vector<wire::EventDto> Engine::lastEvents(std::uint64_t since, std::uint32_
 
 std::uint32_t Engine::panic()
 {
-    const auto notes = _notes.takeAll();
+    const auto notes = _notes.list();
     std::uint32_t sent = 0;
     std::vector<std::shared_ptr<OutputState>> targets;
     for (const auto &[id, output] : _outputs)
@@ -274,12 +274,21 @@ std::uint32_t Engine::panic()
             targets.push_back(output);
     for (const auto &[id, published] : _published)
         targets.push_back(published.output);
-    for (const auto &output : targets)
-        for (const wire::NoteDto &n : notes) {
-            const std::array<std::uint8_t, 3> off{static_cast<std::uint8_t>(0x80 | n.channel), n.note, 0};
-            if (Recorder::sendLocked(*output, off))
+    // A note whose Note Off reached no output still sounds wherever it was
+    // played: it stays in the table, so what the app shows stays true.
+    std::vector<wire::NoteDto> silenced;
+    for (const wire::NoteDto &n : notes) {
+        const std::array<std::uint8_t, 3> off{static_cast<std::uint8_t>(0x80 | n.channel), n.note, 0};
+        bool reached = false;
+        for (const auto &output : targets)
+            if (Recorder::sendLocked(*output, off)) {
                 ++sent;
-        }
+                reached = true;
+            }
+        if (reached)
+            silenced.push_back(n);
+    }
+    _notes.forget(silenced);
     return sent;
 }
 

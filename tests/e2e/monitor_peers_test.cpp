@@ -84,7 +84,7 @@ TEST_F(ProgramTest, ASequencerIsListedConnectedAndItsNotesBecomeMonitorRows)
     const MonitorEventModel &model = monitor().model();
     QSet<QString> seen;
     for (int row = 0; row < model.rowCount(); ++row) {
-        const RecordedEvent &event = *model.eventAt(row);
+        const MonitorEntry &event = *model.eventAt(row);
         if (model.text(event, MonitorEventModel::source) != name)
             continue;
         EXPECT_EQ(model.text(event, MonitorEventModel::channel), "1");

@@ -23,7 +23,7 @@ std::int64_t newestSeq(const MonitorPanel &monitor)
 int rowsFromSince(const MonitorPanel &monitor, const QString &source, std::int64_t since)
 {
     int count = 0;
-    for (const RecordedEvent &event : monitor.state().buffer())
+    for (const MonitorEntry &event : monitor.state().buffer())
         if (event.seq > since && monitor.model().text(event, MonitorEventModel::source) == source)
             ++count;
     return count;

@@ -227,6 +227,36 @@ TEST_F(BuiltinEngine, StatsActiveNotesAndPanic)
     EXPECT_EQ(stats().notes, 0u);
 }
 
+TEST_F(BuiltinEngine, PanicWithNoOutputKeepsTheNotesItCouldNotEnd)
+{
+    // Notes arrive through a pair that then goes: no output is left to send Note Off to.
+    const auto gone = createLoopback("Tonoscope");
+    expectOk(callWithPort(FunctionId::ConnectInput, gone.firstId));
+    const std::uint64_t since = newestSeq();
+    expectOk(send(gone.secondId, {0x90, 62, 100}));
+    expectOk(send(gone.secondId, {0x95, 70, 90}));
+    waitForEvents(since, 2);
+    expectOk(callWithPort(FunctionId::RemoveLoopback, gone.firstId));
+
+    const auto panic = [] {
+        wire::Writer flag;
+        flag.writeBool(false);
+        const Reply reply = EngineCaller::call(FunctionId::Panic, flag);
+        expectOk(reply);
+        auto r = reply.reader();
+        return r.readU32();
+    };
+    EXPECT_EQ(panic(), 0u);
+    auto notes = activeNotes();
+    std::sort(notes.begin(), notes.end(), [](auto a, auto b) { return a.channel < b.channel; });
+    EXPECT_EQ(notes, (std::vector<wire::NoteDto>{{0, 62}, {5, 70}})) << "nothing was sent, so nothing ended";
+
+    // With an output again, the same panic ends them.
+    openLoopback();
+    EXPECT_EQ(panic(), 2u);
+    EXPECT_TRUE(activeNotes().empty());
+}
+
 TEST_F(BuiltinEngine, RoutesForwardTransposeFilterAndRefuseLoops)
 {
     const auto a = openLoopback();

@@ -239,7 +239,15 @@ void LogReader::number(std::int64_t integer, double real, std::optional<std::uin
         _versionError.clear();
         break;
     case Slot::seq: _event.event.seq = integer; break;
-    case Slot::channel: _event.event.channel = narrowed(integer); break;
+    case Slot::channel:
+        // No filter could show an event of another channel, and a count that
+        // includes it would not match the rows.
+        if (integer < 0 || integer > 15)
+            _memberErrors[std::size_t(slot) - std::size_t(firstMemberSlot)] =
+                "channel must be 0 to 15, not " + std::to_string(integer);
+        else
+            _event.event.channel = int(integer);
+        break;
     case Slot::note: _event.event.note = narrowed(integer); break;
     case Slot::velocity: _event.event.velocity = narrowed(integer); break;
     case Slot::deltaMs: _event.event.deltaMs = real; break;

@@ -236,6 +236,24 @@ QString eventLabel(QStringView kind, std::span<const std::uint8_t> raw)
     if (!raw.empty())
         if (const auto name = lookUp(systemMessages, raw[0]))
             return staticText(*name);
+    // Counts by kind come without bytes: the kind's own message names it, so
+    // a histogram and a table row read alike.
+    static constexpr std::array<std::pair<QStringView, std::uint8_t>, 10> systemKinds{{
+        {u"mtc_quarter_frame", 0xF1},
+        {u"song_position", 0xF2},
+        {u"song_select", 0xF3},
+        {u"tune_request", 0xF6},
+        {u"clock", 0xF8},
+        {u"start", 0xFA},
+        {u"continue", 0xFB},
+        {u"stop", 0xFC},
+        {u"active_sensing", 0xFE},
+        {u"reset", 0xFF},
+    }};
+    if (raw.empty())
+        for (const auto &[name, status] : systemKinds)
+            if (kind == name)
+                return staticText(*lookUp(systemMessages, status));
 
     QString label;
     label.reserve(kind.size());

@@ -27,8 +27,9 @@ LiveKeys::LiveKeys(QWidget *parent)
     _rowLayout->setContentsMargins(0, 0, 0, 0);
     _rowLayout->setSpacing(0);
     _rowLayout->addStretch(1);
-    _row->setAutoFillBackground(false);
     _scroll->setWidget(_row);
+    // After setWidget, which turns the widget's own background on.
+    _row->setAutoFillBackground(false);
     _scroll->setWidgetResizable(true);
     _scroll->setFrameShape(QFrame::NoFrame);
     // No bar: it would cover the tiles in so low a row. The wheel scrolls sideways.

@@ -1,5 +1,6 @@
 #include "features/monitor/monitor_buffer.h"
 
+#include "core/diagnostics/app_log.h"
 #include "core/diagnostics/app_version.h"
 #include "core/midi/engine_errors.h"
 #include "core/midi/midi_display.h"
@@ -12,15 +13,23 @@
 
 #include <algorithm>
 
-MonitorBuffer::MonitorBuffer(const MonitorFeed &feed, FileDialogService *fileDialogs, QObject *parent)
-    : QObject(parent), _feed(feed), _fileDialogs(fileDialogs)
+MonitorBuffer::MonitorBuffer(const MonitorFeed &feed, FileDialogService *fileDialogs, AppLog &log, QObject *parent)
+    : QObject(parent), _feed(feed), _log(log), _fileDialogs(fileDialogs)
 {
 }
 
-QString MonitorBuffer::time(std::int64_t seq) const
+void MonitorBuffer::_failed(const QString &action, bool opening, const std::exception &error)
 {
-    const auto found = _arrivalTimes.constFind(seq);
-    return found == _arrivalTimes.cend() ? QString() : found->clockText();
+    // The status line is narrow: it names the file, its tooltip and the log the whole path.
+    const auto *file = dynamic_cast<const FileFailure *>(&error);
+    const QString shortText = file ? file->shortText() : errorText(error);
+    const QString wholeText = file ? file->fullText() : errorText(error);
+    _log.add(QStringLiteral("monitor"), action + QStringLiteral(" FAILED: ") + wholeText);
+    const AppLocalizations &texts = l10n(this);
+    const auto message = [&](const QString &reason) {
+        return opening ? texts.monitorOpenFailed(reason) : texts.monitorSaveFailed(reason);
+    };
+    emit failureReported(message(shortText), message(wholeText));
 }
 
 void MonitorBuffer::prependLive(const QList<RecordedEvent> &received)
@@ -31,28 +40,25 @@ void MonitorBuffer::prependLive(const QList<RecordedEvent> &received)
     const qsizetype first = std::max<qsizetype>(0, received.size() - cap);
     const LogDateTime now = LogDateTime::now();
     for (qsizetype i = first; i < received.size(); ++i) {
-        RecordedEvent copy = received[i];
-        copy.destination = _feed.destinationName(copy);
         // The engine's stamp on arrival, not when the poll fetched it: a burst fetched at
         // once keeps the spacing it came with. An engine that gave none leaves the fetch time.
-        _arrivalTimes.insert(copy.seq, copy.arrivalUs != 0 ? LogDateTime::fromUtcMicros(copy.arrivalUs) : now);
-        _events.push_front(std::move(copy));
+        const RecordedEvent &event = received[i];
+        MonitorEntry entry{event, event.arrivalUs != 0 ? LogDateTime::fromUtcMicros(event.arrivalUs) : now};
+        entry.destination = _feed.destinationName(entry);
+        _events.push_front(std::move(entry));
     }
     emit eventsPrepended(int(received.size() - first));
     if (_events.size() > std::size_t(cap)) {
         const int excess = int(_events.size()) - cap;
         emit tailAboutToBeTrimmed(excess);
-        for (int i = 0; i < excess; ++i) {
-            _arrivalTimes.remove(_events.back().seq);
+        for (int i = 0; i < excess; ++i)
             _events.pop_back();
-        }
     }
 }
 
 void MonitorBuffer::clear()
 {
     _events.clear();
-    _arrivalTimes.clear();
     emit replaced();
 }
 
@@ -66,19 +72,13 @@ void MonitorBuffer::setFrozen(bool frozen)
 
 void MonitorBuffer::viewFile(const QString &name, MidiLog log)
 {
-    if (!_viewedFileName) {
+    if (!_viewedFileName)
         _savedLiveEvents = std::move(_events);
-        _savedLiveArrivalTimes = std::move(_arrivalTimes);
-    }
     _viewedFileName = name;
     _frozen = true;
     _events.clear();
-    _arrivalTimes.clear();
-    for (LoggedEvent &logged : log.events) {
-        if (logged.time)
-            _arrivalTimes.insert(logged.event.seq, *logged.time);
-        _events.push_back(std::move(logged.event));
-    }
+    for (LoggedEvent &logged : log.events)
+        _events.push_back(MonitorEntry{std::move(logged.event), logged.time});
     emit fileViewed();
     emit replaced();
 }
@@ -87,10 +87,8 @@ void MonitorBuffer::closeFile()
 {
     _viewedFileName.reset();
     _frozen = false;
-    _events = _savedLiveEvents ? std::move(*_savedLiveEvents) : std::deque<RecordedEvent>();
-    _arrivalTimes = _savedLiveArrivalTimes ? std::move(*_savedLiveArrivalTimes) : QHash<std::int64_t, LogDateTime>();
+    _events = _savedLiveEvents ? std::move(*_savedLiveEvents) : std::deque<MonitorEntry>();
     _savedLiveEvents.reset();
-    _savedLiveArrivalTimes.reset();
     emit replaced();
 }
 
@@ -113,13 +111,9 @@ QCoro::Task<> MonitorBuffer::save(bool csv)
     log.savedAt = LogDateTime::now();
     log.appVersion = QString::fromLatin1(appVersion);
     log.events.reserve(qsizetype(_events.size()));
-    for (const RecordedEvent &event : _events) {
-        LoggedEvent logged;
-        logged.event = event;
-        logged.event.source = _feed.resolveName(event.source);
-        const auto time = _arrivalTimes.constFind(event.seq);
-        if (time != _arrivalTimes.cend())
-            logged.time = *time;
+    for (const MonitorEntry &entry : _events) {
+        LoggedEvent logged{entry, entry.time};
+        logged.event.source = _feed.resolveName(entry.source);
         log.events.append(std::move(logged));
     }
     const QString extension = csv ? QStringLiteral("csv") : QStringLiteral("midilog");
@@ -140,7 +134,7 @@ QCoro::Task<> MonitorBuffer::save(bool csv)
             emit statusReported(l10n(this).monitorSaved(*saved));
     } catch (const std::exception &error) {
         if (alive)
-            emit statusReported(l10n(this).monitorSaveFailed(errorText(error)));
+            _failed(csv ? QStringLiteral("save CSV") : QStringLiteral("save log"), false, error);
     }
 }
 
@@ -163,7 +157,7 @@ QCoro::Task<> MonitorBuffer::open()
         viewFile(*name, std::move(*log));
     } catch (const std::exception &error) {
         if (alive)
-            emit statusReported(l10n(this).monitorOpenFailed(errorText(error)));
+            _failed(QStringLiteral("open log"), true, error);
     }
 }
 
@@ -180,6 +174,6 @@ QCoro::Task<> MonitorBuffer::saveSysex(RecordedEvent event)
             emit statusReported(l10n(this).monitorSaved(*saved));
     } catch (const std::exception &error) {
         if (alive)
-            emit statusReported(l10n(this).monitorSaveFailed(errorText(error)));
+            _failed(QStringLiteral("save SysEx"), false, error);
     }
 }

@@ -12,7 +12,6 @@
 #include "core/midi/midi_records.h"
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -21,8 +20,19 @@
 #include <deque>
 #include <optional>
 
+class AppLog;
 class FileDialogService;
 class MonitorFeed;
+
+// One buffered event with the clock time it arrived, or the time its log file
+// gives. The time is the event's own: two takes joined into one file may hold
+// the same sequence number twice, each with its own time.
+struct MonitorEntry : RecordedEvent {
+    std::optional<LogDateTime> time;
+
+    // "14:03:07.250"; empty when the time is unknown.
+    QString clockText() const { return time ? time->clockText() : QString(); }
+};
 
 class MonitorBuffer : public QObject
 {
@@ -30,23 +40,21 @@ class MonitorBuffer : public QObject
 public:
     static constexpr int cap = 5000;
 
-    // `feed` names the ports of the events that enter and of the events saved.
-    MonitorBuffer(const MonitorFeed &feed, FileDialogService *fileDialogs, QObject *parent);
+    // `feed` names the ports of the events that enter and of the events saved;
+    // failed file commands leave a line in `log`.
+    MonitorBuffer(const MonitorFeed &feed, FileDialogService *fileDialogs, AppLog &log, QObject *parent);
 
     // The events as a container, newest first. An event never moves while it
-    // is held, so views and caches may keep its address until it leaves.
-    const std::deque<RecordedEvent> &events() const { return _events; }
+    // is held, so views, caches and the selection may keep its address until
+    // it leaves; they are told before it does.
+    const std::deque<MonitorEntry> &events() const { return _events; }
     std::size_t size() const { return _events.size(); }
     bool empty() const { return _events.empty(); }
-    const RecordedEvent &front() const { return _events.front(); }
-    const RecordedEvent &back() const { return _events.back(); }
-    const RecordedEvent &operator[](std::size_t index) const { return _events[index]; }
+    const MonitorEntry &front() const { return _events.front(); }
+    const MonitorEntry &back() const { return _events.back(); }
+    const MonitorEntry &operator[](std::size_t index) const { return _events[index]; }
     auto begin() const { return _events.cbegin(); }
     auto end() const { return _events.cend(); }
-
-    const QHash<std::int64_t, LogDateTime> &arrivalTimes() const { return _arrivalTimes; }
-    // "14:03:07.250" for the event with this sequence number; empty when its time is unknown.
-    QString time(std::int64_t seq) const;
 
     // Puts a polling cycle's events (oldest first) at the front, unless
     // frozen, and trims the oldest beyond the cap.
@@ -82,16 +90,21 @@ signals:
     void modeChanged();
     // A file command's outcome for the status line.
     void statusReported(const QString &message);
+    // A file command failed: `message` names the file by its name, `whole`
+    // gives its whole path, for a tooltip.
+    void failureReported(const QString &message, const QString &whole);
 
 private:
+    // Reports and logs a failed open (`opening`) or save.
+    void _failed(const QString &action, bool opening, const std::exception &error);
+
     const MonitorFeed &_feed;
+    AppLog &_log;
     FileDialogService *_fileDialogs;
-    std::deque<RecordedEvent> _events; // newest first
-    QHash<std::int64_t, LogDateTime> _arrivalTimes;
+    std::deque<MonitorEntry> _events; // newest first
     bool _frozen = false;
     std::optional<QString> _viewedFileName;
-    std::optional<std::deque<RecordedEvent>> _savedLiveEvents;
-    std::optional<QHash<std::int64_t, LogDateTime>> _savedLiveArrivalTimes;
+    std::optional<std::deque<MonitorEntry>> _savedLiveEvents;
 };
 
 // "Roland-1234.syx": the maker named by the message (spaces as "_") or "SysEx", "-" and the sequence number.

@@ -5,14 +5,37 @@
 #include "theme/icon_view.h"
 #include "theme/themed_label.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 void MonitorFilterCombo::showPopup()
 {
     emit aboutToShowPopup();
     QComboBox::showPopup();
+    QAbstractItemView *list = view();
+    QWidget *popup = list->window();
+    // Measured in the list's font and in the box's, which the entries may be drawn in.
+    const QFontMetrics listMetrics(list->font()), ownMetrics(font());
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max({widest, listMetrics.horizontalAdvance(itemText(i)), ownMetrics.horizontalAdvance(itemText(i))});
+    // What the rows' delegate needs for the widest entry (its check mark and
+    // margins too), and the frame and any scroll bar around the rows.
+    const int rows = std::max(list->sizeHintForColumn(0), widest + AppTheme::current().px(40));
+    const int chrome = popup->width() - list->viewport()->width();
+    const QRect area(window()->mapToGlobal(QPoint(0, 0)), window()->size());
+    const int width = std::min(std::max(popup->width(), rows + chrome), area.width());
+    if (width == popup->width())
+        return;
+    // Kept inside the window: moved left as far as it grew past the right edge.
+    const int left = std::max(area.left(), std::min(popup->x(), area.right() + 1 - width));
+    popup->setGeometry(left, popup->y(), width, popup->height());
 }
 
 MonitorColumnFilter::MonitorColumnFilter(MonitorPanelState &state, FilterColumn column, QWidget *parent)
@@ -78,7 +101,7 @@ void MonitorColumnFilter::refresh()
     const QMap<FilterColumn, QString> &filters = _state.filterModel().filters().columnFilters;
     const std::optional<QString> value =
         filters.contains(_column) ? std::optional<QString>(filters.value(_column)) : std::nullopt;
-    const bool present = value && _state.filterModel().uniqueValues(_column).contains(*value);
+    const bool present = value && _state.filterModel().hasValue(_column, *value);
     {
         const QSignalBlocker blocker(_selector);
         _selector->clear();

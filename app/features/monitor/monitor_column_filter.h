@@ -11,7 +11,9 @@
 class IconView;
 class ThemedLabel;
 
-// A drop-down that fills its entries just before it opens.
+// A drop-down that fills its entries just before it opens. Its list is as
+// wide as its longest entry, within the window: the column is often far
+// narrower than the port names it holds.
 class MonitorFilterCombo : public QComboBox
 {
     Q_OBJECT

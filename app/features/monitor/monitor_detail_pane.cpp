@@ -2,6 +2,7 @@
 
 #include "core/midi/midi_display.h"
 #include "features/monitor/hex_dump.h"
+#include "features/monitor/monitor_buffer.h"
 #include "features/monitor/monitor_looks.h"
 #include "features/monitor/monitor_panel_state.h"
 #include "l10n/app_localizations.h"
@@ -64,7 +65,7 @@ MonitorDetailPane::MonitorDetailPane(MonitorPanelState &state, QWidget *parent)
 
     connect(_copy, &QPushButton::clicked, this, &MonitorDetailPane::copyRequested);
     connect(_saveSysex, &QPushButton::clicked, this, &MonitorDetailPane::saveSysexRequested);
-    connect(_close, &QToolButton::clicked, this, [this] { _state.setSelectedSeq(std::nullopt); });
+    connect(_close, &QToolButton::clicked, this, [this] { _state.selection().clear(); });
     followTheme(this, &MonitorDetailPane::restyle);
     restyle();
     refresh();
@@ -97,8 +98,10 @@ void MonitorDetailPane::restyle()
 
 void MonitorDetailPane::refresh()
 {
-    const RecordedEvent *event = _state.selectedEvent();
+    const MonitorEntry *event = _state.selectedEvent();
     if (event == nullptr) {
+        // The next event shown may take this one's place in memory.
+        _dumpOf = nullptr;
         hide();
         return;
     }
@@ -107,7 +110,7 @@ void MonitorDetailPane::refresh()
     _title->setText(eventLabel(event->kind, event->raw) + QStringLiteral("  ") + _state.describe(*event));
 
     QStringList parts;
-    const QString time = _state.buffer().time(event->seq);
+    const QString time = event->clockText();
     if (!time.isEmpty())
         parts.append(time);
     QString route = _state.feed().resolveName(event->source);
@@ -124,12 +127,14 @@ void MonitorDetailPane::refresh()
     _saveSysex->setVisible(event->kind == QLatin1String("sysex"));
     _close->setToolTip(texts.monitorCloseDetail());
 
-    const QString dumpText = hexDump(event->raw);
-    if (_dump->toPlainText() != dumpText)
+    if (_dumpOf != event) {
+        const QString dumpText = hexDump(event->raw);
         _dump->setPlainText(dumpText);
+        _dumpLines = std::max<int>(1, int(dumpText.count(u'\n')) + 1);
+        _dumpOf = event;
+    }
     const AppTheme &theme = AppTheme::current();
-    const int lines = std::max<int>(1, int(dumpText.count(u'\n')) + 1);
-    const int wanted = lines * QFontMetrics(_dump->font()).lineSpacing() + 2 * _dump->frameWidth() + theme.px(4) +
+    const int wanted = _dumpLines * QFontMetrics(_dump->font()).lineSpacing() + 2 * _dump->frameWidth() + theme.px(4) +
                        (_dump->horizontalScrollBar()->isVisible() ? _dump->horizontalScrollBar()->height() : 0);
     _dump->setFixedHeight(std::min(wanted, theme.px(maxDumpHeight)));
     show();

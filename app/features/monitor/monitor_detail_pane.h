@@ -6,6 +6,7 @@
 
 class EventDot;
 class MonitorPanelState;
+struct MonitorEntry;
 class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
@@ -19,7 +20,9 @@ public:
 
     explicit MonitorDetailPane(MonitorPanelState &state, QWidget *parent = nullptr);
 
-    // Shows the state's selected event; hidden when there is none.
+    // Shows the state's selected event; hidden when there is none. The hex
+    // dump, up to a megabyte of text for a large SysEx, is made only when
+    // another event is shown: the panel refreshes at every polling cycle.
     void refresh();
 
     QString title() const;
@@ -43,4 +46,6 @@ private:
     QPushButton *_copy, *_saveSysex;
     QToolButton *_close;
     QPlainTextEdit *_dump;
+    const MonitorEntry *_dumpOf = nullptr;
+    int _dumpLines = 1;
 };

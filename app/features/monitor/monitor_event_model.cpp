@@ -3,6 +3,8 @@
 #include "core/midi/midi_display.h"
 #include "l10n/app_localizations.h"
 
+#include <algorithm>
+
 MonitorEventModel::MonitorEventModel(MonitorPanelState &state, QObject *parent)
     : QAbstractTableModel(parent), _state(state)
 {
@@ -23,38 +25,48 @@ int MonitorEventModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : columnCount_;
 }
 
-const RecordedEvent *MonitorEventModel::eventAt(int row) const
+const MonitorEntry *MonitorEventModel::eventAt(int row) const
 {
     return row >= 0 && std::size_t(row) < _rows.size() ? _rows[std::size_t(row)] : nullptr;
 }
 
-int MonitorEventModel::rowOf(std::int64_t seq) const
+int MonitorEventModel::rowOf(const MonitorEntry *event) const
 {
-    for (std::size_t row = 0; row < _rows.size(); ++row) {
-        if (_rows[row]->seq == seq)
-            return int(row);
-    }
-    return -1;
+    const auto found = std::find(_rows.cbegin(), _rows.cend(), event);
+    return found == _rows.cend() || event == nullptr ? -1 : int(found - _rows.cbegin());
 }
 
-QString MonitorEventModel::text(const RecordedEvent &event, int column) const
+QString MonitorEventModel::text(const MonitorEntry &event, int column) const
 {
     switch (column) {
-    case time: return _state.buffer().time(event.seq);
+    case time: return event.clockText();
     case seq: return QString::number(event.seq);
     case channel: return event.channel ? QString::number(*event.channel + 1) : QString();
     case kind: return eventLabel(event.kind, event.raw);
     case source: return _state.feed().resolveName(event.source);
     case dest: return event.destination.isEmpty() ? missingValue.toString() : event.destination;
     case details: return _state.describe(event);
-    case hex: return hexText(event.raw);
+    case hex: return hexCell(event, hexTextBytes);
     default: return {};
     }
 }
 
+QString MonitorEventModel::hexCell(const MonitorEntry &event, int maxBytes) const
+{
+    auto found = _hexCells.find(&event);
+    if (found != _hexCells.end() && found->maxBytes == maxBytes)
+        return found->text;
+    const std::size_t shown = std::min(event.raw.size(), std::size_t(std::max(1, maxBytes)));
+    QString text = hexText(std::span<const std::uint8_t>(event.raw.data(), shown));
+    if (shown < event.raw.size())
+        text += u'\u2026';
+    _hexCells.insert(&event, HexCell{maxBytes, text});
+    return text;
+}
+
 QVariant MonitorEventModel::data(const QModelIndex &index, int role) const
 {
-    const RecordedEvent *event = eventAt(index.row());
+    const MonitorEntry *event = eventAt(index.row());
     if (event == nullptr)
         return {};
     if (role == Qt::DisplayRole)
@@ -68,7 +80,8 @@ void MonitorEventModel::reload()
 {
     beginResetModel();
     _rows.clear();
-    for (const RecordedEvent *event : _state.filterModel().filteredEvents())
+    _hexCells.clear();
+    for (const MonitorEntry *event : _state.filterModel().filteredEvents())
         _rows.push_back(event);
     endResetModel();
 }
@@ -76,7 +89,7 @@ void MonitorEventModel::reload()
 void MonitorEventModel::_prepend(int count)
 {
     const MonitorBuffer &buffer = _state.buffer();
-    QList<const RecordedEvent *> shown;
+    QList<const MonitorEntry *> shown;
     for (int i = count - 1; i >= 0; --i) {
         if (_state.filterModel().passesFilters(buffer[std::size_t(i)]))
             shown.append(&buffer[std::size_t(i)]);
@@ -85,7 +98,7 @@ void MonitorEventModel::_prepend(int count)
         return;
     beginInsertRows(QModelIndex(), 0, int(shown.size()) - 1);
     // Oldest new event first, so the newest ends up in row 0.
-    for (const RecordedEvent *event : shown)
+    for (const MonitorEntry *event : shown)
         _rows.push_front(event);
     endInsertRows();
 }
@@ -102,6 +115,8 @@ void MonitorEventModel::_trimTail(int count)
     }
     if (rowsLeft == _rows.size())
         return;
+    for (std::size_t row = rowsLeft; row < _rows.size(); ++row)
+        _hexCells.remove(_rows[row]);
     beginRemoveRows(QModelIndex(), int(rowsLeft), int(_rows.size()) - 1);
     _rows.erase(_rows.begin() + std::ptrdiff_t(rowsLeft), _rows.end());
     endRemoveRows();

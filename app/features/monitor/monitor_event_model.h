@@ -7,6 +7,7 @@
 #include "features/monitor/monitor_panel_state.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 #include <deque>
 
@@ -23,11 +24,17 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
-    const RecordedEvent *eventAt(int row) const;
-    // The row showing the event with this sequence number, or -1.
-    int rowOf(std::int64_t seq) const;
-    // Texts of a cell as the table shows and copies them.
-    QString text(const RecordedEvent &event, int column) const;
+    const MonitorEntry *eventAt(int row) const;
+    // The row showing this event, or -1.
+    int rowOf(const MonitorEntry *event) const;
+    // Texts of a cell as the table shows them; the hex column holds at most
+    // `hexTextBytes` bytes, the copy commands take every byte.
+    QString text(const MonitorEntry &event, int column) const;
+    // The hex cell with at most `maxBytes` bytes, then "…" for the rest. A
+    // SysEx may hold a megabyte and a row shows a few dozen of its bytes, so
+    // only those are formatted, once per event and width.
+    QString hexCell(const MonitorEntry &event, int maxBytes) const;
+    static constexpr int hexTextBytes = 1024;
 
     // Rebuilds the rows from the state's filtered events.
     void reload();
@@ -37,5 +44,11 @@ private:
     void _trimTail(int count);
 
     MonitorPanelState &_state;
-    std::deque<const RecordedEvent *> _rows;
+    std::deque<const MonitorEntry *> _rows;
+    struct HexCell {
+        int maxBytes;
+        QString text;
+    };
+    // Dropped with the rows: only shown events are painted.
+    mutable QHash<const MonitorEntry *, HexCell> _hexCells;
 };

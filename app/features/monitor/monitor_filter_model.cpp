@@ -15,7 +15,7 @@ MonitorFilterModel::MonitorFilterModel(const MonitorBuffer &buffer, const Monito
                                        const MonitorPrefs &prefs, QObject *parent)
     : QObject(parent), _buffer(buffer), _feed(feed), _prefs(prefs)
 {
-    connect(&buffer, &MonitorBuffer::eventsPrepended, this, &MonitorFilterModel::_bufferChanged);
+    connect(&buffer, &MonitorBuffer::eventsPrepended, this, &MonitorFilterModel::_eventsPrepended);
     connect(&buffer, &MonitorBuffer::tailAboutToBeTrimmed, this, &MonitorFilterModel::_tailAboutToBeTrimmed);
     connect(&buffer, &MonitorBuffer::replaced, this, &MonitorFilterModel::_bufferReplaced);
 }
@@ -36,12 +36,12 @@ bool MonitorFilterModel::passesFilters(const RecordedEvent &event) const
     return destination == _filters.columnFilters.cend() || event.destination == *destination;
 }
 
-const QList<const RecordedEvent *> &MonitorFilterModel::filteredEvents() const
+const QList<const MonitorEntry *> &MonitorFilterModel::filteredEvents() const
 {
     if (!_filtered) {
-        QList<const RecordedEvent *> shown;
+        QList<const MonitorEntry *> shown;
         shown.reserve(qsizetype(_buffer.size()));
-        for (const RecordedEvent &event : _buffer) {
+        for (const MonitorEntry &event : _buffer) {
             if (passesFilters(event))
                 shown.append(&event);
         }
@@ -69,21 +69,45 @@ bool MonitorFilterModel::_matchesSearch(const RecordedEvent &event) const
     return texts.hex.contains(query) || texts.text.contains(query);
 }
 
+void MonitorFilterModel::_count(const RecordedEvent &event, int delta) const
+{
+    const auto add = [delta](ValueCounts &counts, const QString &value) {
+        auto found = counts.find(value);
+        if (found == counts.end())
+            found = counts.insert(value, 0);
+        *found += delta;
+        if (*found <= 0)
+            counts.erase(found);
+    };
+    if (!event.source.isEmpty())
+        add(_sourceCounts, _feed.resolveName(event.source));
+    if (!event.destination.isEmpty())
+        add(_destinationCounts, event.destination);
+}
+
+const MonitorFilterModel::ValueCounts &MonitorFilterModel::_values(FilterColumn column) const
+{
+    if (_countsStale) {
+        _sourceCounts.clear();
+        _destinationCounts.clear();
+        for (const RecordedEvent &event : _buffer)
+            _count(event, 1);
+        _countsStale = false;
+    }
+    return column == FilterColumn::source ? _sourceCounts : _destinationCounts;
+}
+
 QStringList MonitorFilterModel::uniqueValues(FilterColumn column) const
 {
-    QSet<QString> values;
-    for (const RecordedEvent &event : _buffer) {
-        if (column == FilterColumn::source) {
-            if (!event.source.isEmpty())
-                values.insert(_feed.resolveName(event.source));
-        } else if (!event.destination.isEmpty()) {
-            values.insert(event.destination);
-        }
-    }
-    QStringList sorted(values.cbegin(), values.cend());
+    QStringList sorted = _values(column).keys();
     // Plain character-code order, whatever the locale.
     std::sort(sorted.begin(), sorted.end());
     return sorted;
+}
+
+bool MonitorFilterModel::hasValue(FilterColumn column, const QString &value) const
+{
+    return _values(column).contains(value);
 }
 
 void MonitorFilterModel::_apply(MonitorFilters filters)
@@ -97,9 +121,9 @@ void MonitorFilterModel::_apply(MonitorFilters filters)
     const bool narrows = _filtered && before == filters && filters.searchQuery.contains(_filters.searchQuery);
     _filters = std::move(filters);
     if (narrows) {
-        QList<const RecordedEvent *> shown;
+        QList<const MonitorEntry *> shown;
         shown.reserve(_filtered->size());
-        for (const RecordedEvent *event : std::as_const(*_filtered)) {
+        for (const MonitorEntry *event : std::as_const(*_filtered)) {
             if (_matchesSearch(*event))
                 shown.append(event);
         }
@@ -164,6 +188,7 @@ void MonitorFilterModel::setColumnFilter(FilterColumn column, const QString &val
 void MonitorFilterModel::textsChanged()
 {
     _searchCache.clear();
+    _countsStale = true;
     // Names and descriptions decide the search and the source filter.
     if (hasActiveFilters()) {
         _filtered.reset();
@@ -171,20 +196,28 @@ void MonitorFilterModel::textsChanged()
     }
 }
 
-void MonitorFilterModel::_bufferChanged()
+void MonitorFilterModel::_eventsPrepended(int count)
 {
     _filtered.reset();
+    if (!_countsStale) {
+        for (std::size_t i = 0; i < std::size_t(count) && i < _buffer.size(); ++i)
+            _count(_buffer[i], 1);
+    }
 }
 
 void MonitorFilterModel::_tailAboutToBeTrimmed(int count)
 {
     _filtered.reset();
-    for (std::size_t i = _buffer.size() - std::size_t(count); i < _buffer.size(); ++i)
+    for (std::size_t i = _buffer.size() - std::size_t(count); i < _buffer.size(); ++i) {
         _searchCache.remove(&_buffer[i]);
+        if (!_countsStale)
+            _count(_buffer[i], -1);
+    }
 }
 
 void MonitorFilterModel::_bufferReplaced()
 {
     _filtered.reset();
     _searchCache.clear();
+    _countsStale = true;
 }

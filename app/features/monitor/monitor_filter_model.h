@@ -21,6 +21,7 @@
 #include <optional>
 
 class MonitorBuffer;
+struct MonitorEntry;
 class MonitorFeed;
 
 // What an event says in the details column with the Monitor's display
@@ -39,9 +40,11 @@ public:
     const MonitorFilters &filters() const { return _filters; }
     // `event` is one of the buffer's: its search texts are kept with it.
     bool passesFilters(const RecordedEvent &event) const;
-    const QList<const RecordedEvent *> &filteredEvents() const;
+    const QList<const MonitorEntry *> &filteredEvents() const;
     // The values of a column in the buffer, for its filter's drop-down.
     QStringList uniqueValues(FilterColumn column) const;
+    // Whether a buffered event has this value in the column.
+    bool hasValue(FilterColumn column, const QString &value) const;
     int activeFilterCount() const { return _filters.activeCount(); }
     bool hasActiveFilters() const { return activeFilterCount() >= 1; }
 
@@ -65,7 +68,7 @@ signals:
 private:
     void _apply(MonitorFilters filters);
     bool _matchesSearch(const RecordedEvent &event) const;
-    void _bufferChanged();
+    void _eventsPrepended(int count);
     void _tailAboutToBeTrimmed(int count);
     void _bufferReplaced();
 
@@ -80,9 +83,19 @@ private:
     const MonitorFeed &_feed;
     const MonitorPrefs &_prefs;
     MonitorFilters _filters = MonitorFilters::all();
-    mutable std::optional<QList<const RecordedEvent *>> _filtered;
+    mutable std::optional<QList<const MonitorEntry *>> _filtered;
     // Each buffered event's search texts, built once; dropped with the event.
     // Keyed by the event itself: the buffer never moves its events, and a log
     // file may hold the same sequence number twice.
     mutable QHash<const RecordedEvent *, SearchTexts> _searchCache;
+
+    // How many buffered events hold each value of the source and destination
+    // columns, kept as events enter and leave: a column filter's header asks
+    // at every polling cycle. Counted anew after the buffer is replaced or the
+    // port names change.
+    using ValueCounts = QHash<QString, int>;
+    void _count(const RecordedEvent &event, int delta) const;
+    const ValueCounts &_values(FilterColumn column) const;
+    mutable ValueCounts _sourceCounts, _destinationCounts;
+    mutable bool _countsStale = true;
 };

@@ -12,6 +12,7 @@
 #include "features/monitor/monitor_filter_section.h"
 #include "features/monitor/monitor_header_row.h"
 #include "features/monitor/monitor_live_section.h"
+#include "features/monitor/monitor_row_delegate.h"
 #include "features/monitor/monitor_table_view.h"
 #include "features/monitor/monitor_toolbar.h"
 #include "features/shell/monitor_actions.h"
@@ -24,6 +25,7 @@
 #include "theme/themed_label.h"
 
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLineEdit>
 #include <QGuiApplication>
@@ -33,6 +35,8 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace {
 QWidget *divider(QWidget *parent)
@@ -123,10 +127,11 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     connect(_model, &QAbstractItemModel::modelReset, this, &MonitorPanel::_redraw);
     connect(_headerRow, &MonitorHeaderRow::columnDragged, _state, &MonitorPanelState::resizeColumn);
     connect(_table, &MonitorTableView::rowMenuRequested, this, [this](int row, const QPoint &pos) {
-        if (const RecordedEvent *event = _model->eventAt(row))
+        if (const MonitorEntry *event = _model->eventAt(row))
             _showRowMenu(*event, pos);
     });
     connect(_detail, &MonitorDetailPane::copyRequested, this, &MonitorPanel::copySelected);
+    connect(_table, &MonitorTableView::copyRequested, this, &MonitorPanel::copySelected);
     connect(_detail, &MonitorDetailPane::saveSysexRequested, this, [this] {
         if (const RecordedEvent *event = _state->selectedEvent())
             _saveSysex(*event);
@@ -151,6 +156,11 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     // Controls that come and go in the top area (filters, live views) resize it.
     topContent->installEventFilter(this);
 
+    // The # column grows with the numbers, drawn in the rows' own font.
+    _state->setSeqWidth([this](int chars) {
+        const QFontMetricsF metrics(_table->rowDelegate().monoFont());
+        return std::ceil(metrics.horizontalAdvance(QString(chars, u'0')) / AppTheme::current().dp(1.0)) + 1;
+    });
     _installActions(context.monitorActions);
     _retranslate();
     _restyle();
@@ -192,8 +202,8 @@ void MonitorPanel::_installActions(MonitorActions &actions)
 
 void MonitorPanel::copySelected()
 {
-    if (const RecordedEvent *event = _state->selectedEvent())
-        _copy(_state->eventLine(*event));
+    if (!_state->selection().isEmpty())
+        _copy(_state->selectedLines());
 }
 
 void MonitorPanel::_copy(const QString &text)
@@ -207,15 +217,17 @@ void MonitorPanel::_saveSysex(const RecordedEvent &event)
     runDetached(_state->buffer().saveSysex(event), uncaughtErrorLogger(_context.log));
 }
 
-QMenu *MonitorPanel::_showRowMenu(const RecordedEvent &event, const QPoint &globalPos)
+QMenu *MonitorPanel::_showRowMenu(const MonitorEntry &event, const QPoint &globalPos)
 {
-    _state->setSelectedSeq(event.seq);
+    // A row of a selection of several keeps them all, for the copy commands.
+    if (!_state->selection().contains(event))
+        _state->selection().select(&event);
     const AppLocalizations &texts = l10n(this);
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("monitor-row-menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const QString line = _state->eventLine(event);
-    const QString hex = hexText(event.raw);
+    const QString line = _state->selectedLines();
+    const QString hex = _state->selectedHex();
     menu->addAction(texts.monitorCopy(), this, [this, line] { _copy(line); })->setObjectName("menu-copy");
     menu->addAction(texts.monitorCopyHex(), this, [this, hex] { _copy(hex); })->setObjectName("menu-copy-hex");
     if (event.kind == QLatin1String("sysex")) {
@@ -256,7 +268,7 @@ void MonitorPanel::_relayout()
     const double width = AppTheme::current().logical(pixels);
     _state->layoutFor(width);
     const MonitorColumnLayout layout =
-        MonitorColumnLayout::compute(width, _state->visibleColumns(), _state->columnWidths(), _state->prefs().fontSize);
+        MonitorColumnLayout::compute(width, _state->visibleColumns(), _state->layoutWidths(), _state->prefs().fontSize);
     _headerRow->applyLayout(layout);
     _table->applyLayout(layout);
 }

@@ -53,6 +53,7 @@ public:
     // The field the "find" command focuses, once there is one.
     void setSearchField(QWidget *field) { _searchField = field; }
 
+    // Copies every selected row's line, newest first.
     void copySelected();
     // The status line the toolbar shows.
     QString statusText() const;
@@ -65,7 +66,7 @@ private:
     void _copy(const QString &text);
     void _saveSysex(const RecordedEvent &event);
     // The row's menu at a global position: Copy, Copy hex and, for SysEx, Save SysEx….
-    QMenu *_showRowMenu(const RecordedEvent &event, const QPoint &globalPos);
+    QMenu *_showRowMenu(const MonitorEntry &event, const QPoint &globalPos);
     void _installActions(MonitorActions &actions);
     void _relayout();
     void _restyle();

@@ -1,11 +1,14 @@
 #include "features/monitor/monitor_panel_state.h"
 
 #include "core/midi/event_line.h"
+#include "core/midi/midi_display.h"
+
+#include <algorithm>
 
 MonitorPanelState::MonitorPanelState(MIDIClient &client, FileDialogService *fileDialogs, const MonitorPrefs &prefs,
                                      AppLog &log, QObject *parent)
-    : QObject(parent), _prefs(prefs), _feed(client, log, this), _buffer(_feed, fileDialogs, this),
-      _filterModel(_buffer, _feed, _prefs, this),
+    : QObject(parent), _prefs(prefs), _feed(client, log, this), _buffer(_feed, fileDialogs, log, this),
+      _filterModel(_buffer, _feed, _prefs, this), _selection(_buffer, this),
       _visibleColumns{ColumnKey::time, ColumnKey::seq, ColumnKey::source, ColumnKey::dest}
 {
     // The filter model connected itself to the buffer first, so the shown
@@ -16,48 +19,38 @@ MonitorPanelState::MonitorPanelState(MIDIClient &client, FileDialogService *file
     connect(&_feed, &MonitorFeed::cycleApplied, this, &MonitorPanelState::cycleApplied);
     const auto report = [this](const QString &message) { setStatusMessage(message); };
     connect(&_feed, &MonitorFeed::statusReported, this, report);
-    connect(&_buffer, &MonitorBuffer::eventsPrepended, this, &MonitorPanelState::eventsPrepended);
+    connect(&_buffer, &MonitorBuffer::eventsPrepended, this, [this](int count) {
+        _fitSeqColumn(std::size_t(count), false);
+        emit eventsPrepended(count);
+    });
     connect(&_buffer, &MonitorBuffer::tailAboutToBeTrimmed, this, &MonitorPanelState::tailAboutToBeTrimmed);
     // A file shown starts without the message of what was shown before.
-    connect(&_buffer, &MonitorBuffer::fileViewed, this, [this] { _statusMessage.reset(); });
+    connect(&_buffer, &MonitorBuffer::fileViewed, this, [this] {
+        _statusMessage.reset();
+        _statusWhole.reset();
+    });
     // The selected event may have gone with the rows, and the mode with them.
     connect(&_buffer, &MonitorBuffer::replaced, this, [this] {
+        _fitSeqColumn(_buffer.size(), true);
         emit bufferReset();
         emit selectionChanged();
         emit changed();
     });
     connect(&_buffer, &MonitorBuffer::modeChanged, this, &MonitorPanelState::changed);
     connect(&_buffer, &MonitorBuffer::statusReported, this, report);
+    connect(&_buffer, &MonitorBuffer::failureReported, this, &MonitorPanelState::setStatusFailure);
     connect(&_filterModel, &MonitorFilterModel::filtersChanged, this, &MonitorPanelState::filtersChanged);
+    connect(&_selection, &MonitorSelection::changed, this, &MonitorPanelState::selectionChanged);
 }
 
 void MonitorPanelState::clearAll()
 {
     _feed.clearFigures();
-    _selectedSeq.reset();
     _statusMessage.reset();
-    // Emptying the buffer announces the whole clear.
+    _statusWhole.reset();
+    // Emptying the buffer empties the selection and announces the whole clear.
     _buffer.clear();
     _feed.clearEngineEvents();
-}
-
-const RecordedEvent *MonitorPanelState::selectedEvent() const
-{
-    if (!_selectedSeq)
-        return nullptr;
-    for (const RecordedEvent &event : _buffer) {
-        if (event.seq == *_selectedSeq)
-            return &event;
-    }
-    return nullptr;
-}
-
-void MonitorPanelState::setSelectedSeq(std::optional<std::int64_t> seq)
-{
-    if (_selectedSeq == seq)
-        return;
-    _selectedSeq = seq;
-    emit selectionChanged();
 }
 
 void MonitorPanelState::setFiltersExpanded(bool expanded)
@@ -76,10 +69,26 @@ void MonitorPanelState::setLiveViewShown(bool shown)
     emit sectionsChanged();
 }
 
-QString MonitorPanelState::eventLine(const RecordedEvent &event) const
+QString MonitorPanelState::eventLine(const MonitorEntry &event) const
 {
-    return ::eventLine(event, _buffer.time(event.seq), _feed.resolveName(event.source), _prefs.middleC3,
-                     _prefs.programFromOne);
+    return ::eventLine(event, event.clockText(), _feed.resolveName(event.source), _prefs.middleC3,
+                       _prefs.programFromOne);
+}
+
+QString MonitorPanelState::selectedLines() const
+{
+    QStringList lines;
+    for (const MonitorEntry *event : _selection.events())
+        lines.append(eventLine(*event));
+    return lines.join(u'\n');
+}
+
+QString MonitorPanelState::selectedHex() const
+{
+    QStringList lines;
+    for (const MonitorEntry *event : _selection.events())
+        lines.append(hexText(event->raw));
+    return lines.join(u'\n');
 }
 
 void MonitorPanelState::setPrefs(const MonitorPrefs &prefs)
@@ -94,6 +103,14 @@ void MonitorPanelState::setPrefs(const MonitorPrefs &prefs)
 void MonitorPanelState::setStatusMessage(const std::optional<QString> &message)
 {
     _statusMessage = message;
+    _statusWhole.reset();
+    emit changed();
+}
+
+void MonitorPanelState::setStatusFailure(const QString &message, const QString &whole)
+{
+    _statusMessage = message;
+    _statusWhole = whole;
     emit changed();
 }
 
@@ -103,9 +120,34 @@ void MonitorPanelState::resizeColumn(ColumnKey key, double delta)
     emit columnsChanged();
 }
 
+ColumnWidths MonitorPanelState::layoutWidths() const
+{
+    ColumnWidths widths = _columnWidths;
+    if (_seqWidth)
+        widths.set(ColumnKey::seq, std::max(widths.layoutWidth(ColumnKey::seq), _seqWidth(_seqChars)));
+    return widths;
+}
+
+void MonitorPanelState::_fitSeqColumn(std::size_t count, bool anew)
+{
+    int chars = anew ? 1 : _seqChars;
+    for (std::size_t i = 0; i < count && i < _buffer.size(); ++i) {
+        const std::int64_t seq = _buffer[i].seq;
+        // Counted without text: this runs for every event that enters.
+        int length = seq < 0 ? 2 : 1;
+        for (std::int64_t rest = seq / 10; rest != 0; rest /= 10)
+            ++length;
+        chars = std::max(chars, length);
+    }
+    if (chars == _seqChars)
+        return;
+    _seqChars = chars;
+    emit columnsChanged();
+}
+
 bool MonitorPanelState::layoutFor(double width)
 {
-    const ColumnSet visible = visibleColumnsFor(width, _prefs, _columnWidths);
+    const ColumnSet visible = visibleColumnsFor(width, _prefs, layoutWidths());
     if (visible == _visibleColumns)
         return false;
     _visibleColumns = visible;

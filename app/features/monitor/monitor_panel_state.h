@@ -14,11 +14,13 @@
 #include "features/monitor/monitor_columns.h"
 #include "features/monitor/monitor_feed.h"
 #include "features/monitor/monitor_filter_model.h"
+#include "features/monitor/monitor_selection.h"
 
 #include <QObject>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class AppLog;
@@ -46,10 +48,10 @@ public:
     // message at once, then asks the engine to forget its events too.
     void clearAll();
 
-    // Selection.
-    const RecordedEvent *selectedEvent() const;
-    std::optional<std::int64_t> selectedSeq() const { return _selectedSeq; }
-    void setSelectedSeq(std::optional<std::int64_t> seq);
+    // Selection; the detail pane shows its current event.
+    MonitorSelection &selection() { return _selection; }
+    const MonitorSelection &selection() const { return _selection; }
+    const MonitorEntry *selectedEvent() const { return _selection.current(); }
 
     // Sections.
     bool filtersExpanded() const { return _filtersExpanded; }
@@ -58,7 +60,10 @@ public:
     void setLiveViewShown(bool shown);
 
     // Texts of one event, with the current preferences.
-    QString eventLine(const RecordedEvent &event) const;
+    QString eventLine(const MonitorEntry &event) const;
+    // The selected events' lines, or hex bytes, one a line, newest first.
+    QString selectedLines() const;
+    QString selectedHex() const;
     QString describe(const RecordedEvent &event) const { return describeEvent(event, _prefs); }
 
     const MonitorPrefs &prefs() const { return _prefs; }
@@ -66,9 +71,20 @@ public:
 
     const std::optional<QString> &statusMessage() const { return _statusMessage; }
     void setStatusMessage(const std::optional<QString> &message);
+    // A failure's message leads the status line; `whole` is its full text for a tooltip.
+    bool statusIsFailure() const { return _statusWhole.has_value(); }
+    QString statusWhole() const { return _statusWhole.value_or(_statusMessage.value_or(QString())); }
+    void setStatusFailure(const QString &message, const QString &whole);
 
     // Columns.
     const ColumnWidths &columnWidths() const { return _columnWidths; }
+    // The widths the table is laid out with: the # column at least as wide as
+    // `seqWidth` gives for the widest number buffered.
+    ColumnWidths layoutWidths() const;
+    // The most characters a buffered sequence number takes.
+    int seqChars() const { return _seqChars; }
+    // How wide (logical pixels) a number of `chars` characters is drawn; the panel tells its font.
+    void setSeqWidth(std::function<double(int chars)> seqWidth) { _seqWidth = std::move(seqWidth); }
     // Adds `delta` to a column's width, kept within the handle's limits.
     void resizeColumn(ColumnKey key, double delta);
     const ColumnSet &visibleColumns() const { return _visibleColumns; }
@@ -95,15 +111,21 @@ signals:
     void sectionsChanged();
 
 private:
+    // Fits the # column to the newest `count` events too, or `anew` to them alone.
+    void _fitSeqColumn(std::size_t count, bool anew);
+
     // Declared before the parts: the filter model words its search texts with it.
     MonitorPrefs _prefs;
     MonitorFeed _feed;
     MonitorBuffer _buffer;
     MonitorFilterModel _filterModel;
-    std::optional<std::int64_t> _selectedSeq;
+    MonitorSelection _selection;
     std::optional<QString> _statusMessage;
+    std::optional<QString> _statusWhole; // set for failures only
     ColumnWidths _columnWidths;
     ColumnSet _visibleColumns;
+    std::function<double(int)> _seqWidth;
+    int _seqChars = 1;
     bool _filtersExpanded = false;
     bool _liveViewShown = true;
 };

@@ -38,7 +38,7 @@ QSize MonitorRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInd
 void MonitorRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = static_cast<const MonitorEventModel *>(index.model());
-    const RecordedEvent *event = model->eventAt(index.row());
+    const MonitorEntry *event = model->eventAt(index.row());
     if (event == nullptr)
         return;
     const AppTheme &theme = AppTheme::current();
@@ -48,7 +48,7 @@ void MonitorRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const MonitorColumnLayout::Cell &cell = _layout[column];
 
     painter->save();
-    if (_state.selectedSeq() == event->seq)
+    if (_state.selection().contains(*event))
         painter->fillRect(option.rect, withOpacity(palette.accent, 0.12));
     QRect content = option.rect;
     content.setLeft(option.rect.left() + theme.px(cell.contentX));
@@ -65,9 +65,14 @@ void MonitorRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     switch (column) {
     case MonitorEventModel::time:
     case MonitorEventModel::seq:
-    case MonitorEventModel::hex:
         drawText(_mono, palette.textSecondary, model->text(*event, column), content);
         break;
+    case MonitorEventModel::hex: {
+        // Three characters a byte: one byte more than fits, so the cut shows.
+        const int perByte = 3 * std::max(1, QFontMetrics(_mono).horizontalAdvance(u'0'));
+        drawText(_mono, palette.textSecondary, model->hexCell(*event, content.width() / perByte + 1), content);
+        break;
+    }
     case MonitorEventModel::channel:
         if (event->channel) {
             const int dot = theme.px(8);

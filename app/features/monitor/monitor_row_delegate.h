@@ -21,6 +21,8 @@ public:
     void restyle();
     void setLayout(const MonitorColumnLayout &layout) { _layout = layout; }
     int rowHeight() const { return _rowHeight; }
+    // The font of the time, number and hex cells.
+    const QFont &monoFont() const { return _mono; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

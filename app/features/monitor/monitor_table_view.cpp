@@ -5,7 +5,10 @@
 #include "theme/app_theme.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 MonitorTableView::MonitorTableView(MonitorPanelState &state, MonitorEventModel &model, QWidget *parent)
     : QTableView(parent), _state(state), _model(model), _delegate(new MonitorRowDelegate(state, this))
@@ -23,7 +26,9 @@ MonitorTableView::MonitorTableView(MonitorPanelState &state, MonitorEventModel &
     setWordWrap(false);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::NoFocus);
+    // Clicked rows take the focus from the search field or the hex dump, or
+    // those would swallow the copy key.
+    setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setFrameShape(QFrame::NoFrame);
@@ -56,23 +61,84 @@ void MonitorTableView::applyLayout(const MonitorColumnLayout &layout)
 
 void MonitorTableView::mousePressEvent(QMouseEvent *event)
 {
+    setFocus(Qt::MouseFocusReason);
     const int row = indexAt(event->position().toPoint()).row();
-    const RecordedEvent *clicked = _model.eventAt(row);
+    const MonitorEntry *clicked = _model.eventAt(row);
     if (clicked == nullptr)
         return;
+    MonitorSelection &selection = _state.selection();
     if (event->button() == Qt::LeftButton) {
-        _state.setSelectedSeq(_state.selectedSeq() == clicked->seq ? std::nullopt
-                                                                    : std::optional<std::int64_t>(clicked->seq));
+        if (event->modifiers() & Qt::ShiftModifier)
+            _moveTo(row, true);
+        else if (event->modifiers() & Qt::ControlModifier)
+            selection.toggle(clicked);
+        else if (selection.count() == 1 && selection.contains(*clicked))
+            selection.clear();
+        else
+            selection.select(clicked);
     } else if (event->button() == Qt::RightButton) {
-        _state.setSelectedSeq(clicked->seq);
         emit rowMenuRequested(row, event->globalPosition().toPoint());
     }
 }
 
-// A double click is two clicks on the same row; the table has no edit or drag.
+// The second click of a double click opens the row's details, whatever the
+// first one did.
 void MonitorTableView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    mousePressEvent(event);
+    if (event->button() != Qt::LeftButton || (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    if (const MonitorEntry *clicked = _model.eventAt(indexAt(event->position().toPoint()).row()))
+        _state.selection().select(clicked);
+}
+
+void MonitorTableView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy)) {
+        emit copyRequested();
+        return;
+    }
+    const int rows = _model.rowCount();
+    const bool extend = event->modifiers() & Qt::ShiftModifier;
+    const int current = _model.rowOf(_state.selectedEvent());
+    int target = -1;
+    switch (event->key()) {
+    case Qt::Key_Up: target = current < 0 ? 0 : current - 1; break;
+    case Qt::Key_Down: target = current < 0 ? 0 : current + 1; break;
+    case Qt::Key_PageUp: target = current < 0 ? 0 : current - _rowsPerPage(); break;
+    case Qt::Key_PageDown: target = current < 0 ? 0 : current + _rowsPerPage(); break;
+    case Qt::Key_Home: target = 0; break;
+    case Qt::Key_End: target = rows - 1; break;
+    default: QTableView::keyPressEvent(event); return;
+    }
+    if (rows > 0)
+        _moveTo(std::clamp(target, 0, rows - 1), extend);
+    event->accept();
+}
+
+void MonitorTableView::_moveTo(int row, bool extend)
+{
+    const MonitorEntry *target = _model.eventAt(row);
+    if (target == nullptr)
+        return;
+    MonitorSelection &selection = _state.selection();
+    const int anchor = extend ? _model.rowOf(selection.anchor()) : -1;
+    if (anchor < 0) {
+        selection.select(target);
+    } else {
+        QList<const MonitorEntry *> range;
+        for (int i = std::min(anchor, row); i <= std::max(anchor, row); ++i)
+            range.append(_model.eventAt(i));
+        selection.selectRange(range, target);
+    }
+    scrollTo(_model.index(row, 0));
+}
+
+int MonitorTableView::_rowsPerPage() const
+{
+    return std::max(1, viewport()->height() / std::max(1, rowHeight(0)) - 1);
 }
 
 void MonitorTableView::mouseMoveEvent(QMouseEvent *) {}

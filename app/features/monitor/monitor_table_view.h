@@ -1,8 +1,12 @@
 #pragma once
 // The event table: fixed row height, fixed column widths from the shared
-// column layout, no word wrap, no grid. A click selects a row or, on the
-// selected row, clears the selection; a right click selects the row and asks
-// for its menu. The selection lives in the panel state, not in Qt's model.
+// column layout, no word wrap, no grid. A click selects a row or, on the only
+// selected row, clears the selection; Shift+click selects a range and
+// Ctrl+click adds or removes a row; a double click selects the row (and so
+// opens the detail pane); a right click asks for the row's menu. A click also
+// takes the keyboard focus, so the arrow keys, Page Up/Down and Home/End move
+// the selection (with Shift, a range) and the copy key copies the rows.
+// The selection lives in the panel state, not in Qt's model.
 #include "features/monitor/monitor_column_layout.h"
 
 #include <QTableView>
@@ -25,14 +29,21 @@ public:
 
 signals:
     void rowMenuRequested(int row, const QPoint &globalPos);
+    void copyRequested();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // Makes `row` current: the only selected row, or with `extend` the end of
+    // a range from the anchor.
+    void _moveTo(int row, bool extend);
+    int _rowsPerPage() const;
+
     MonitorPanelState &_state;
     MonitorEventModel &_model;
     MonitorRowDelegate *_delegate;

@@ -72,16 +72,25 @@ MonitorToolbar::MonitorToolbar(PanelHeader &header, MonitorPanelState &state, Un
 
 QString MonitorToolbar::statusText() const
 {
+    return _statusText(_state.statusMessage());
+}
+
+QString MonitorToolbar::_statusText(const std::optional<QString> &message) const
+{
     const AppLocalizations &texts = l10n(&_header);
     if (_state.buffer().viewedFileName()) {
-        QString text = texts.monitorViewingFile(*_state.buffer().viewedFileName(), qint64(_state.buffer().size()));
-        // A save or a failed open while a file is viewed must still say so.
-        if (_state.statusMessage())
-            text += QStringLiteral(" \u00b7 ") + *_state.statusMessage();
-        return text;
+        const QString viewing =
+            texts.monitorViewingFile(*_state.buffer().viewedFileName(), qint64(_state.buffer().size()));
+        // A save or a failed open while a file is viewed must still say so; a
+        // failure first, so a narrow line cuts the file's figures, not the reason.
+        if (message && _state.statusIsFailure())
+            return *message + QStringLiteral(" \u00b7 ") + viewing;
+        if (message)
+            return viewing + QStringLiteral(" \u00b7 ") + *message;
+        return viewing;
     }
-    if (_state.statusMessage())
-        return *_state.statusMessage();
+    if (message)
+        return *message;
     if (!_state.feed().statistics())
         return texts.monitorWaiting();
     const EngineStats &stats = *_state.feed().statistics();
@@ -101,12 +110,18 @@ void MonitorToolbar::refresh()
     const bool message = viewing || _state.statusMessage().has_value();
     _statusIcon->setVisible(viewing);
     _statusLabel->setText(statusText());
-    // The clock's shortest and longest interval: the range its jitter comes from.
+    // The whole text, with a failed file's whole path, where the line is cut; with a clock
+    // running and no message, the clock's shortest and longest interval (the range its
+    // jitter comes from).
     const std::optional<ClockSteadiness> clock = _state.feed().clock();
-    _statusLabel->setToolTip(clock ? QStringLiteral("\u2669 %1 \u2013 %2 ms")
-                                         .arg(QString::number(clock->shortestMs, 'f', 3),
-                                              QString::number(clock->longestMs, 'f', 3))
-                                   : QString());
+    if (!_state.statusMessage() && clock) {
+        _statusLabel->setToolTip(QStringLiteral("\u2669 %1 \u2013 %2 ms")
+                                     .arg(QString::number(clock->shortestMs, 'f', 3),
+                                          QString::number(clock->longestMs, 'f', 3)));
+    } else {
+        _statusLabel->setToolTip(_statusText(_state.statusMessage() ? std::optional<QString>(_state.statusWhole())
+                                                                   : std::nullopt));
+    }
     // Messages stand out in the accent colour; the running figures stay quiet.
     _statusLabel->setLook(TextLook{.size = statusSize,
                                    .weight = message ? fontWeightSemibold : fontWeightRegular,

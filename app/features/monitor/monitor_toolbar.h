@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class HeaderAction;
 class IconButton;
 class IconView;
@@ -47,6 +49,8 @@ public:
     IconView &statusIcon() const { return *_statusIcon; }
 
 private:
+    // The status line with `message` as the state's message.
+    QString _statusText(const std::optional<QString> &message) const;
     void _run(QCoro::Task<> task);
     void _applyFreezeSide();
 

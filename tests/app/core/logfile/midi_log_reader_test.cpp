@@ -54,10 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"rawConversion", withEvents(R"({"raw": [144, 60.7, "x", 356, -1, null, [1], {"a": 2}, true]})"),
                  {header, bareEvent.substr(0, bareEvent.find("raw=")) + "raw=[144 60 100 255 ] src= dst="}},
         ReadCase{"hugeNumbers",
-                 withEvents(R"({"seq": 1e30, "channel": 18446744073709551615, "note": -1e300,
+                 withEvents(R"({"seq": 1e30, "channel": 15.9, "note": -1e300,
                                "velocity": 2.9, "raw": [1e30, 18446744073709551615, 18446744073709551616,
                                -9223372036854775808, 257.9, -0.5, -1.5]})"),
-                 {header, "seq=9223372036854775807 time=none kind=unknown ch=2147483647 note=-2147483648 vel=2 "
+                 {header, "seq=9223372036854775807 time=none kind=unknown ch=15 note=-2147483648 vel=2 "
                           "delta=0x0p+0 raw=[0 255 0 0 1 0 255 ] src= dst="}},
         ReadCase{"negativeFractionsTruncateTowardZero", withEvents(R"({"seq": -2.9, "deltaMs": -3})"),
                  {header, "seq=-2" + bareEvent.substr(5, bareEvent.find("delta=") - 5) +
@@ -141,6 +141,11 @@ TEST(MidiLogReadErrorTest, ExactMessagesInRuleOrder)
         {withEvents(R"({"kind": {}}, {"kind": 5})"), "unreadable log: events[0].kind must be a string, not an object"},
         {withEvents(R"({"time": 1})"), "unreadable log: events[0].time must be a string, not a number"},
         {withEvents(R"({"channel": "1"})"), "unreadable log: events[0].channel must be a number, not a string"},
+        {withEvents(R"({"channel": 99})"), "unreadable log: events[0].channel must be 0 to 15, not 99"},
+        {withEvents(R"({"channel": 15}, {"channel": 16})"), "unreadable log: events[1].channel must be 0 to 15, not 16"},
+        {withEvents(R"({"channel": -1})"), "unreadable log: events[0].channel must be 0 to 15, not -1"},
+        {withEvents(R"({"channel": 18446744073709551615})"),
+         "unreadable log: events[0].channel must be 0 to 15, not 9223372036854775807"},
         {withEvents(R"({"note": [60]})"), "unreadable log: events[0].note must be a number, not an array"},
         {withEvents(R"({"velocity": false})"), "unreadable log: events[0].velocity must be a number, not a boolean"},
         {withEvents(R"({"deltaMs": "0.5"})"), "unreadable log: events[0].deltaMs must be a number, not a string"},

@@ -181,8 +181,9 @@ TEST(MidiLogRoundTripTest, RandomLogsReadBackExactly)
             LoggedEvent event;
             event.event.seq = chance(10) ? std::numeric_limits<std::int64_t>::max() : std::int64_t(random());
             event.event.kind = texts[random() % std::size(texts)];
+            // A log holds engine channels only; others are refused (see the reader's tests).
             if (chance(60))
-                event.event.channel = anyInt();
+                event.event.channel = int(random() % 16);
             if (chance(50))
                 event.event.note = anyInt();
             if (chance(50))

@@ -124,6 +124,11 @@ TEST(EventLabelTest, NamesByKindThenByStatusThenFromTheKind)
         {"unknown", {0xF4}, "Unknown"},
         {"clock", {}, "Clock"},
         {"active_sensing", {}, "Active Sensing"},
+        // Counts by kind have no bytes and read as the table's rows do.
+        {"mtc_quarter_frame", {}, "MTC Quarter Frame"},
+        {"reset", {}, "System Reset"},
+        {"tune_request", {}, "Tune Request"},
+        {"song_position", {}, "Song Position"},
         {"a__b_", {}, "A  B "},
         {"_x", {}, " X"},
         {"", {}, ""},

@@ -3,12 +3,15 @@
 // presses Return. Files are real files in a temporary home.
 #include "core/diagnostics/app_version.h"
 #include "core/midi/engine_errors.h"
+#include "features/monitor/monitor_toolbar.h"
 #include "file_contents.h"
 #include "monitor_fixture.h"
+#include "theme/themed_label.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QDir>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -155,8 +158,8 @@ TEST_F(MonitorFileDialogTest, SaveThenOpenGivesTheSameEventsAndTimes)
     ASSERT_EQ(state().filterModel().filteredEvents().size(), 0);
     const QStringList live = bufferFields(state().buffer());
     QStringList liveTimes;
-    for (const RecordedEvent &event : state().buffer())
-        liveTimes.append(QString::fromStdString(state().buffer().arrivalTimes().value(event.seq).toIsoString()));
+    for (const MonitorEntry &event : state().buffer())
+        liveTimes.append(QString::fromStdString(event.time.value_or(LogDateTime()).toIsoString()));
 
     const QDateTime before = QDateTime::currentDateTime();
     runThroughDialog("saveLog", home.file("session"));
@@ -202,8 +205,8 @@ TEST_F(MonitorFileDialogTest, SaveThenOpenGivesTheSameEventsAndTimes)
     }
     EXPECT_EQ(bufferFields(state().buffer()), expected);
     QStringList openedTimes;
-    for (const RecordedEvent &event : state().buffer())
-        openedTimes.append(QString::fromStdString(state().buffer().arrivalTimes().value(event.seq).toIsoString()));
+    for (const MonitorEntry &event : state().buffer())
+        openedTimes.append(QString::fromStdString(event.time.value_or(LogDateTime()).toIsoString()));
     EXPECT_EQ(openedTimes, liveTimes);
 }
 
@@ -296,8 +299,13 @@ TEST_F(MonitorFileDialogTest, BrokenOrHostileFilesChangeNothingAndSayWhy)
             ASSERT_FALSE(reason.isEmpty()) << c.name << ": the reader accepted it";
             state().setStatusMessage(std::nullopt);
             runThroughDialog("openLog", path);
-            const QString message = "Could not open the file (" + reason + ")";
-            EXPECT_EQ(panel->statusText(), viewing ? "File: valid.midilog · 1 events · " + message : message)
+            // The file named by its name, and first on the line.
+            QString named = reason;
+            named.replace(path, "hostile.midilog");
+            if (!named.contains("hostile.midilog"))
+                named = "hostile.midilog: " + named;
+            const QString message = "Could not open the file (" + named + ")";
+            EXPECT_EQ(panel->statusText(), viewing ? message + " · File: valid.midilog · 1 events" : message)
                 << c.name;
             EXPECT_EQ(bufferFields(state().buffer()), rows) << c.name;
             EXPECT_EQ(state().buffer().viewedFileName(), viewed) << c.name;
@@ -318,4 +326,37 @@ TEST_F(MonitorFileDialogTest, AnEmptyBufferOpensNoDialog)
     }
     EXPECT_EQ(dialogsShown, 0);
     EXPECT_TRUE(QDir(home.path()).entryList({"*.midilog", "*.csv"}, QDir::Files).isEmpty());
+}
+
+TEST_F(MonitorFileDialogTest, AFailedOpenOrSaveNamesTheFileFirstWithTheWholeTextInATooltipAndTheLog)
+{
+    startPanel(700, 600);
+    receive({{0x90, 60, 100}});
+    const QString folder = home.file("a folder with a rather long name/and another one below it");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    writeFile(folder + "/broken.midilog", "{\"format\": \"tonoscope-log\", \"events\": [{\"channel\": 99}]}");
+    ASSERT_TRUE(QDir().mkpath(folder + "/blocked.midilog"));
+    struct Case {
+        const char *action, *path, *message;
+    };
+    const Case cases[] = {
+        {"openLog", "/broken.midilog",
+         "Could not open the file (broken.midilog: unreadable log: events[0].channel must be 0 to 15, not 99)"},
+        {"saveLog", "/blocked", "Could not save (cannot "},
+    };
+    for (const Case &c : cases) {
+        state().setStatusMessage(std::nullopt);
+        runThroughDialog(c.action, folder + c.path);
+        const QString status = panel->statusText();
+        EXPECT_TRUE(status.startsWith(c.message)) << status.toStdString();
+        EXPECT_FALSE(status.contains(folder)) << "the name, not the path: " << status.toStdString();
+        EXPECT_TRUE(status.contains(c.action == QStringLiteral("openLog") ? "broken.midilog" : "blocked.midilog"));
+        const QString tooltip = panel->toolbar().statusLabel().toolTip();
+        EXPECT_TRUE(tooltip.contains(folder)) << tooltip.toStdString();
+        EXPECT_TRUE(tooltip.startsWith(QString::fromLatin1(c.message).section(u'(', 0, 0)));
+        const QStringList failures = fileText(log.path()).split(u'\n').filter("FAILED");
+        ASSERT_FALSE(failures.isEmpty()) << c.action;
+        EXPECT_TRUE(failures.last().contains(folder)) << failures.last().toStdString();
+        EXPECT_TRUE(failures.last().contains("[monitor]")) << failures.last().toStdString();
+    }
 }

@@ -358,3 +358,55 @@ TEST_F(MonitorFiltersTest, ColumnFilterHeadersOfferAllAndTheBufferValues)
     EXPECT_EQ(source->label().textColor(), muted);
     EXPECT_TRUE(destination->showsIcon());
 }
+
+TEST_F(MonitorFiltersTest, ColumnValuesFollowTheEventsAsTheyEnterAndLeave)
+{
+    startPanel();
+    state().filterModel().setColumnFilter(FilterColumn::source, QStringLiteral("builtin:take-a"));
+    std::int64_t seq = 1;
+    const auto enter = [&](const QString &source, const QString &destination, int count) {
+        QList<RecordedEvent> events;
+        for (int i = 0; i < count; ++i, ++seq)
+            events.append(RecordedEvent{.seq = seq, .kind = QStringLiteral("clock"), .raw = {0xF8},
+                                        .source = source, .destination = destination});
+        state().buffer().prependLive(events);
+    };
+    // What a scan of the whole buffer finds.
+    const auto scanned = [&](FilterColumn column) {
+        QSet<QString> values;
+        for (const RecordedEvent &event : state().buffer()) {
+            const QString value = column == FilterColumn::source ? event.source : event.destination;
+            if (!value.isEmpty())
+                values.insert(value);
+        }
+        QStringList sorted(values.cbegin(), values.cend());
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    };
+    struct Step {
+        const char *source, *destination;
+        int count;
+        QStringList sources, destinations;
+    };
+    const Step steps[] = {
+        {"builtin:take-a", "", 3000, {"builtin:take-a"}, {}},
+        {"builtin:take-b", "builtin:out", 1500, {"builtin:take-a", "builtin:take-b"}, {"builtin:out"}},
+        {"builtin:take-b", "", 1000, {"builtin:take-a", "builtin:take-b"}, {"builtin:out"}},
+        // The buffer is full: every event of take A leaves, and then those sent out.
+        {"builtin:take-c", "", 2500, {"builtin:take-b", "builtin:take-c"}, {"builtin:out"}},
+        {"builtin:take-c", "", 2500, {"builtin:take-c"}, {}},
+    };
+    for (const Step &step : steps) {
+        enter(QString::fromLatin1(step.source), QString::fromLatin1(step.destination), step.count);
+        const MonitorFilterModel &filters = state().filterModel();
+        EXPECT_EQ(filters.uniqueValues(FilterColumn::source), step.sources) << step.source << " " << step.count;
+        EXPECT_EQ(filters.uniqueValues(FilterColumn::destination), step.destinations) << step.source;
+        EXPECT_EQ(filters.uniqueValues(FilterColumn::source), scanned(FilterColumn::source)) << step.source;
+        EXPECT_EQ(filters.uniqueValues(FilterColumn::destination), scanned(FilterColumn::destination));
+        EXPECT_EQ(filters.hasValue(FilterColumn::source, "builtin:take-a"), step.sources.contains("builtin:take-a"));
+    }
+    // Replaced as a whole: counted anew.
+    openMixed();
+    EXPECT_EQ(state().filterModel().uniqueValues(FilterColumn::source), scanned(FilterColumn::source));
+    EXPECT_FALSE(state().filterModel().hasValue(FilterColumn::source, "builtin:take-c"));
+}

@@ -55,7 +55,7 @@ TEST_F(MonitorJackTest, SequencerNotesBecomeRowsWithThePeersPortName)
     ASSERT_GE(model().rowCount(), 8);
     QSet<QString> details;
     for (int row = 0; row < model().rowCount(); ++row) {
-        const RecordedEvent &event = *model().eventAt(row);
+        const MonitorEntry &event = *model().eventAt(row);
         EXPECT_EQ(model().text(event, MonitorEventModel::source), name);
         EXPECT_EQ(model().text(event, MonitorEventModel::channel), "1");
         details.insert(model().text(event, MonitorEventModel::kind) + " " +

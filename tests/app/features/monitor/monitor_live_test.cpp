@@ -7,6 +7,8 @@
 #include "features/monitor/live_keys.h"
 #include "features/monitor/monitor_filter_bar.h"
 #include "features/monitor/monitor_live_section.h"
+#include "features/monitor/monitor_toolbar.h"
+#include "theme/header_action.h"
 #include "l10n/app_localizations.h"
 #include "monitor_fixture.h"
 #include "theme/app_theme.h"
@@ -113,6 +115,34 @@ TEST_F(MonitorLiveTest, KeyTilesFollowTheSoundingNotesSortedByChannelThenNote)
 
     sendAndPoll({{0x80, 48, 0}, {0x80, 60, 0}, {0x82, 64, 0}});
     expectTiles({}, "all released");
+}
+
+TEST_F(MonitorLiveTest, PanicWithNoOutputLeavesTheHeldNotesShown)
+{
+    startPanel();
+    sendAndPoll({{0x90, 60, 100}, {0x91, 64, 90}});
+    const QList<Tile> held = {{0, 60, "C4", "C3"}, {1, 64, "E4", "E3"}};
+    expectTiles(held, "two notes held");
+
+    // Nothing is connected to send Note Off to: nothing ends.
+    awaitTask(client.disconnectOutput(loop.output));
+    QTest::mouseClick(&panel->toolbar().panicButton(), Qt::LeftButton);
+    for (int i = 0; i < 100 && !state().statusMessage(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(panel->statusText(), "Panic sent: 0 messages");
+    poll();
+    expectTiles(held, "after a panic that sent nothing");
+    EXPECT_FALSE(keys().emptyText().isVisible());
+
+    // Connected again, the same panic ends them.
+    awaitTask(client.connectOutput(loop.output));
+    state().setStatusMessage(std::nullopt);
+    QTest::mouseClick(&panel->toolbar().panicButton(), Qt::LeftButton);
+    for (int i = 0; i < 100 && !state().statusMessage(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(panel->statusText(), "Panic sent: 2 messages");
+    poll();
+    expectTiles({}, "after a panic that reached an output");
 }
 
 TEST_F(MonitorLiveTest, KeyTileSurfacesTellBlackKeysInTheDarkThemeOnly)

@@ -16,9 +16,8 @@ TEST_F(MonitorTest, BufferKeepsTheNewestFiveThousandWithTheirArrivalTimes)
     EXPECT_EQ(buffer.front().seq, state().feed().sequenceCursor());
     for (std::size_t i = 1; i < buffer.size(); ++i)
         ASSERT_EQ(buffer[i].seq, buffer[i - 1].seq - 1) << "newest first without gaps, at " << i;
-    EXPECT_EQ(state().buffer().arrivalTimes().size(), 5000);
-    EXPECT_TRUE(state().buffer().arrivalTimes().contains(buffer.back().seq));
-    EXPECT_FALSE(state().buffer().arrivalTimes().contains(buffer.back().seq - 1)) << "trimmed with its event";
+    for (const MonitorEntry &entry : buffer)
+        ASSERT_TRUE(entry.time.has_value()) << "every event keeps its arrival time, #" << entry.seq;
     EXPECT_EQ(model().rowCount(), 5000);
     EXPECT_EQ(model().eventAt(0)->seq, buffer.front().seq);
     EXPECT_EQ(model().eventAt(4999)->seq, buffer.back().seq);
@@ -38,8 +37,9 @@ TEST_F(MonitorTest, EventsFetchedInOnePollKeepTheTimesTheyArrivedAt)
     ASSERT_EQ(buffer.size(), 4u);
     for (std::size_t i = 1; i < buffer.size(); ++i) {
         // Newest first: each row is at least the 30 ms the sender slept after the one below.
-        const auto later = buffer.arrivalTimes().value(buffer[i - 1].seq).sinceEpoch();
-        const auto earlier = buffer.arrivalTimes().value(buffer[i].seq).sinceEpoch();
+        ASSERT_TRUE(buffer[i - 1].time && buffer[i].time);
+        const auto later = buffer[i - 1].time->sinceEpoch();
+        const auto earlier = buffer[i].time->sinceEpoch();
         EXPECT_GE(later - earlier, LogDateTime::Fields(29'000)) << "row " << i;
         EXPECT_EQ(earlier, LogDateTime::fromUtcMicros(buffer[i].arrivalUs).sinceEpoch()) << "the engine's own stamp";
     }
@@ -160,8 +160,8 @@ TEST_F(MonitorTest, RouteTargetsNameEnabledRoutesInRouteOrder)
     awaitRecorded(1);
     poll();
     ASSERT_FALSE(state().buffer().empty());
-    const RecordedEvent *mine = nullptr;
-    for (const RecordedEvent &event : state().buffer())
+    const MonitorEntry *mine = nullptr;
+    for (const MonitorEntry &event : state().buffer())
         if (event.source == loop.input.value)
             mine = &event;
     ASSERT_NE(mine, nullptr);
@@ -194,7 +194,7 @@ TEST_F(MonitorTest, NewPortShowsItsNameOnceTheReloadFinished)
     send({0x90, 1, 1}, &late);
     awaitRecorded(1);
     poll();
-    const RecordedEvent &event = state().buffer().front();
+    const MonitorEntry &event = state().buffer().front();
     ASSERT_EQ(event.source, late.input.value);
     for (int i = 0; i < 200 && state().feed().portNames().value(late.input.value).isEmpty(); ++i)
         QTest::qWait(5);
@@ -212,14 +212,14 @@ TEST_F(MonitorTest, ClearWhileFrozenKeepsTheModeAndTheCursor)
     startPanel();
     sendNotes(3);
     poll();
-    state().setSelectedSeq(state().buffer().front().seq);
+    state().selection().select(&state().buffer().front());
     state().buffer().setFrozen(true);
     const std::int64_t cursor = state().feed().sequenceCursor();
     actions.run("clear");
     EXPECT_TRUE(state().buffer().frozen());
     EXPECT_TRUE(state().buffer().empty());
-    EXPECT_TRUE(state().buffer().arrivalTimes().isEmpty());
-    EXPECT_FALSE(state().selectedSeq().has_value());
+    EXPECT_TRUE(state().selection().isEmpty());
+    EXPECT_EQ(state().selectedEvent(), nullptr);
     EXPECT_FALSE(state().feed().statistics().has_value());
     EXPECT_TRUE(state().feed().activeNotes().isEmpty());
     EXPECT_TRUE(state().feed().controllerValues().empty());

@@ -120,8 +120,10 @@ TEST_F(MonitorRobustnessTest, FilesThatAreNoLogsShowTheReasonAndKeepTheLiveRows)
         resetPeak();
         runUntilStatus("openLog");
         const double peak = peakResidentMiB();
-        const QString reason =
-            c.reason.empty() ? openPath + QStringLiteral(" is not UTF-8 text") : QString::fromStdString(c.reason);
+        // The file named by its name, not its whole path.
+        const QString name = QString::fromLatin1(c.name);
+        const QString reason = c.reason.empty() ? name + QStringLiteral(" is not UTF-8 text")
+                                                : name + QStringLiteral(": ") + QString::fromStdString(c.reason);
         EXPECT_EQ(state().statusMessage().value_or(QString()), l10n(panel.get()).monitorOpenFailed(reason)) << c.name;
         EXPECT_EQ(panel->statusText(), l10n(panel.get()).monitorOpenFailed(reason)) << c.name;
         EXPECT_EQ(bufferedSeqs(), live) << c.name;
@@ -156,7 +158,8 @@ TEST_F(MonitorRobustnessTest, AFullDiskShowsTheSaveErrorAndKeepsTheEarlierFile)
             runUntilStatus(action);
         }
         const QString status = state().statusMessage().value_or(QString());
-        EXPECT_TRUE(status.startsWith(l10n(panel.get()).monitorSaveFailed(QStringLiteral("cannot write ") + target +
+        const QString name = QFileInfo(target).fileName();
+        EXPECT_TRUE(status.startsWith(l10n(panel.get()).monitorSaveFailed(QStringLiteral("cannot write ") + name +
                                                                           QStringLiteral(".tmp."))
                                           .chopped(1)))
             << action << ": " << status.toStdString();

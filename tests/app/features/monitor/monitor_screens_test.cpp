@@ -51,7 +51,7 @@ TEST_F(MonitorTest, EveryKindRendersInBothThemesAndLanguages)
         ASSERT_EQ(model().rowCount(), messages.size());
         panel->table().viewport()->update();
         // Select the SysEx row so the detail pane shows too.
-        state().setSelectedSeq(model().eventAt(1)->seq);
+        state().selection().select(model().eventAt(1));
         QCoreApplication::processEvents();
 
         for (int column = 0; column < MonitorEventModel::columnCount_; ++column) {

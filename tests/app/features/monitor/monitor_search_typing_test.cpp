@@ -6,7 +6,7 @@
 #include <QLineEdit>
 
 namespace {
-QList<std::int64_t> seqs(const QList<const RecordedEvent *> &events)
+QList<std::int64_t> seqs(const QList<const MonitorEntry *> &events)
 {
     QList<std::int64_t> out;
     for (const RecordedEvent *event : events)
@@ -76,7 +76,7 @@ TEST_F(MonitorTest, SearchTellsApartFileEventsThatShareASequenceNumber)
                  {"90 3c", "note_on"}, {"keys", "note_on"}, {"faders", "control_change"}};
     for (const auto &c : cases) {
         panel->filterBar().searchField().setText(QString::fromLatin1(c.query));
-        const QList<const RecordedEvent *> &shown = state().filterModel().filteredEvents();
+        const QList<const MonitorEntry *> &shown = state().filterModel().filteredEvents();
         ASSERT_EQ(shown.size(), 1) << c.query;
         EXPECT_EQ(shown.front()->kind, QString::fromLatin1(c.kind)) << c.query;
         panel->filterBar().searchField().clear();

@@ -25,7 +25,7 @@ TEST_F(MonitorTest, ShortcutsAndMenuRunClearAndCopy)
     MonitorTableView &table = monitor->table();
     QTest::mouseClick(table.viewport(), Qt::LeftButton, {},
                       table.visualRect(rows.index(0, MonitorEventModel::kind)).center());
-    ASSERT_TRUE(monitor->state().selectedSeq().has_value());
+    ASSERT_NE(monitor->state().selectedEvent(), nullptr);
     QApplication::clipboard()->clear();
     QTest::keyClick(&shell, Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(QApplication::clipboard()->text().endsWith("\tNote On\tC4 (60) · vel 100\t90 3c 64"))

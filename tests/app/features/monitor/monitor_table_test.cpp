@@ -93,12 +93,12 @@ TEST_F(MonitorTableTest, ClickSelectsAndClickingAgainClears)
     receive({{0x90, 60, 100}, {0xB0, 7, 90}});
     ASSERT_EQ(model().rowCount(), 2);
     clickRow(1);
-    EXPECT_EQ(state().selectedSeq(), model().eventAt(1)->seq);
+    EXPECT_EQ(state().selectedEvent(), model().eventAt(1));
     EXPECT_TRUE(panel->detailPane().isVisible());
     clickRow(0);
-    EXPECT_EQ(state().selectedSeq(), model().eventAt(0)->seq);
+    EXPECT_EQ(state().selectedEvent(), model().eventAt(0));
     clickRow(0);
-    EXPECT_FALSE(state().selectedSeq().has_value());
+    EXPECT_EQ(state().selectedEvent(), nullptr);
     EXPECT_FALSE(panel->detailPane().isVisible());
 }
 
@@ -118,7 +118,7 @@ TEST_F(MonitorTableTest, RowMenuOffersSaveSysexOnlyForSysex)
     for (const Case &c : cases) {
         QMenu *menu = openMenu(c.row);
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(state().selectedSeq(), model().eventAt(c.row)->seq) << "selected before the menu opens";
+        EXPECT_EQ(state().selectedEvent(), model().eventAt(c.row)) << "selected before the menu opens";
         EXPECT_EQ(menuEntries(menu), c.entries) << "row " << c.row;
         menu->close();
         delete menu;
@@ -129,11 +129,11 @@ TEST_F(MonitorTableTest, CopiesLinesAndHexWithAndWithoutChannel)
 {
     startPanel();
     receive({{0x90, 60, 100}, {0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7}});
-    const RecordedEvent *sysex = model().eventAt(0);
-    const RecordedEvent *note = model().eventAt(1);
+    const MonitorEntry *sysex = model().eventAt(0);
+    const MonitorEntry *note = model().eventAt(1);
     // Each row copies its own arrival time.
-    const QString time = state().buffer().time(note->seq);
-    const QString sysexTime = state().buffer().time(sysex->seq);
+    const QString time = note->clockText();
+    const QString sysexTime = sysex->clockText();
     ASSERT_FALSE(time.isEmpty());
     ASSERT_FALSE(sysexTime.isEmpty());
 
@@ -159,7 +159,7 @@ TEST_F(MonitorTableTest, CopiesLinesAndHexWithAndWithoutChannel)
     }
 
     // The copy command copies the selected row; without a selection nothing.
-    state().setSelectedSeq(std::nullopt);
+    state().selection().clear();
     clickRow(1);
     QApplication::clipboard()->setText("untouched");
     actions.run("copy");
@@ -181,7 +181,7 @@ TEST_F(MonitorTableTest, FileEventsWithoutTimeOrBytes)
     log.events.append(bare);
     state().buffer().viewFile("old.midilog", log);
     ASSERT_EQ(model().rowCount(), 1);
-    EXPECT_EQ(state().buffer().time(3), "");
+    EXPECT_EQ(state().buffer().front().clockText(), "");
     EXPECT_EQ(model().text(*model().eventAt(0), MonitorEventModel::time), "");
     QMenu *menu = openMenu(0);
     ASSERT_NE(menu, nullptr);
@@ -199,14 +199,14 @@ TEST_F(MonitorTableTest, DetailPaneShowsTheEventAndSavesSysex)
     receive({{0x93, 64, 20}, {0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7}});
     MonitorDetailPane &detail = panel->detailPane();
     clickRow(1);
-    const QString time = state().buffer().time(model().eventAt(1)->seq);
+    const QString time = model().eventAt(1)->clockText();
     EXPECT_EQ(detail.title(), "Note On  E4 (64) · vel 20");
     EXPECT_EQ(detail.meta(), time + " · Monitor Test · Channel 4 · #" + QString::number(model().eventAt(1)->seq));
     EXPECT_EQ(detail.dump(), "0000  93 40 14" + QString(39, u' ') + "  .@.");
     EXPECT_FALSE(detail.saveSysexButton()->isVisible());
 
     clickRow(0);
-    const std::int64_t seq = model().eventAt(0)->seq;
+    const MonitorEntry *selected = model().eventAt(0);
     EXPECT_TRUE(detail.saveSysexButton()->isVisible());
     savePath = home.file("dump");
     QTest::mouseClick(detail.saveSysexButton(), Qt::LeftButton);
@@ -214,7 +214,7 @@ TEST_F(MonitorTableTest, DetailPaneShowsTheEventAndSavesSysex)
         QTest::qWait(10);
     EXPECT_EQ(fileBytes(home.file("dump.syx")), QByteArray::fromHex("f0411042 12f7"));
     EXPECT_EQ(panel->statusText(), "Saved: dump.syx");
-    EXPECT_EQ(state().selectedSeq(), seq) << "the pane stays";
+    EXPECT_EQ(state().selectedEvent(), selected) << "the pane stays";
 
     // A failing write says why and keeps the selection.
     QDir(home.path()).mkdir("blocked.syx");
@@ -225,7 +225,7 @@ TEST_F(MonitorTableTest, DetailPaneShowsTheEventAndSavesSysex)
     EXPECT_TRUE(panel->statusText().startsWith("Could not save (")) << panel->statusText().toStdString();
 
     QTest::mouseClick(panel->findChild<QToolButton *>("detail-close"), Qt::LeftButton);
-    EXPECT_FALSE(state().selectedSeq().has_value());
+    EXPECT_EQ(state().selectedEvent(), nullptr);
     EXPECT_FALSE(detail.isVisible());
 }
 
@@ -273,7 +273,7 @@ TEST_F(MonitorTableTest, PreferencesRerenderWithoutResettingState)
     EXPECT_EQ(model().text(*model().eventAt(1), MonitorEventModel::details), "C3 (60) · vel 100");
     EXPECT_EQ(state().buffer().size(), 2u);
     EXPECT_TRUE(state().buffer().frozen());
-    EXPECT_TRUE(state().selectedSeq().has_value());
+    EXPECT_NE(state().selectedEvent(), nullptr);
 }
 
 TEST_F(MonitorTableTest, TopAreaTakesAtMostSixtyPercent)
@@ -322,7 +322,7 @@ TEST_F(MonitorTableTest, SavedLogOpensAsAFileAndBackToLiveRestoresTheLiveRows)
     EXPECT_TRUE(state().buffer().frozen());
     ASSERT_EQ(model().rowCount(), 2);
     EXPECT_EQ(model().text(*model().eventAt(0), MonitorEventModel::kind), "Control Change");
-    EXPECT_FALSE(state().buffer().time(model().eventAt(0)->seq).isEmpty()) << "times come from the file";
+    EXPECT_FALSE(model().eventAt(0)->clockText().isEmpty()) << "times come from the file";
     EXPECT_EQ(panel->statusText(), "File: session.midilog · 2 events");
 
     // A broken file leaves the mode and the rows as they are.
@@ -343,4 +343,38 @@ TEST_F(MonitorTableTest, SavedLogOpensAsAFileAndBackToLiveRestoresTheLiveRows)
     EXPECT_FALSE(state().buffer().viewedFileName().has_value());
     ASSERT_EQ(model().rowCount(), 3);
     EXPECT_EQ(model().eventAt(0)->raw, (std::vector<std::uint8_t>{0x91, 64, 80}));
+}
+
+TEST_F(MonitorTableTest, LargeSysexShowsTheHexThatFitsAndCopiesEveryByte)
+{
+    MonitorPrefs prefs = preferences->prefs().monitor;
+    prefs.showHex = true;
+    awaitTask(preferences->setMonitor(prefs));
+    startPanel(1400, 700);
+    MidiLog log;
+    LoggedEvent large;
+    large.event.seq = 7;
+    large.event.kind = QStringLiteral("sysex");
+    large.event.raw.assign(1 << 20, 0x11);
+    large.event.raw.front() = 0xF0;
+    large.event.raw.back() = 0xF7;
+    log.events.append(large);
+    state().buffer().viewFile(QStringLiteral("large.midilog"), log);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(panel->table().isColumnHidden(MonitorEventModel::hex));
+
+    const QString cell = model().data(model().index(0, MonitorEventModel::hex)).toString();
+    EXPECT_TRUE(cell.startsWith("f0 11 11 ")) << cell.left(20).toStdString();
+    EXPECT_TRUE(cell.endsWith(QStringLiteral("\u2026")));
+    EXPECT_EQ(cell.size(), 3 * MonitorEventModel::hexTextBytes - 1 + 1);
+    EXPECT_EQ(model().hexCell(*model().eventAt(0), 3), QStringLiteral("f0 11 11\u2026")) << "three bytes fit";
+    EXPECT_FALSE(panel->table().viewport()->grab().isNull()) << "the row paints";
+
+    QMenu *menu = openMenu(0);
+    ASSERT_NE(menu, nullptr);
+    menu->findChild<QAction *>("menu-copy-hex")->trigger();
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_EQ(copied.size(), 3 * (1 << 20) - 1) << "every byte";
+    EXPECT_TRUE(copied.endsWith("11 f7"));
+    delete menu;
 }

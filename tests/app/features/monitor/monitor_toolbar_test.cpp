@@ -89,7 +89,7 @@ TEST_F(MonitorToolbarTest, StatusLineFollowsItsOrderOfStates)
     // A message hides the figures until Clear; a viewed file wins over both.
     panel->copySelected();
     EXPECT_TRUE(status.text().startsWith("received")) << "nothing selected, nothing copied";
-    state().setSelectedSeq(state().buffer().front().seq);
+    state().selection().select(&state().buffer().front());
     panel->copySelected();
     EXPECT_EQ(status.text(), "Copied to the clipboard");
     EXPECT_EQ(status.textColor(), accent());
