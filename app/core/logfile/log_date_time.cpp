@@ -258,6 +258,15 @@ QString LogDateTime::clockText() const
     return QString::fromLatin1(text);
 }
 
+QString LogDateTime::clockTextMicros() const
+{
+    const auto time = civil(_sinceEpoch).time;
+    char text[20];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%06d", int(time.hours().count()), int(time.minutes().count()),
+                  int(time.seconds().count()), int(time.subseconds().count()));
+    return QString::fromLatin1(text);
+}
+
 QDateTime LogDateTime::toDateTime() const
 {
     const Civil fields = civil(_sinceEpoch);

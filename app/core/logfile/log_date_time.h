@@ -40,6 +40,8 @@ public:
     void appendIsoString(std::string &out) const;
     // "14:03:07.250": the clock time the monitor shows.
     QString clockText() const;
+    // "14:03:07.250123": the same to the microsecond, as the detail pane shows it.
+    QString clockTextMicros() const;
     QDateTime toDateTime() const;
 
     // The clock fields counted from 1970-01-01T00:00 of the same clock.

@@ -110,9 +110,9 @@ void MonitorDetailPane::refresh()
     _title->setText(eventLabel(event->kind, event->raw) + QStringLiteral("  ") + _state.describe(*event));
 
     QStringList parts;
-    const QString time = event->clockText();
-    if (!time.isEmpty())
-        parts.append(time);
+    // To the microsecond here: the engine stamps each message that finely.
+    if (event->time)
+        parts.append(event->time->clockTextMicros());
     QString route = _state.feed().resolveName(event->source);
     if (!event->destination.isEmpty())
         route += QStringLiteral(" \u2192 ") + event->destination;

@@ -90,6 +90,8 @@ TEST(LogDateTimeTest, AnEngineStampBecomesTheLocalTimeToTheMicrosecond)
     const QDateTime expected = QDateTime::fromMSecsSinceEpoch(stampUs / 1000).toLocalTime();
     EXPECT_EQ(local.toDateTime(), expected);
     EXPECT_TRUE(local.toIsoString().ends_with(".123456")) << local.toIsoString();
+    EXPECT_TRUE(local.clockTextMicros().endsWith(QStringLiteral(":20.123456"))) << local.clockTextMicros().toStdString();
+    EXPECT_EQ(local.clockText(), local.clockTextMicros().left(12));
 }
 
 TEST(LogDateTimeTest, NowIsTheLocalClock)

@@ -208,7 +208,7 @@ TEST_F(MonitorSelectionTest, EventsOfOneNumberKeepTheirOwnTimesSelectionAndSearc
 
     clickRow(2);
     EXPECT_EQ(selectedRows(), (QList<int>{2})) << "one click, one event";
-    EXPECT_TRUE(panel->detailPane().meta().startsWith("14:02:09.875 · Take One")) << panel->detailPane().meta().toStdString();
+    EXPECT_TRUE(panel->detailPane().meta().startsWith("14:02:09.875000 · Take One")) << panel->detailPane().meta().toStdString();
     EXPECT_EQ(panel->detailPane().title(), "Note On  C4 (60) · vel 100");
 
     state().filterModel().setSearchQuery("take two");

@@ -199,7 +199,9 @@ TEST_F(MonitorTableTest, DetailPaneShowsTheEventAndSavesSysex)
     receive({{0x93, 64, 20}, {0xF0, 0x41, 0x10, 0x42, 0x12, 0xF7}});
     MonitorDetailPane &detail = panel->detailPane();
     clickRow(1);
-    const QString time = model().eventAt(1)->clockText();
+    ASSERT_TRUE(model().eventAt(1)->time.has_value());
+    const QString time = model().eventAt(1)->time->clockTextMicros();
+    EXPECT_EQ(time.size(), 15) << "the detail pane gives the time to the microsecond";
     EXPECT_EQ(detail.title(), "Note On  E4 (64) · vel 20");
     EXPECT_EQ(detail.meta(), time + " · Monitor Test · Channel 4 · #" + QString::number(model().eventAt(1)->seq));
     EXPECT_EQ(detail.dump(), "0000  93 40 14" + QString(39, u' ') + "  .@.");
