@@ -82,6 +82,8 @@ JackClient::JackClient(JackCycle &cycle) : _cycle(cycle)
         _name = jack_get_client_name(client);
         _sampleRate = jack_get_sample_rate(client);
         _periodFrames = jack_get_buffer_size(client);
+        // Fixed while the server runs: asked once, not at every send.
+        _midiBufferSize = jack_port_type_get_buffer_size(client, JACK_DEFAULT_MIDI_TYPE);
         _cycle.start(client, _sampleRate);
         jack_set_process_callback(client, &JackClient::onProcess, &_cycle);
         jack_set_port_registration_callback(client, &JackClient::onRegistration, this);
@@ -152,11 +154,6 @@ int JackClient::onProcess(std::uint32_t frames, void *cycle)
 {
     static_cast<JackCycle *>(cycle)->process(frames);
     return 0;
-}
-
-std::size_t JackClient::midiBufferSize() const
-{
-    return jack_port_type_get_buffer_size(raw(_client), JACK_DEFAULT_MIDI_TYPE);
 }
 
 void *JackClient::registerPort(const std::string &shortName, bool input)

@@ -32,7 +32,7 @@ public:
     std::uint32_t sampleRate() const { return _sampleRate; }
     std::uint32_t periodFrames() const { return _periodFrames; }
     // The bytes of one MIDI port buffer, as the server sizes it.
-    std::size_t midiBufferSize() const;
+    std::size_t midiBufferSize() const { return _midiBufferSize; }
 
     // Throws EngineError when JACK refuses.
     void *registerPort(const std::string &shortName, bool input);
@@ -70,6 +70,7 @@ private:
     std::string _name;
     std::uint32_t _sampleRate = 0;
     std::uint32_t _periodFrames = 0;
+    std::size_t _midiBufferSize = 0;
 
     // Control thread: the MIDI ports as JACK last listed them, read again whenever a
     // registration or a rename was reported since (what JACK lists is its own live table,
