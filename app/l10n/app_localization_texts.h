@@ -103,6 +103,7 @@ struct AppLocalizationTexts
     L10nText monitorSaveSysex;
     L10nText monitorSaveTooltip;
     L10nText monitorSaved; // {path}
+    L10nText monitorSaving; // {path}, {percent} — a large file being written, shown until it is saved
     L10nText monitorSearchHint;
     L10nText monitorStats; // {received}, {dropped}, {notes}
     L10nText monitorStatsFiltered; // {shown}, {total} — must begin with " · ": it is appended to monitorStats
@@ -122,6 +123,8 @@ struct AppLocalizationTexts
     L10nText prefsColorCodeTooltip;
     L10nText prefsCompact;
     L10nText prefsCompactTooltip;
+    L10nText prefsDelta; // the switch of the Δ column
+    L10nText prefsDeltaTooltip;
     L10nText prefsGroupColumns;
     L10nText prefsGroupLook;
     L10nText prefsGroupMidi;

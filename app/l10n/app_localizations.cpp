@@ -12,7 +12,7 @@
 
 namespace {
 // Every text member, so that tests and tools can walk a language's table.
-const std::array<AppTextKey, 220> kKeys{{
+const std::array<AppTextKey, 223> kKeys{{
     {"aboutBackendBuiltin", &AppLocalizationTexts::aboutBackendBuiltin},
     {"aboutLicense", &AppLocalizationTexts::aboutLicense},
     {"aboutLinkFailed", &AppLocalizationTexts::aboutLinkFailed},
@@ -106,6 +106,7 @@ const std::array<AppTextKey, 220> kKeys{{
     {"monitorSaveSysex", &AppLocalizationTexts::monitorSaveSysex},
     {"monitorSaveTooltip", &AppLocalizationTexts::monitorSaveTooltip},
     {"monitorSaved", &AppLocalizationTexts::monitorSaved},
+    {"monitorSaving", &AppLocalizationTexts::monitorSaving},
     {"monitorSearchHint", &AppLocalizationTexts::monitorSearchHint},
     {"monitorStats", &AppLocalizationTexts::monitorStats},
     {"monitorStatsFiltered", &AppLocalizationTexts::monitorStatsFiltered},
@@ -125,6 +126,8 @@ const std::array<AppTextKey, 220> kKeys{{
     {"prefsColorCodeTooltip", &AppLocalizationTexts::prefsColorCodeTooltip},
     {"prefsCompact", &AppLocalizationTexts::prefsCompact},
     {"prefsCompactTooltip", &AppLocalizationTexts::prefsCompactTooltip},
+    {"prefsDelta", &AppLocalizationTexts::prefsDelta},
+    {"prefsDeltaTooltip", &AppLocalizationTexts::prefsDeltaTooltip},
     {"prefsGroupColumns", &AppLocalizationTexts::prefsGroupColumns},
     {"prefsGroupLook", &AppLocalizationTexts::prefsGroupLook},
     {"prefsGroupMidi", &AppLocalizationTexts::prefsGroupMidi},
@@ -393,6 +396,11 @@ QString AppLocalizations::monitorSaveFailed(const QString &error) const
 QString AppLocalizations::monitorSaved(const QString &path) const
 {
     return _fill(_texts->monitorSaved, {{u"path", path}});
+}
+
+QString AppLocalizations::monitorSaving(const QString &path, int percent) const
+{
+    return _fill(_texts->monitorSaving, {{u"path", path}, {u"percent", QString::number(percent)}});
 }
 
 QString AppLocalizations::monitorStats(qint64 received, qint64 dropped, qint64 notes) const

@@ -133,6 +133,7 @@ public:
     QString monitorSaveSysex() const { return _text(_texts->monitorSaveSysex); }
     QString monitorSaveTooltip() const { return _text(_texts->monitorSaveTooltip); }
     QString monitorSaved(const QString &path) const;
+    QString monitorSaving(const QString &path, int percent) const;
     QString monitorSearchHint() const { return _text(_texts->monitorSearchHint); }
     QString monitorStats(qint64 received, qint64 dropped, qint64 notes) const;
     QString monitorStatsFiltered(qint64 shown, qint64 total) const;
@@ -152,6 +153,8 @@ public:
     QString prefsColorCodeTooltip() const { return _text(_texts->prefsColorCodeTooltip); }
     QString prefsCompact() const { return _text(_texts->prefsCompact); }
     QString prefsCompactTooltip() const { return _text(_texts->prefsCompactTooltip); }
+    QString prefsDelta() const { return _text(_texts->prefsDelta); }
+    QString prefsDeltaTooltip() const { return _text(_texts->prefsDeltaTooltip); }
     QString prefsGroupColumns() const { return _text(_texts->prefsGroupColumns); }
     QString prefsGroupLook() const { return _text(_texts->prefsGroupLook); }
     QString prefsGroupMidi() const { return _text(_texts->prefsGroupMidi); }

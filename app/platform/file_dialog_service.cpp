@@ -3,12 +3,16 @@
 #include "core/diagnostics/app_log.h"
 #include "core/files/atomic_file.h"
 #include "core/files/save_paths.h"
+#include "platform/worker_thread.h"
+
+#include <QCoro/QCoroFuture>
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <exception>
 #include <stdexcept>
 
 namespace {
@@ -148,27 +152,65 @@ QCoro::Task<std::optional<QString>> RealFileDialogService::saveBytes(QByteArray 
     });
 }
 
-QCoro::Task<std::optional<QString>> RealFileDialogService::saveStreamed(ProduceText produce, QString extension,
-                                                                        QString suggestedName)
+QCoro::Task<std::optional<QString>> FileDialogService::saveStreamed(ProduceText produce, QString extension,
+                                                                    QString suggestedName)
 {
-    co_return _save(suggestedName, extension, produce);
+    const std::optional<QString> path = co_await chooseSavePath(extension, suggestedName);
+    if (!path)
+        co_return std::nullopt;
+    co_return co_await writeStreamed(*path, std::move(produce));
 }
 
-std::optional<QString> RealFileDialogService::_save(const QString &suggestedName, const QString &extension,
-                                                    const ProduceText &produce)
+QCoro::Task<std::optional<QString>> RealFileDialogService::chooseSavePath(QString extension, QString suggestedName)
+{
+    co_return _chooseSavePath(suggestedName, extension);
+}
+
+QCoro::Task<QString> RealFileDialogService::writeStreamed(QString path, ProduceText produce)
+{
+    const std::exception_ptr failure = co_await runOnWorkerThread<std::exception_ptr>([path, produce] {
+        try {
+            // Replaced in one step: a failed save never leaves a half-written file behind.
+            writeFileAtomically(path, produce);
+            return std::exception_ptr();
+        } catch (...) {
+            return std::current_exception();
+        }
+    });
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            throw FileFailure(path, error.what());
+        }
+    }
+    const QString name = lastSegment(path);
+    _log.add(QStringLiteral("file"), QStringLiteral("saved ") + name);
+    co_return name;
+}
+
+std::optional<QString> RealFileDialogService::_chooseSavePath(const QString &suggestedName, const QString &extension)
 {
     const QString suggestion = stripExtension(suggestedName, extension);
     const QString chosen = _chooseSave(typeFilter(extension.toUpper(), {extension}), suggestion);
     if (chosen.isEmpty())
         return std::nullopt;
-    const QString path = normalizeSavePath(chosen, extension);
+    return normalizeSavePath(chosen, extension);
+}
+
+std::optional<QString> RealFileDialogService::_save(const QString &suggestedName, const QString &extension,
+                                                    const ProduceText &produce)
+{
+    const std::optional<QString> path = _chooseSavePath(suggestedName, extension);
+    if (!path)
+        return std::nullopt;
     // Replaced in one step: a failed save never leaves a half-written file behind.
     try {
-        writeFileAtomically(path, produce);
+        writeFileAtomically(*path, produce);
     } catch (const std::exception &error) {
-        throw FileFailure(path, error.what());
+        throw FileFailure(*path, error.what());
     }
-    const QString name = lastSegment(path);
+    const QString name = lastSegment(*path);
     _log.add(QStringLiteral("file"), QStringLiteral("saved ") + name);
     return name;
 }

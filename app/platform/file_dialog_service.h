@@ -59,12 +59,19 @@ public:
     using ReadPiece = std::function<std::size_t(char *into, std::size_t capacity)>;
     using ConsumeText = std::function<void(const ReadPiece &read, std::size_t size)>;
     virtual QCoro::Task<std::optional<QString>> openStreamed(QStringList extensions, ConsumeText consume) = 0;
-    // The same for a text too large to hold at once: `produce` hands it piece by
-    // piece to the function it gets. It may run twice (see writeFileAtomically),
-    // giving the same text each time.
+    // The same for a text too large to hold at once, in two steps, so that a
+    // caller makes the text only once the user has chosen where it goes:
+    // chooseSavePath asks (none when the user cancels), writeStreamed writes on
+    // a worker thread while the UI thread goes on, and gives the file's name.
+    // `produce` hands the text piece by piece to the function it gets; it runs on
+    // that worker thread, may run twice (see writeFileAtomically) giving the same
+    // text each time, and must own all it reads. writeStreamed throws a
+    // FileFailure when the file cannot be written.
     using ProduceText = std::function<void(const std::function<void(std::string_view)> &put)>;
-    virtual QCoro::Task<std::optional<QString>> saveStreamed(ProduceText produce, QString extension,
-                                                             QString suggestedName) = 0;
+    virtual QCoro::Task<std::optional<QString>> chooseSavePath(QString extension, QString suggestedName) = 0;
+    virtual QCoro::Task<QString> writeStreamed(QString path, ProduceText produce) = 0;
+    // Both steps at once.
+    QCoro::Task<std::optional<QString>> saveStreamed(ProduceText produce, QString extension, QString suggestedName);
 };
 
 class RealFileDialogService : public FileDialogService
@@ -81,10 +88,11 @@ public:
     QCoro::Task<std::optional<QString>> openStreamed(QStringList extensions, ConsumeText consume) override;
     QCoro::Task<std::optional<QString>> saveText(QString content, QString extension, QString suggestedName) override;
     QCoro::Task<std::optional<QString>> saveBytes(QByteArray bytes, QString extension, QString suggestedName) override;
-    QCoro::Task<std::optional<QString>> saveStreamed(ProduceText produce, QString extension,
-                                                     QString suggestedName) override;
+    QCoro::Task<std::optional<QString>> chooseSavePath(QString extension, QString suggestedName) override;
+    QCoro::Task<QString> writeStreamed(QString path, ProduceText produce) override;
 
 private:
+    std::optional<QString> _chooseSavePath(const QString &suggestedName, const QString &extension);
     std::optional<QString> _save(const QString &suggestedName, const QString &extension, const ProduceText &produce);
 
     AppLog &_log;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <QTime>
 
 TEST_F(CliJackTest, DumpPrintsWhatAPeerPlays)
 {
@@ -22,6 +23,27 @@ TEST_F(CliJackTest, DumpPrintsWhatAPeerPlays)
         EXPECT_EQ(fields[3], "1");
         EXPECT_TRUE(fields[4] == "Note On" || fields[4] == "Note Off") << line.toStdString();
         EXPECT_TRUE(fields[5].startsWith("C4 (60)")) << line.toStdString();
+    }
+}
+
+TEST_F(CliJackTest, DumpTimesKeepThePeersSpacing)
+{
+    // A Note On or Off every 1200 frames: 25 ms at the server's 48 kHz.
+    Peer sequencer("jack_midiseq", {"Spacing", "4800", "0", "60", "1200", "2400", "64", "1200"});
+    waitForPort("in", "jack:Spacing:out");
+    const CliResult result = runCli({"dump", "--count", "21", "--seconds", "10", "jack:Spacing:out"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    QList<int> millis;
+    for (const QString &line : QString::fromStdString(result.out).split('\n', Qt::SkipEmptyParts)) {
+        const QTime time = QTime::fromString(line.section('\t', 0, 0), QStringLiteral("HH:mm:ss.zzz"));
+        ASSERT_TRUE(time.isValid()) << line.toStdString();
+        millis.append(time.msecsSinceStartOfDay());
+    }
+    ASSERT_EQ(millis.size(), 21) << result.out;
+    // Each stamp is exact to the frame; the printed milliseconds are cut, not rounded.
+    for (qsizetype i = 1; i < millis.size(); ++i) {
+        const int step = (millis[i] - millis[i - 1] + 86'400'000) % 86'400'000;
+        EXPECT_NEAR(step, 25, 2) << "between lines " << i << " and " << i + 1 << ":\n" << result.out;
     }
 }
 

@@ -4,7 +4,11 @@
   rtmidi_peer.py list-sources                 print every JACK MIDI source port, one a line
   rtmidi_peer.py listen PORT COUNT SECONDS    print COUNT messages from PORT as hex lines
   rtmidi_peer.py send PORT HEX [HEX...]       send each HEX ("90 3c 64") as one message to PORT
+  rtmidi_peer.py clock NAME BPM COUNT DELAY   publish the source NAME, wait DELAY seconds, send COUNT
+                                              timing clocks (24 a quarter note) at BPM, then print
+                                              "sent MEAN_MS STDEV_MS MIN_MS MAX_MS" of its own send times
 """
+import statistics
 import sys
 import time
 
@@ -42,6 +46,29 @@ def main():
         time.sleep(0.2)
         for text in sys.argv[3:]:
             midi_out.send_message(bytes.fromhex(text))
+        time.sleep(0.5)
+    elif mode == "clock":
+        midi_out = rtmidi.MidiOut(rtmidi.API_UNIX_JACK, name="peer-clock")
+        midi_out.open_virtual_port(sys.argv[2])
+        bpm, count, delay = float(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5])
+        print("ready", flush=True)
+        time.sleep(delay)
+        print("sending", flush=True)
+        interval = 60.0 / bpm / 24
+        start = time.perf_counter()
+        sent = []
+        for index in range(count):
+            due = start + index * interval
+            # Sleep most of the way, then spin: the send time is what is measured.
+            while (left := due - time.perf_counter()) > 0.002:
+                time.sleep(left - 0.002)
+            while time.perf_counter() < due:
+                pass
+            midi_out.send_message([0xF8])
+            sent.append(time.perf_counter())
+        gaps = [(b - a) * 1000 for a, b in zip(sent, sent[1:])]
+        print(f"sent {statistics.fmean(gaps):.4f} {statistics.pstdev(gaps):.4f} {min(gaps):.4f} {max(gaps):.4f}",
+              flush=True)
         time.sleep(0.5)
     else:
         sys.exit(f"unknown mode {mode}")

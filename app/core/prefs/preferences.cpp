@@ -117,6 +117,7 @@ MonitorPrefs MonitorPrefs::copyWith(const Changes &c) const
     next.showTime = c.showTime.value_or(showTime);
     next.middleC3 = c.middleC3.value_or(middleC3);
     next.programFromOne = c.programFromOne.value_or(programFromOne);
+    next.showDelta = c.showDelta.value_or(showDelta);
     return next;
 }
 
@@ -131,6 +132,7 @@ ordered_json MonitorPrefs::toJson() const
     out["showTime"] = showTime;
     out["middleC3"] = middleC3;
     out["programFromOne"] = programFromOne;
+    out["showDelta"] = showDelta;
     return out;
 }
 
@@ -148,6 +150,7 @@ MonitorPrefs MonitorPrefs::fromJson(const json &map)
     prefs.showTime = readBool(map, "showTime", defaults.showTime);
     prefs.middleC3 = readBool(map, "middleC3", defaults.middleC3);
     prefs.programFromOne = readBool(map, "programFromOne", defaults.programFromOne);
+    prefs.showDelta = readBool(map, "showDelta", defaults.showDelta);
     return prefs;
 }
 
@@ -235,7 +238,7 @@ std::string AppPreferences::toJsonString() const
 std::size_t qHash(const MonitorPrefs &p, std::size_t seed)
 {
     return qHashMulti(seed, p.colorCode, p.showSeq, p.showHex, p.fontSize, p.compact, p.showTime, p.middleC3,
-                      p.programFromOne);
+                      p.programFromOne, p.showDelta);
 }
 
 std::size_t qHash(const AppPreferences &p, std::size_t seed)

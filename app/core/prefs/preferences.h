@@ -31,11 +31,13 @@ struct MonitorPrefs {
     bool showTime = true;
     bool middleC3 = false;
     bool programFromOne = true;
+    // The Δ column: time since the previous shown event.
+    bool showDelta = false;
 
     struct Changes {
         std::optional<bool> colorCode, showSeq, showHex;
         std::optional<double> fontSize;
-        std::optional<bool> compact, showTime, middleC3, programFromOne;
+        std::optional<bool> compact, showTime, middleC3, programFromOne, showDelta;
     };
     MonitorPrefs copyWith(const Changes &changes) const;
 

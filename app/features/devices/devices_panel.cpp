@@ -6,31 +6,14 @@
 #include "features/shell/language_follower.h"
 #include "features/shell/port_change_notifier.h"
 #include "features/shell/virtual_source_controller.h"
+#include "platform/worker_thread.h"
 
 #include <QCoro/QCoroFuture>
-#include <QPromise>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <memory>
 
 namespace {
-// The check may open a JACK client, which can take a while when a server is
-// starting or stopping; the UI thread only awaits the answer.
-QFuture<LinuxMidiAccess> startAccessCheck(const std::function<LinuxMidiAccess()> &check)
-{
-    auto promise = std::make_shared<QPromise<LinuxMidiAccess>>();
-    QFuture<LinuxMidiAccess> future = promise->future();
-    promise->start();
-    QThread *thread = QThread::create([promise, check] {
-        promise->addResult(check ? check() : LinuxMidiAccess::ok);
-        promise->finish();
-    });
-    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
-    return future;
-}
-
 QCoro::Task<> connectPort(MIDIClient &client, PortSide side, PortId id)
 {
     return side == PortSide::input ? client.connectInput(std::move(id)) : client.connectOutput(std::move(id));
@@ -92,7 +75,10 @@ QCoro::Task<> DevicesPanelState::load()
     const QList<PortInfo> inputs = co_await client.listInputs();
     const QList<PortInfo> outputs = co_await client.listOutputs();
     const bool loopback = co_await client.supportsLoopback();
-    const LinuxMidiAccess access = co_await startAccessCheck(check);
+    // The check may open a JACK client, which can take a while when a server is
+    // starting or stopping.
+    const LinuxMidiAccess access = co_await runOnWorkerThread<LinuxMidiAccess>(
+        [check] { return check ? check() : LinuxMidiAccess::ok; });
     if (!alive)
         co_return;
     _inputs = inputs;

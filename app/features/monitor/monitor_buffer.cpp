@@ -10,8 +10,11 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 MonitorBuffer::MonitorBuffer(const MonitorFeed &feed, FileDialogService *fileDialogs, AppLog &log, QObject *parent)
     : QObject(parent), _feed(feed), _log(log), _fileDialogs(fileDialogs)
@@ -107,6 +110,54 @@ QCoro::Task<> MonitorBuffer::save(bool csv)
     }
     if (_fileDialogs == nullptr)
         co_return;
+    const QString extension = csv ? QStringLiteral("csv") : QStringLiteral("midilog");
+    const QString suggested = QStringLiteral("Tonoscope ") +
+                              QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm")) + u'.' +
+                              extension;
+    const QPointer<MonitorBuffer> alive(this);
+    try {
+        // The path first: a log of a million events is gathered only for a save
+        // that happens, never while the user is still choosing.
+        const std::optional<QString> path = co_await _fileDialogs->chooseSavePath(extension, suggested);
+        if (!alive || !path)
+            co_return;
+        if (_events.empty()) {
+            emit statusReported(l10n(this).monitorNothingToSave());
+            co_return;
+        }
+        // The writing thread gets a copy of its own and reports how far it got
+        // through a counter the status line reads: the buffer goes on changing.
+        auto log = std::make_shared<const MidiLog>(_snapshot());
+        auto written = std::make_shared<std::atomic<qsizetype>>(0);
+        FileDialogService::ProduceText produce = [log, csv, written](const MidiLog::PutText &put) {
+            const MidiLog::Progress progress = [written](qsizetype count) { written->store(count); };
+            if (csv)
+                log->writeCsv(put, progress);
+            else
+                log->writeJson(put, progress);
+        };
+        const QString name = path->mid(path->lastIndexOf(u'/') + 1);
+        const qsizetype total = std::max<qsizetype>(1, log->events.size());
+        // Only a file large enough to take a while shows it: the first report
+        // comes after the first megabyte.
+        QTimer progressTicker;
+        progressTicker.setInterval(progressInterval);
+        connect(&progressTicker, &QTimer::timeout, this, [this, written, total, name] {
+            if (const qsizetype count = written->load(); count > 0)
+                emit statusReported(l10n(this).monitorSaving(name, int(std::min<qsizetype>(99, 100 * count / total))));
+        });
+        progressTicker.start();
+        const QString saved = co_await _fileDialogs->writeStreamed(*path, std::move(produce));
+        if (alive)
+            emit statusReported(l10n(this).monitorSaved(saved));
+    } catch (const std::exception &error) {
+        if (alive)
+            _failed(csv ? QStringLiteral("save CSV") : QStringLiteral("save log"), false, error);
+    }
+}
+
+MidiLog MonitorBuffer::_snapshot() const
+{
     MidiLog log;
     log.savedAt = LogDateTime::now();
     log.appVersion = QString::fromLatin1(appVersion);
@@ -116,26 +167,7 @@ QCoro::Task<> MonitorBuffer::save(bool csv)
         logged.event.source = _feed.resolveName(entry.source);
         log.events.append(std::move(logged));
     }
-    const QString extension = csv ? QStringLiteral("csv") : QStringLiteral("midilog");
-    const QString suggested = QStringLiteral("Tonoscope ") +
-                              QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm")) + u'.' +
-                              extension;
-    const QPointer<MonitorBuffer> alive(this);
-    try {
-        // Written to the file as it is produced: the text is never whole in memory.
-        FileDialogService::ProduceText produce = [log = std::move(log), csv](const MidiLog::PutText &put) {
-            if (csv)
-                log.writeCsv(put);
-            else
-                log.writeJson(put);
-        };
-        const std::optional<QString> saved = co_await _fileDialogs->saveStreamed(std::move(produce), extension, suggested);
-        if (alive && saved)
-            emit statusReported(l10n(this).monitorSaved(*saved));
-    } catch (const std::exception &error) {
-        if (alive)
-            _failed(csv ? QStringLiteral("save CSV") : QStringLiteral("save log"), false, error);
-    }
+    return log;
 }
 
 QCoro::Task<> MonitorBuffer::open()

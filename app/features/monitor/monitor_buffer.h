@@ -71,8 +71,11 @@ public:
     void viewFile(const QString &name, MidiLog log);
     void closeFile();
 
-    // Saves the whole buffer as a log file, or as a CSV table.
+    // Saves the whole buffer as a log file, or as a CSV table: asks for the
+    // path, then writes on a worker thread, the status line showing how far a
+    // large file got, while the window goes on answering.
     QCoro::Task<> save(bool csv);
+    static constexpr int progressInterval = 100; // ms between progress reports
     QCoro::Task<> open();
     // Saves one System Exclusive message's bytes as a .syx file.
     QCoro::Task<> saveSysex(RecordedEvent event);
@@ -95,6 +98,8 @@ signals:
     void failureReported(const QString &message, const QString &whole);
 
 private:
+    // What a save writes: every event, newest first, its source by name.
+    MidiLog _snapshot() const;
     // Reports and logs a failed open (`opening`) or save.
     void _failed(const QString &action, bool opening, const std::exception &error);
 

@@ -20,6 +20,8 @@ MonitorColumnLayout MonitorColumnLayout::compute(double width, const ColumnSet &
     };
     if (visible.contains(ColumnKey::time))
         place(Model::time, widths.layoutWidth(ColumnKey::time));
+    if (visible.contains(ColumnKey::delta))
+        place(Model::delta, widths.layoutWidth(ColumnKey::delta));
     if (visible.contains(ColumnKey::seq))
         place(Model::seq, widths.layoutWidth(ColumnKey::seq));
     place(Model::channel, channelWidth(fontSize));

@@ -11,6 +11,7 @@ QString columnKeyName(ColumnKey key)
     case ColumnKey::source: return QStringLiteral("source");
     case ColumnKey::dest: return QStringLiteral("dest");
     case ColumnKey::hex: return QStringLiteral("hex");
+    case ColumnKey::delta: return QStringLiteral("delta");
     }
     return {};
 }
@@ -23,6 +24,7 @@ ColumnWidths::ColumnWidths()
     set(ColumnKey::source, 130);
     set(ColumnKey::dest, 130);
     set(ColumnKey::hex, 150);
+    set(ColumnKey::delta, 88);
 }
 
 void ColumnWidths::drag(ColumnKey key, double delta)
@@ -54,9 +56,10 @@ ColumnSet visibleColumnsFor(double width, const MonitorPrefs &prefs, const Colum
     double used = channelWidth(prefs.fontSize) + rowMarginLeft + rowMarginRight + cellGap +
                   widths.layoutWidth(ColumnKey::kind) + cellGap + detailsReserve;
     ColumnSet visible;
-    for (ColumnKey key : {ColumnKey::source, ColumnKey::hex, ColumnKey::time, ColumnKey::dest, ColumnKey::seq}) {
+    for (ColumnKey key :
+         {ColumnKey::source, ColumnKey::hex, ColumnKey::time, ColumnKey::dest, ColumnKey::seq, ColumnKey::delta}) {
         if ((key == ColumnKey::time && !prefs.showTime) || (key == ColumnKey::seq && !prefs.showSeq) ||
-            (key == ColumnKey::hex && !prefs.showHex))
+            (key == ColumnKey::hex && !prefs.showHex) || (key == ColumnKey::delta && !prefs.showDelta))
             continue;
         const double w = widths.layoutWidth(key);
         if (used + w + cellGap <= width) {

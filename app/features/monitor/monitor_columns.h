@@ -11,12 +11,13 @@
 #include <optional>
 
 // The columns whose width the user can change, under their keys in the width map.
-enum class ColumnKey { time, seq, kind, source, dest, hex };
+enum class ColumnKey { time, seq, kind, source, dest, hex, delta };
 
-inline constexpr std::array<ColumnKey, 6> allColumnKeys = {ColumnKey::time,   ColumnKey::seq,  ColumnKey::kind,
-                                                           ColumnKey::source, ColumnKey::dest, ColumnKey::hex};
+inline constexpr std::array<ColumnKey, 7> allColumnKeys = {ColumnKey::time, ColumnKey::seq,  ColumnKey::kind,
+                                                           ColumnKey::source, ColumnKey::dest, ColumnKey::hex,
+                                                           ColumnKey::delta};
 
-// "time", "seq", "kind", "source", "dest", "hex".
+// "time", "seq", "kind", "source", "dest", "hex", "delta".
 QString columnKeyName(ColumnKey key);
 
 class ColumnWidths
@@ -28,7 +29,7 @@ public:
     static constexpr double layoutFallback = 100;
     static constexpr double dragFallback = 80;
 
-    // time 92, seq 44, kind 128, source 130, dest 130, hex 150.
+    // time 92, seq 44, kind 128, source 130, dest 130, hex 150, delta 88.
     ColumnWidths();
 
     std::optional<double> get(ColumnKey key) const { return _widths[std::size_t(key)]; }
@@ -38,10 +39,10 @@ public:
     void drag(ColumnKey key, double delta);
 
 private:
-    std::array<std::optional<double>, 6> _widths;
+    std::array<std::optional<double>, allColumnKeys.size()> _widths;
 };
 
-// A set of the optional columns (time, seq, source, dest, hex).
+// A set of the optional columns (time, delta, seq, source, dest, hex).
 class ColumnSet
 {
 public:
@@ -67,6 +68,6 @@ inline constexpr double cellGap = 6;
 inline constexpr double detailsReserve = 160;
 
 // The optional columns that fit a row `width` logical pixels wide, tried in
-// the priority order source, hex, time, dest, seq; a column that does not fit
+// the priority order source, hex, time, dest, seq, delta; a column that does not fit
 // is skipped and a narrower one after it may still fit.
 ColumnSet visibleColumnsFor(double width, const MonitorPrefs &prefs, const ColumnWidths &widths);

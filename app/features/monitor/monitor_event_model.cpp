@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 MonitorEventModel::MonitorEventModel(MonitorPanelState &state, QObject *parent)
     : QAbstractTableModel(parent), _state(state)
@@ -64,11 +65,32 @@ QString MonitorEventModel::hexCell(const MonitorEntry &event, int maxBytes) cons
     return text;
 }
 
+QString MonitorEventModel::deltaCell(int row) const
+{
+    const MonitorEntry *event = eventAt(row);
+    const MonitorEntry *previous = eventAt(row + 1);
+    if (event == nullptr || previous == nullptr || !event->time || !previous->time ||
+        event->time->isUtc() != previous->time->isUtc())
+        return {};
+    return deltaText((event->time->sinceEpoch() - previous->time->sinceEpoch()).count());
+}
+
+QString MonitorEventModel::deltaText(std::int64_t micros)
+{
+    const bool seconds = std::abs(micros) >= 10'000'000;
+    const double value = double(micros) / (seconds ? 1e6 : 1e3);
+    // U+2212 for the rare negative step (joined takes), a real minus sign.
+    const QString sign = micros < 0 ? QStringLiteral("\u2212") : QStringLiteral("+");
+    return sign + QString::number(std::abs(value), 'f', 3) + (seconds ? QStringLiteral(" s") : QStringLiteral(" ms"));
+}
+
 QVariant MonitorEventModel::data(const QModelIndex &index, int role) const
 {
     const MonitorEntry *event = eventAt(index.row());
     if (event == nullptr)
         return {};
+    if (role == Qt::DisplayRole && index.column() == delta)
+        return deltaCell(index.row());
     if (role == Qt::DisplayRole)
         return text(*event, index.column());
     if (role == Qt::ToolTipRole && index.column() == channel && event->channel)

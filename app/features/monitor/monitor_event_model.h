@@ -16,7 +16,7 @@ class MonitorEventModel : public QAbstractTableModel
     Q_OBJECT
 public:
     // The table's columns in display order.
-    enum Column { time, seq, channel, kind, source, dest, details, hex, columnCount_ };
+    enum Column { time, delta, seq, channel, kind, source, dest, details, hex, columnCount_ };
 
     explicit MonitorEventModel(MonitorPanelState &state, QObject *parent = nullptr);
 
@@ -34,6 +34,12 @@ public:
     // SysEx may hold a megabyte and a row shows a few dozen of its bytes, so
     // only those are formatted, once per event and width.
     QString hexCell(const MonitorEntry &event, int maxBytes) const;
+    // The Δ cell of a row: the time since the event of the row below it, the
+    // previous one shown, so a filtered view measures its own rhythm. Empty
+    // for the oldest row and where a time is unknown.
+    QString deltaCell(int row) const;
+    // "+12.345 ms"; from 10 s on "+12.345 s".
+    static QString deltaText(std::int64_t micros);
     static constexpr int hexTextBytes = 1024;
 
     // Rebuilds the rows from the state's filtered events.

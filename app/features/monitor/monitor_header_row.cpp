@@ -17,6 +17,7 @@ std::optional<ColumnKey> keyOf(int column)
 {
     switch (column) {
     case MonitorEventModel::time: return ColumnKey::time;
+    case MonitorEventModel::delta: return ColumnKey::delta;
     case MonitorEventModel::seq: return ColumnKey::seq;
     case MonitorEventModel::kind: return ColumnKey::kind;
     case MonitorEventModel::source: return ColumnKey::source;
@@ -50,7 +51,8 @@ MonitorHeaderRow::MonitorHeaderRow(QWidget *parent) : QWidget(parent)
 void MonitorHeaderRow::retranslate()
 {
     const AppLocalizations &texts = l10n(this);
-    const QString labels[] = {texts.monitorColTime(),        QStringLiteral("#"),       texts.monitorColChannel(),
+    const QString labels[] = {texts.monitorColTime(),        QStringLiteral("Δ"),       QStringLiteral("#"),
+                              texts.monitorColChannel(),
                               texts.monitorColType(),        texts.routingSource(),     texts.monitorColDestination(),
                               texts.monitorColDetails(),     QStringLiteral("Hex")};
     for (int column = 0; column < MonitorEventModel::columnCount_; ++column) {

@@ -67,6 +67,9 @@ void MonitorRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     case MonitorEventModel::seq:
         drawText(_mono, palette.textSecondary, model->text(*event, column), content);
         break;
+    case MonitorEventModel::delta:
+        drawText(_mono, palette.textSecondary, model->deltaCell(index.row()), content);
+        break;
     case MonitorEventModel::hex: {
         // Three characters a byte: one byte more than fits, so the cut shows.
         const int perByte = 3 * std::max(1, QFontMetrics(_mono).horizontalAdvance(u'0'));

@@ -50,11 +50,14 @@ MonitorTab::MonitorTab(PreferencesController &controller, UncaughtErrorHandler o
     auto *columns = new FormGroup(texts.prefsGroupColumns());
     FormRow *showTime = switchRow(QStringLiteral("monitor-time"), texts.prefsShowTime(), texts.prefsShowTimeTooltip(),
                                   _monitor.showTime, field(&MonitorPrefs::showTime));
+    FormRow *showDelta = switchRow(QStringLiteral("monitor-delta"), texts.prefsDelta(), texts.prefsDeltaTooltip(),
+                                   _monitor.showDelta, field(&MonitorPrefs::showDelta));
     FormRow *showSeq = switchRow(QStringLiteral("monitor-seq"), texts.prefsSeq(), texts.prefsSeqTooltip(),
                                  _monitor.showSeq, field(&MonitorPrefs::showSeq));
     FormRow *showHex = switchRow(QStringLiteral("monitor-hex"), texts.prefsHex(), texts.prefsHexTooltip(),
                                  _monitor.showHex, field(&MonitorPrefs::showHex));
     columns->addRow(showTime);
+    columns->addRow(showDelta);
     columns->addRow(showSeq);
     columns->addRow(showHex);
 
@@ -84,6 +87,7 @@ MonitorTab::MonitorTab(PreferencesController &controller, UncaughtErrorHandler o
     look->addRow(new FormRow(texts.prefsTextSize(), _fontSize, QString(), labelWidth));
 
     _showTime = toggleOf(showTime);
+    _showDelta = toggleOf(showDelta);
     _showSeq = toggleOf(showSeq);
     _showHex = toggleOf(showHex);
     _colorCode = toggleOf(colorCode);
@@ -99,6 +103,7 @@ void MonitorTab::setPrefs(const AppPreferences &prefs)
 {
     _monitor = prefs.monitor;
     setChecked(_showTime, _monitor.showTime);
+    setChecked(_showDelta, _monitor.showDelta);
     setChecked(_showSeq, _monitor.showSeq);
     setChecked(_showHex, _monitor.showHex);
     setChecked(_colorCode, _monitor.colorCode);

@@ -31,7 +31,7 @@ private:
     PreferencesController &_controller;
     UncaughtErrorHandler _onError;
     MonitorPrefs _monitor;
-    ToggleSwitch *_showTime, *_showSeq, *_showHex, *_colorCode, *_compact;
+    ToggleSwitch *_showTime, *_showDelta, *_showSeq, *_showHex, *_colorCode, *_compact;
     SegmentedButton *_middleC, *_programNumbers;
     SliderRow *_fontSize;
 };

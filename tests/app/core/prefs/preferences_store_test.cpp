@@ -129,6 +129,7 @@ TEST_F(PreferencesStoreTest, EveryMemberWithEveryWrongTypeIsReportedAndTheFileKe
         {"monitor.colorCode", Kind::boolean}, {"monitor.showSeq", Kind::boolean}, {"monitor.showHex", Kind::boolean},
         {"monitor.fontSize", Kind::number},   {"monitor.compact", Kind::boolean}, {"monitor.showTime", Kind::boolean},
         {"monitor.middleC3", Kind::boolean},  {"monitor.programFromOne", Kind::boolean},
+        {"monitor.showDelta", Kind::boolean},
     };
     const std::vector<std::pair<Kind, nlohmann::ordered_json>> values = {
         {Kind::text, "yes"}, {Kind::number, 7}, {Kind::number, -2.5}, {Kind::boolean, true},

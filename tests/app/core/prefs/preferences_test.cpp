@@ -113,7 +113,8 @@ TEST(PreferencesTest, FileTextHasTheExactLayout)
     "compact": false,
     "showTime": true,
     "middleC3": false,
-    "programFromOne": true
+    "programFromOne": true,
+    "showDelta": false
   },
   "mainOnTop": false,
   "keyboardOnTop": false,

@@ -1,8 +1,14 @@
 // A real JACK peer's notes reach the Monitor panel's table.
 #include "monitor_fixture.h"
 
+#include "core/logfile/midi_log.h"
+
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <cmath>
+#include <cstdio>
 
 namespace {
 class MonitorJackTest : public MonitorTest
@@ -63,4 +69,111 @@ TEST_F(MonitorJackTest, SequencerNotesBecomeRowsWithThePeersPortName)
     }
     EXPECT_TRUE(details.contains("Note On C4")) << details.values().join(", ").toStdString();
     EXPECT_TRUE(details.contains("Note On E4")) << details.values().join(", ").toStdString();
+}
+
+TEST_F(MonitorJackTest, BufferedAndSavedTimesKeepThePeersSpacing)
+{
+    // A Note On or Off every 1008 frames: 21 ms at the server's 48 kHz. A
+    // polling cycle fetches about ten of them at once; each keeps its own time.
+    QProcess seq;
+    seq.start("jack_midiseq", {"seqSpacing", "4032", "0", "60", "1008", "2016", "64", "1008"});
+    ASSERT_TRUE(seq.waitForStarted()) << "jack_midiseq is missing (Debian package jackd2 ships it)";
+    const QString id = "jack:seqSpacing:out";
+    bool listed = false;
+    for (int i = 0; i < 500 && !listed; ++i) {
+        for (const PortInfo &port : awaitTask(client.listInputs()))
+            listed = listed || port.id.value == id;
+        if (!listed)
+            QTest::qWait(20);
+    }
+    ASSERT_TRUE(listed) << "the peer's port never appeared";
+
+    startPanel();
+    awaitTask(client.connectInput(PortId{id}));
+    for (int i = 0; i < 300 && state().buffer().size() < 41; ++i) {
+        QTest::qWait(200);
+        poll();
+    }
+    awaitTask(client.disconnectInput(PortId{id}));
+    seq.terminate();
+    seq.waitForFinished(5000);
+    ASSERT_GE(state().buffer().size(), 41u);
+
+    // Oldest first; the first event may have come in mid-loop, all are 21 ms apart.
+    std::vector<std::int64_t> micros;
+    for (auto it = state().buffer().events().crbegin(); it != state().buffer().events().crend(); ++it) {
+        ASSERT_TRUE(it->time.has_value()) << it->seq;
+        micros.push_back(it->time->sinceEpoch().count());
+    }
+    std::int64_t worst = 0;
+    for (std::size_t i = 1; i < micros.size(); ++i) {
+        const std::int64_t error = std::abs(micros[i] - micros[i - 1] - 21'000);
+        worst = std::max(worst, error);
+        EXPECT_LE(error, 1000) << "between events " << i - 1 << " and " << i << " of " << micros.size();
+    }
+    std::printf("[ figures ] %zu events 21 ms apart: largest spacing error %lld us\n", micros.size(),
+                static_cast<long long>(worst));
+
+    savePath = home.file("spacing");
+    actions.run("saveLog");
+    for (int i = 0; i < 500 && !panel->statusText().startsWith("Saved"); ++i)
+        QTest::qWait(10);
+    ASSERT_EQ(panel->statusText(), "Saved: spacing.midilog");
+    QFile file(home.file("spacing.midilog"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const MidiLog saved = MidiLog::fromJsonString(file.readAll().toStdString());
+    ASSERT_EQ(std::size_t(saved.events.size()), micros.size());
+    for (qsizetype i = 0; i < saved.events.size(); ++i) {
+        ASSERT_TRUE(saved.events[i].time.has_value()) << i;
+        EXPECT_EQ(saved.events[i].time->sinceEpoch().count(), micros[micros.size() - 1 - std::size_t(i)])
+            << "saved event " << i << " keeps its time to the microsecond";
+    }
+}
+
+TEST_F(MonitorJackTest, ClockTempoAndSteadinessOfARealPeer)
+{
+    // 120 BPM, 24 clocks a quarter note: 20.833 ms apart, for 2.5 s.
+    QProcess peer;
+    peer.start("python3", {TONOSCOPE_RTMIDI_PEER, "clock", "clock", "120", "120", "2"});
+    ASSERT_TRUE(peer.waitForStarted());
+    QString id;
+    for (int i = 0; i < 500 && id.isEmpty(); ++i) {
+        for (const PortInfo &port : awaitTask(client.listInputs()))
+            if (port.id.value.startsWith("jack:peer-clock") && port.id.value.endsWith(":clock"))
+                id = port.id.value;
+        if (id.isEmpty())
+            QTest::qWait(20);
+    }
+    ASSERT_FALSE(id.isEmpty()) << "the peer's port never appeared: " << peer.readAll().toStdString();
+    startPanel();
+    awaitTask(client.connectInput(PortId{id}));
+    peer.waitForReadyRead(100);
+    QString said = QString::fromUtf8(peer.readAll());
+    ASSERT_FALSE(said.contains("sending")) << "connected only after the peer began";
+    for (int i = 0; i < 100 && !said.contains("sent "); ++i) {
+        peer.waitForReadyRead(200);
+        said += QString::fromUtf8(peer.readAll());
+        poll();
+    }
+    poll();
+    peer.waitForFinished(5000);
+    const QStringList own = said.section("sent ", 1).split(u' ', Qt::SkipEmptyParts);
+    ASSERT_GE(own.size(), 4) << said.toStdString();
+    const double peerMean = own[0].toDouble(), peerJitter = own[1].toDouble();
+    const std::optional<ClockSteadiness> clock = state().feed().clock();
+    ASSERT_TRUE(clock.has_value()) << "no tempo while the clock ran";
+
+    // Both test servers run 256 frames at 48 kHz: a peer that writes its messages
+    // at the start of the next cycle moves each by up to one period.
+    const double periodMs = 256 / 48.0;
+    const double peerBpm = 60'000.0 / (24 * peerMean);
+    const double bpmTolerance = peerBpm * (periodMs + 2 * peerJitter) / (48 * peerMean) + 0.05;
+    const double jitterLimit = std::sqrt(peerJitter * peerJitter + periodMs * periodMs / 6) + 0.5;
+    std::printf("[ figures ] peer: %.3f BPM, its own send jitter %.3f ms; monitor: %.2f BPM (tolerance %.2f), "
+                "jitter %.3f ms (limit %.3f), intervals %.3f..%.3f ms\n",
+                peerBpm, peerJitter, clock->bpm, bpmTolerance, clock->jitterMs, jitterLimit, clock->shortestMs,
+                clock->longestMs);
+    EXPECT_NEAR(clock->bpm, peerBpm, bpmTolerance);
+    EXPECT_LE(clock->jitterMs, jitterLimit);
+    EXPECT_GT(clock->jitterMs, 0) << "intervals of a real peer over JACK are never all equal";
 }

@@ -139,6 +139,7 @@ TEST_F(PreferencesDialogTest, EveryControlWritesExactlyItsField)
         {"language", "tab-general", [this] { chooseLanguage(2); }, [](const Prefs &p) { return p.copyWith({.language = "de"}); }},
         {"system language", "tab-general", [this] { chooseLanguage(0); }, [](const Prefs &p) { return p.copyWith({.language = ""}); }},
         {"time column off", "tab-monitor", click("monitor-time"), monitor([](MonitorPrefs &m) { m.showTime = false; })},
+        {"delta column on", "tab-monitor", click("monitor-delta"), monitor([](MonitorPrefs &m) { m.showDelta = true; })},
         {"sequence off", "tab-monitor", click("monitor-seq"), monitor([](MonitorPrefs &m) { m.showSeq = false; })},
         {"hex off", "tab-monitor", click("monitor-hex"), monitor([](MonitorPrefs &m) { m.showHex = false; })},
         {"hex on", "tab-monitor", click("monitor-hex"), monitor([](MonitorPrefs &m) { m.showHex = true; })},
