@@ -12,7 +12,7 @@
 
 namespace {
 // Every text member, so that tests and tools can walk a language's table.
-const std::array<AppTextKey, 223> kKeys{{
+const std::array<AppTextKey, 222> kKeys{{
     {"aboutBackendBuiltin", &AppLocalizationTexts::aboutBackendBuiltin},
     {"aboutLicense", &AppLocalizationTexts::aboutLicense},
     {"aboutLinkFailed", &AppLocalizationTexts::aboutLinkFailed},
@@ -106,7 +106,6 @@ const std::array<AppTextKey, 223> kKeys{{
     {"monitorSaveSysex", &AppLocalizationTexts::monitorSaveSysex},
     {"monitorSaveTooltip", &AppLocalizationTexts::monitorSaveTooltip},
     {"monitorSaved", &AppLocalizationTexts::monitorSaved},
-    {"monitorSaving", &AppLocalizationTexts::monitorSaving},
     {"monitorSearchHint", &AppLocalizationTexts::monitorSearchHint},
     {"monitorStats", &AppLocalizationTexts::monitorStats},
     {"monitorStatsFiltered", &AppLocalizationTexts::monitorStatsFiltered},
@@ -396,11 +395,6 @@ QString AppLocalizations::monitorSaveFailed(const QString &error) const
 QString AppLocalizations::monitorSaved(const QString &path) const
 {
     return _fill(_texts->monitorSaved, {{u"path", path}});
-}
-
-QString AppLocalizations::monitorSaving(const QString &path, int percent) const
-{
-    return _fill(_texts->monitorSaving, {{u"path", path}, {u"percent", QString::number(percent)}});
 }
 
 QString AppLocalizations::monitorStats(qint64 received, qint64 dropped, qint64 notes) const

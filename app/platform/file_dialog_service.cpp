@@ -168,21 +168,11 @@ QCoro::Task<std::optional<QString>> RealFileDialogService::chooseSavePath(QStrin
 
 QCoro::Task<QString> RealFileDialogService::writeStreamed(QString path, ProduceText produce)
 {
-    const std::exception_ptr failure = co_await runOnWorkerThread<std::exception_ptr>([path, produce] {
-        try {
-            // Replaced in one step: a failed save never leaves a half-written file behind.
-            writeFileAtomically(path, produce);
-            return std::exception_ptr();
-        } catch (...) {
-            return std::current_exception();
-        }
-    });
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception &error) {
-            throw FileFailure(path, error.what());
-        }
+    // Replaced in one step: a failed save never leaves a half-written file behind.
+    try {
+        writeFileAtomically(path, produce);
+    } catch (const std::exception &error) {
+        throw FileFailure(path, error.what());
     }
     const QString name = lastSegment(path);
     _log.add(QStringLiteral("file"), QStringLiteral("saved ") + name);

@@ -61,12 +61,11 @@ public:
     virtual QCoro::Task<std::optional<QString>> openStreamed(QStringList extensions, ConsumeText consume) = 0;
     // The same for a text too large to hold at once, in two steps, so that a
     // caller makes the text only once the user has chosen where it goes:
-    // chooseSavePath asks (none when the user cancels), writeStreamed writes on
-    // a worker thread while the UI thread goes on, and gives the file's name.
-    // `produce` hands the text piece by piece to the function it gets; it runs on
-    // that worker thread, may run twice (see writeFileAtomically) giving the same
-    // text each time, and must own all it reads. writeStreamed throws a
-    // FileFailure when the file cannot be written.
+    // chooseSavePath asks (none when the user cancels), writeStreamed writes and
+    // gives the file's name. `produce` hands the text piece by piece to the
+    // function it gets; it may run twice (see writeFileAtomically), giving the
+    // same text each time. writeStreamed throws a FileFailure when the file
+    // cannot be written.
     using ProduceText = std::function<void(const std::function<void(std::string_view)> &put)>;
     virtual QCoro::Task<std::optional<QString>> chooseSavePath(QString extension, QString suggestedName) = 0;
     virtual QCoro::Task<QString> writeStreamed(QString path, ProduceText produce) = 0;

@@ -10,10 +10,8 @@
 
 #include <QDateTime>
 #include <QPointer>
-#include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 
 MonitorBuffer::MonitorBuffer(const MonitorFeed &feed, FileDialogService *fileDialogs, AppLog &log, QObject *parent)
@@ -125,28 +123,13 @@ QCoro::Task<> MonitorBuffer::save(bool csv)
             emit statusReported(l10n(this).monitorNothingToSave());
             co_return;
         }
-        // The writing thread gets a copy of its own and reports how far it got
-        // through a counter the status line reads: the buffer goes on changing.
         auto log = std::make_shared<const MidiLog>(_snapshot());
-        auto written = std::make_shared<std::atomic<qsizetype>>(0);
-        FileDialogService::ProduceText produce = [log, csv, written](const MidiLog::PutText &put) {
-            const MidiLog::Progress progress = [written](qsizetype count) { written->store(count); };
+        FileDialogService::ProduceText produce = [log, csv](const MidiLog::PutText &put) {
             if (csv)
-                log->writeCsv(put, progress);
+                log->writeCsv(put);
             else
-                log->writeJson(put, progress);
+                log->writeJson(put);
         };
-        const QString name = path->mid(path->lastIndexOf(u'/') + 1);
-        const qsizetype total = std::max<qsizetype>(1, log->events.size());
-        // Only a file large enough to take a while shows it: the first report
-        // comes after the first megabyte.
-        QTimer progressTicker;
-        progressTicker.setInterval(progressInterval);
-        connect(&progressTicker, &QTimer::timeout, this, [this, written, total, name] {
-            if (const qsizetype count = written->load(); count > 0)
-                emit statusReported(l10n(this).monitorSaving(name, int(std::min<qsizetype>(99, 100 * count / total))));
-        });
-        progressTicker.start();
         const QString saved = co_await _fileDialogs->writeStreamed(*path, std::move(produce));
         if (alive)
             emit statusReported(l10n(this).monitorSaved(saved));

@@ -71,11 +71,9 @@ public:
     void viewFile(const QString &name, MidiLog log);
     void closeFile();
 
-    // Saves the whole buffer as a log file, or as a CSV table: asks for the
-    // path, then writes on a worker thread, the status line showing how far a
-    // large file got, while the window goes on answering.
+    // Saves the whole buffer as a log file, or as a CSV table. The path is
+    // asked for first: the events are gathered only for a save that happens.
     QCoro::Task<> save(bool csv);
-    static constexpr int progressInterval = 100; // ms between progress reports
     QCoro::Task<> open();
     // Saves one System Exclusive message's bytes as a .syx file.
     QCoro::Task<> saveSysex(RecordedEvent event);

@@ -1,5 +1,6 @@
 // The Δ column: the time since the previous shown event, measured on the rows a
 // filter leaves, switched on and off from the preferences.
+#include "features/monitor/monitor_table_view.h"
 #include "monitor_fixture.h"
 
 #include <QFileInfo>
