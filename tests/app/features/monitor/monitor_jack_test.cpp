@@ -134,7 +134,8 @@ TEST_F(MonitorJackTest, ClockTempoAndSteadinessOfARealPeer)
 {
     // 120 BPM, 24 clocks a quarter note: 20.833 ms apart, for 2.5 s.
     QProcess peer;
-    peer.start("python3", {TONOSCOPE_RTMIDI_PEER, "clock", "clock", "120", "120", "2"});
+    // Debian's interpreter: the one that has python3-rtmidi.
+    peer.start("/usr/bin/python3", {TONOSCOPE_RTMIDI_PEER, "clock", "clock", "120", "120", "2"});
     ASSERT_TRUE(peer.waitForStarted());
     QString id;
     for (int i = 0; i < 500 && id.isEmpty(); ++i) {
