@@ -3,16 +3,12 @@
 #include "core/diagnostics/app_log.h"
 #include "core/files/atomic_file.h"
 #include "core/files/save_paths.h"
-#include "platform/worker_thread.h"
-
-#include <QCoro/QCoroFuture>
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include <exception>
 #include <stdexcept>
 
 namespace {
@@ -168,15 +164,7 @@ QCoro::Task<std::optional<QString>> RealFileDialogService::chooseSavePath(QStrin
 
 QCoro::Task<QString> RealFileDialogService::writeStreamed(QString path, ProduceText produce)
 {
-    // Replaced in one step: a failed save never leaves a half-written file behind.
-    try {
-        writeFileAtomically(path, produce);
-    } catch (const std::exception &error) {
-        throw FileFailure(path, error.what());
-    }
-    const QString name = lastSegment(path);
-    _log.add(QStringLiteral("file"), QStringLiteral("saved ") + name);
-    co_return name;
+    co_return _write(path, produce);
 }
 
 std::optional<QString> RealFileDialogService::_chooseSavePath(const QString &suggestedName, const QString &extension)
@@ -194,13 +182,18 @@ std::optional<QString> RealFileDialogService::_save(const QString &suggestedName
     const std::optional<QString> path = _chooseSavePath(suggestedName, extension);
     if (!path)
         return std::nullopt;
+    return _write(*path, produce);
+}
+
+QString RealFileDialogService::_write(const QString &path, const ProduceText &produce)
+{
     // Replaced in one step: a failed save never leaves a half-written file behind.
     try {
-        writeFileAtomically(*path, produce);
+        writeFileAtomically(path, produce);
     } catch (const std::exception &error) {
-        throw FileFailure(*path, error.what());
+        throw FileFailure(path, error.what());
     }
-    const QString name = lastSegment(*path);
+    const QString name = lastSegment(path);
     _log.add(QStringLiteral("file"), QStringLiteral("saved ") + name);
     return name;
 }

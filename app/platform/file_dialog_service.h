@@ -92,6 +92,8 @@ public:
 
 private:
     std::optional<QString> _chooseSavePath(const QString &suggestedName, const QString &extension);
+    // Writes the file and logs it; its name.
+    QString _write(const QString &path, const ProduceText &produce);
     std::optional<QString> _save(const QString &suggestedName, const QString &extension, const ProduceText &produce);
 
     AppLog &_log;

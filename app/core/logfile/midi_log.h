@@ -112,11 +112,9 @@ struct MidiLog {
     std::string toCsv() const;
     // The same texts handed to `put` in pieces of about a megabyte, so a large
     // log goes to disk without its whole text ever being in memory.
-    // `progress`, when given, hears how many events went out after each piece.
     using PutText = std::function<void(std::string_view)>;
-    using Progress = std::function<void(qsizetype eventsWritten)>;
-    void writeJson(const PutText &put, const Progress &progress = {}) const;
-    void writeCsv(const PutText &put, const Progress &progress = {}) const;
+    void writeJson(const PutText &put) const;
+    void writeCsv(const PutText &put) const;
     // The CSV text in pieces: csvHeader, then one line per event, oldest first
     // (MidiLogCsvLines).
     static std::string_view csvHeader() { return "seq,time,kind,channel,note,velocity,source,destination,hex\r\n"; }

@@ -12,7 +12,6 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <memory>
 
 MonitorBuffer::MonitorBuffer(const MonitorFeed &feed, FileDialogService *fileDialogs, AppLog &log, QObject *parent)
     : QObject(parent), _feed(feed), _log(log), _fileDialogs(fileDialogs)
@@ -123,12 +122,12 @@ QCoro::Task<> MonitorBuffer::save(bool csv)
             emit statusReported(l10n(this).monitorNothingToSave());
             co_return;
         }
-        auto log = std::make_shared<const MidiLog>(_snapshot());
-        FileDialogService::ProduceText produce = [log, csv](const MidiLog::PutText &put) {
+        // Written to the file as it is produced: the text is never whole in memory.
+        FileDialogService::ProduceText produce = [log = _snapshot(), csv](const MidiLog::PutText &put) {
             if (csv)
-                log->writeCsv(put);
+                log.writeCsv(put);
             else
-                log->writeJson(put);
+                log.writeJson(put);
         };
         const QString saved = co_await _fileDialogs->writeStreamed(*path, std::move(produce));
         if (alive)

@@ -3,22 +3,10 @@
 #include "features/monitor/monitor_table_view.h"
 #include "monitor_fixture.h"
 
-#include <QFileInfo>
-
 namespace {
 class MonitorDeltaTest : public MonitorTest
 {
 protected:
-    void openLog(const QString &path)
-    {
-        openPath = path;
-        const QString name = QFileInfo(path).fileName();
-        actions.run("openLog");
-        for (int i = 0; i < 200 && state().buffer().viewedFileName() != name; ++i)
-            QTest::qWait(10);
-        ASSERT_EQ(state().buffer().viewedFileName(), name);
-    }
-
     QStringList deltaColumn()
     {
         QStringList cells;

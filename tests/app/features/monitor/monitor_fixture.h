@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTest>
 #include <QThread>
 
@@ -119,6 +120,17 @@ protected:
     void send(const QList<int> &bytes, const Loop *through = nullptr)
     {
         awaitTask(client.send(bytes, (through ? *through : loop).output));
+    }
+
+    // Opens a log file through the Open command, as a user would, and waits until it shows.
+    void openLog(const QString &path)
+    {
+        openPath = path;
+        const QString name = QFileInfo(path).fileName();
+        actions.run("openLog");
+        for (int i = 0; i < 200 && state().buffer().viewedFileName() != name; ++i)
+            QTest::qWait(10);
+        ASSERT_EQ(state().buffer().viewedFileName(), name);
     }
 
     // Waits until the engine has recorded `count` events after the panel's cursor.

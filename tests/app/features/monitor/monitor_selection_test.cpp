@@ -47,16 +47,6 @@ protected:
 
     int currentRow() { return model().rowOf(state().selectedEvent()); }
 
-    void openLog(const QString &path)
-    {
-        openPath = path;
-        const QString name = QFileInfo(path).fileName();
-        actions.run("openLog");
-        for (int i = 0; i < 200 && state().buffer().viewedFileName() != name; ++i)
-            QTest::qWait(10);
-        ASSERT_EQ(state().buffer().viewedFileName(), name);
-    }
-
     QString lines(const QList<int> &rows, bool hex = false)
     {
         QStringList texts;
