@@ -40,6 +40,7 @@ TEST_F(MonitorTest, EveryKindRendersInBothThemesAndLanguages)
         setL10nScope(root.get(), QString::fromLatin1(screen.language));
         MonitorPrefs prefs;
         prefs.showHex = true;
+        prefs.showDelta = true;
         prefs.fontSize = screen.fontSize;
         prefs.compact = screen.compact;
         awaitTask(preferences->setMonitor(prefs));
