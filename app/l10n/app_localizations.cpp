@@ -7,12 +7,12 @@
 #include <QVariant>
 
 #include <algorithm>
-#include <array>
 #include <deque>
+#include <iterator>
 
 namespace {
 // Every text member, so that tests and tools can walk a language's table.
-const std::array<AppTextKey, 222> kKeys{{
+const AppTextKey kKeys[] = {
     {"aboutBackendBuiltin", &AppLocalizationTexts::aboutBackendBuiltin},
     {"aboutLicense", &AppLocalizationTexts::aboutLicense},
     {"aboutLinkFailed", &AppLocalizationTexts::aboutLinkFailed},
@@ -235,9 +235,9 @@ const std::array<AppTextKey, 222> kKeys{{
     {"supportReportOpened", &AppLocalizationTexts::supportReportOpened},
     {"supportReportTooltip", &AppLocalizationTexts::supportReportTooltip},
     {"supportTitle", &AppLocalizationTexts::supportTitle},
-}};
+};
 // A member added to the texts but not listed above would escape every check.
-static_assert(sizeof(AppLocalizationTexts) == kKeys.size() * sizeof(L10nText));
+static_assert(sizeof(AppLocalizationTexts) == std::size(kKeys) * sizeof(L10nText));
 
 const char kScopeProperty[] = "tonoscopeL10nLanguage";
 
