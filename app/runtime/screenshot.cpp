@@ -74,7 +74,8 @@ QByteArray describeWidgetRects(QWidget *boundary)
         return QJsonDocument(entries).toJson();
     const QRect picture = boundary->rect();
     for (QWidget *widget : boundary->findChildren<QWidget *>()) {
-        if (!widget->isVisibleTo(boundary) || widget->isWindow())
+        // Dialogs and menus are windows of their own, with their own picture.
+        if (!widget->isVisibleTo(boundary) || widget->window() != boundary->window())
             continue;
         const QRect rect(widget->mapTo(boundary, QPoint(0, 0)), widget->size());
         // What the ancestors up to the boundary leave of the widget.
@@ -86,6 +87,7 @@ QByteArray describeWidgetRects(QWidget *boundary)
         entries.append(QJsonObject{{QStringLiteral("name"), widget->objectName()},
                                    {QStringLiteral("class"), QString::fromLatin1(widget->metaObject()->className())},
                                    {QStringLiteral("text"), shownText(widget)},
+                                   {QStringLiteral("color"), widget->palette().color(widget->foregroundRole()).name()},
                                    {QStringLiteral("rect"), rectJson(rect)},
                                    {QStringLiteral("clip"), rectJson(clip)}});
         if (widget->metaObject()->indexOfMethod("screenshotParts()") < 0)

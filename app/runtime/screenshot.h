@@ -16,8 +16,8 @@ class AppLog;
 QByteArray captureBoundaryPng(QWidget *boundary);
 
 // Where the widgets under `boundary` lie in its picture, as JSON: one entry per
-// shown widget ({"name", "class", "text", "rect", "clip"}: rect in the picture,
-// clip the part its ancestors leave visible) and the parts widgets paint
+// shown widget ({"name", "class", "text", "color", "rect", "clip"}: color its
+// text colour, rect in the picture, clip the part its ancestors leave visible) and the parts widgets paint
 // themselves (a widget's Q_INVOKABLE screenshotParts()). Contrast and layout
 // checks read it beside the PNG.
 QByteArray describeWidgetRects(QWidget *boundary);

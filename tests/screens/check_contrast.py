@@ -56,7 +56,24 @@ def matches(entry, selector):
     return all(re.search(pattern, str(entry.get(field, ""))) for field, pattern in selector.items())
 
 
-def check_screen(tag, picture, entries):
+def thin_strokes_of(entry, fore, back, least):
+    """Glyph strokes thinner than a pixel (CJK text at 11-12 px) never show
+    their colour whole: every pixel blends it with the background. Such text
+    passes when its strongest pixel is a blend of the widget's own text colour
+    and the background, and that colour reaches the ratio."""
+    nominal = entry.get("color", "")
+    if not re.fullmatch(r"#[0-9a-fA-F]{6}", nominal):
+        return False
+    colour = tuple(int(nominal[i:i + 2], 16) for i in (1, 3, 5))
+    spans = [c - b for c, b in zip(colour, back)]
+    if max(abs(d) for d in spans) < 16:
+        return False
+    share = max(((f - b) / d for f, b, d in zip(fore, back, spans) if abs(d) >= 16), key=abs)
+    blended = all(abs(b + share * d - f) <= 8 for f, b, d in zip(fore, back, spans))
+    return 0.5 <= share <= 1.0 and blended and screen_pixels.ratio(colour, back) >= least
+
+
+def check_screen(tag, picture, entries, thin):
     problems = []
     seen = set()
     for screens, selector, measure, least, what in CHECKS:
@@ -76,6 +93,9 @@ def check_screen(tag, picture, entries):
             if measured is None:
                 continue
             found, fore, back = measured
+            if found + 1e-6 < least and measure == "text" and thin_strokes_of(entry, fore, back, least):
+                thin.append(f"{tag}: {entry.get('text') or entry['class']}")
+                continue
             if found + 1e-6 < least:
                 label = entry.get("text") or entry.get("kind") or entry.get("name") or entry["class"]
                 problems.append(f"{tag}: {what} \"{label}\" at {entry['clip']}: {found:.2f} : 1 "
@@ -100,7 +120,7 @@ def check_header(tag, picture, entries):
 
 def main():
     screens = sys.argv[1]
-    problems, checked = [], 0
+    problems, checked, thin = [], 0, []
     for name in sorted(os.listdir(screens)):
         if not name.endswith(".png"):
             continue
@@ -112,10 +132,15 @@ def main():
         entries = entries_of(json_path)
         picture = screen_pixels.Picture(os.path.join(screens, name))
         problems += check_header(tag, picture, entries)
-        problems += check_screen(tag, picture, entries)
+        problems += check_screen(tag, picture, entries, thin)
         checked += 1
     for problem in problems:
         print(problem, file=sys.stderr)
+    if thin:
+        print(f"{len(thin)} texts with strokes thinner than a pixel, passed on their own colour "
+              f"(their pixels blend it with the background):")
+        for line in thin:
+            print("  " + line)
     print(f"{checked} screens checked, {len(problems)} problems")
     return 1 if problems or checked == 0 else 0
 
