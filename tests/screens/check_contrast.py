@@ -25,10 +25,10 @@ TEXT, LARGE, CONTROL = 4.5, 3.0, 3.0
 # calls it). Screens and entries match by regular expressions over the
 # screen's tag (en-light-monitor, de-dark-x2-sender, …) and the entry's fields.
 CHECKS = [
-    (r"monitor$", {"name": r"^monitor-type-text$"}, "text", TEXT, "event type label"),
-    (r"monitor$", {"class": r"^ThemedLabel$", "parent": r"^monitor-header$"}, "text", TEXT, "column header"),
-    (r"monitor$", {"class": r"^MonitorChannelToggle$"}, "text", TEXT, "channel toggle"),
-    (r"monitor$", {"class": r"^MonitorTypeChip$"}, "text", TEXT, "type chip"),
+    (r"-monitor$", {"name": r"^monitor-type-text$"}, "text", TEXT, "event type label"),
+    (r"-monitor$", {"class": r"^ThemedLabel$", "parent": r"^monitor-header$"}, "text", TEXT, "column header"),
+    (r"-monitor$", {"class": r"^MonitorChannelToggle$"}, "text", TEXT, "channel toggle"),
+    (r"-monitor$", {"class": r"^MonitorTypeChip$"}, "text", TEXT, "type chip"),
     (r"", {"class": r"^StatusPill$"}, "text", TEXT, "status pill"),
     (r"", {"class": r"^ToggleSwitch$"}, "control", CONTROL, "switch"),
     (r"", {"class": r"^(ThemedLabel|QLabel)$", "text": r"\S"}, "text", TEXT, "label"),
@@ -56,24 +56,7 @@ def matches(entry, selector):
     return all(re.search(pattern, str(entry.get(field, ""))) for field, pattern in selector.items())
 
 
-def thin_strokes_of(entry, fore, back, least):
-    """Glyph strokes thinner than a pixel (CJK text at 11-12 px) never show
-    their colour whole: every pixel blends it with the background. Such text
-    passes when its strongest pixel is a blend of the widget's own text colour
-    and the background, and that colour reaches the ratio."""
-    nominal = entry.get("color", "")
-    if not re.fullmatch(r"#[0-9a-fA-F]{6}", nominal):
-        return False
-    colour = tuple(int(nominal[i:i + 2], 16) for i in (1, 3, 5))
-    spans = [c - b for c, b in zip(colour, back)]
-    if max(abs(d) for d in spans) < 16:
-        return False
-    share = max(((f - b) / d for f, b, d in zip(fore, back, spans) if abs(d) >= 16), key=abs)
-    blended = all(abs(b + share * d - f) <= 8 for f, b, d in zip(fore, back, spans))
-    return 0.5 <= share <= 1.0 and blended and screen_pixels.ratio(colour, back) >= least
-
-
-def check_screen(tag, picture, entries, thin):
+def check_screen(tag, picture, entries):
     problems = []
     seen = set()
     for screens, selector, measure, least, what in CHECKS:
@@ -93,9 +76,6 @@ def check_screen(tag, picture, entries, thin):
             if measured is None:
                 continue
             found, fore, back = measured
-            if found + 1e-6 < least and measure == "text" and thin_strokes_of(entry, fore, back, least):
-                thin.append(f"{tag}: {entry.get('text') or entry['class']}")
-                continue
             if found + 1e-6 < least:
                 label = entry.get("text") or entry.get("kind") or entry.get("name") or entry["class"]
                 problems.append(f"{tag}: {what} \"{label}\" at {entry['clip']}: {found:.2f} : 1 "
@@ -105,7 +85,7 @@ def check_screen(tag, picture, entries, thin):
 
 def check_header(tag, picture, entries):
     """The Monitor's column header lies whole inside the picture, nothing above it cut it."""
-    if not tag.endswith("monitor"):
+    if not re.search(r"^[a-z]+-(light|dark)-((x2|min)-)?monitor$", tag):
         return []
     headers = [e for e in entries if e.get("name") == "monitor-header"]
     if not headers:
@@ -120,7 +100,7 @@ def check_header(tag, picture, entries):
 
 def main():
     screens = sys.argv[1]
-    problems, checked, thin = [], 0, []
+    problems, checked = [], 0
     for name in sorted(os.listdir(screens)):
         if not name.endswith(".png"):
             continue
@@ -130,17 +110,14 @@ def main():
             problems.append(f"{name}: no widget rectangles beside it")
             continue
         entries = entries_of(json_path)
-        picture = screen_pixels.Picture(os.path.join(screens, name))
+        # Rows below the lowest measured rectangle (and its ring) need no decoding.
+        lowest = max((e["clip"][1] + e["clip"][3] + 2 for e in entries), default=0)
+        picture = screen_pixels.Picture(os.path.join(screens, name), last_row=lowest)
         problems += check_header(tag, picture, entries)
-        problems += check_screen(tag, picture, entries, thin)
+        problems += check_screen(tag, picture, entries)
         checked += 1
     for problem in problems:
         print(problem, file=sys.stderr)
-    if thin:
-        print(f"{len(thin)} texts with strokes thinner than a pixel, passed on their own colour "
-              f"(their pixels blend it with the background):")
-        for line in thin:
-            print("  " + line)
     print(f"{checked} screens checked, {len(problems)} problems")
     return 1 if problems or checked == 0 else 0
 
