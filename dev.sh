@@ -16,6 +16,8 @@ PACKAGES=(
   libxcb1-dev jackd2 libjack-jackd2-dev xvfb xauth xdotool tesseract-ocr tesseract-ocr-eng
   python3 python3-rtmidi python3-mido
   fonts-material-design-icons-iconfont
+  # Japanese, Korean and Chinese screens (and their screenshots) need a CJK font.
+  fonts-noto-cjk
   desktop-file-utils appstream librsvg2-bin dpkg-dev file
   # The headless PipeWire of the pipewire-labelled tests. Debian's pipewire-jack keeps its
   # libjack in a folder of its own (pw-jack points a program there); jackd2's stays the system's.

@@ -11,6 +11,8 @@ TitlebarButton::TitlebarButton(HostIcon icon, QWidget *parent) : QToolButton(par
 {
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // A target a pointer finds without aiming: larger than the icon it shows.
+    setMinimumSize(minimumTarget, minimumTarget);
     _applyIcon();
 }
 

@@ -17,6 +17,8 @@ class TitlebarButton : public QToolButton
 {
     Q_OBJECT
 public:
+    static constexpr int minimumTarget = 28;
+
     TitlebarButton(HostIcon icon, QWidget *parent = nullptr);
     void setHostIcon(HostIcon icon);
     HostIcon hostIcon() const { return _icon; }

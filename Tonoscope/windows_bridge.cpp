@@ -189,8 +189,9 @@ void WindowsBridge::_installMainButtons(QMainWindow &window, const UiEngine &eng
     auto *corner = new QWidget(&window);
     corner->setObjectName(QStringLiteral("titlebar-buttons"));
     auto *layout = new QHBoxLayout(corner);
-    layout->setContentsMargins(0, 0, 4, 0);
-    layout->setSpacing(2);
+    // The last button keeps clear of the window's edge, where the frame's resize handle starts.
+    layout->setContentsMargins(0, 0, 10, 0);
+    layout->setSpacing(4);
     auto *keyboard = new KeyboardButton(corner);
     keyboard->setObjectName(QStringLiteral("titlebar-keyboard"));
     setHostLabels(keyboard, engine, "titlebar.keyboard", "titlebar.keyboard.tooltip");

@@ -57,6 +57,7 @@ struct AppLocalizationTexts
     L10nText keyboardRefreshOutputs;
     L10nText keyboardTitle;
     L10nText monitorActiveNotes; // {count}
+    L10nText monitorActiveNotesOne; // the form for exactly 1; nullptr in ja, ko and zh (no "one" form)
     L10nText monitorChannelTooltip; // {channel}
     L10nText monitorChannels;
     L10nText monitorChannelsTooltip;
@@ -94,6 +95,7 @@ struct AppLocalizationTexts
     L10nText monitorOpenTooltip;
     L10nText monitorPanic;
     L10nText monitorPanicSent; // {count}
+    L10nText monitorPanicSentOne; // the form for exactly 1; nullptr in ja, ko and zh (no "one" form)
     L10nText monitorPanicTooltip;
     L10nText monitorResetFilters;
     L10nText monitorResumeTooltip;
@@ -112,6 +114,7 @@ struct AppLocalizationTexts
     L10nText monitorTypePitch;
     L10nText monitorUnfreeze;
     L10nText monitorViewingFile; // {name}, {count}
+    L10nText monitorViewingFileOne; // the form for exactly 1; nullptr in ja, ko and zh (no "one" form)
     L10nText monitorWaiting;
     L10nText navDevices;
     L10nText navMonitor;

@@ -60,6 +60,7 @@ const AppTextKey kKeys[] = {
     {"keyboardRefreshOutputs", &AppLocalizationTexts::keyboardRefreshOutputs},
     {"keyboardTitle", &AppLocalizationTexts::keyboardTitle},
     {"monitorActiveNotes", &AppLocalizationTexts::monitorActiveNotes},
+    {"monitorActiveNotesOne", &AppLocalizationTexts::monitorActiveNotesOne},
     {"monitorChannelTooltip", &AppLocalizationTexts::monitorChannelTooltip},
     {"monitorChannels", &AppLocalizationTexts::monitorChannels},
     {"monitorChannelsTooltip", &AppLocalizationTexts::monitorChannelsTooltip},
@@ -97,6 +98,7 @@ const AppTextKey kKeys[] = {
     {"monitorOpenTooltip", &AppLocalizationTexts::monitorOpenTooltip},
     {"monitorPanic", &AppLocalizationTexts::monitorPanic},
     {"monitorPanicSent", &AppLocalizationTexts::monitorPanicSent},
+    {"monitorPanicSentOne", &AppLocalizationTexts::monitorPanicSentOne},
     {"monitorPanicTooltip", &AppLocalizationTexts::monitorPanicTooltip},
     {"monitorResetFilters", &AppLocalizationTexts::monitorResetFilters},
     {"monitorResumeTooltip", &AppLocalizationTexts::monitorResumeTooltip},
@@ -115,6 +117,7 @@ const AppTextKey kKeys[] = {
     {"monitorTypePitch", &AppLocalizationTexts::monitorTypePitch},
     {"monitorUnfreeze", &AppLocalizationTexts::monitorUnfreeze},
     {"monitorViewingFile", &AppLocalizationTexts::monitorViewingFile},
+    {"monitorViewingFileOne", &AppLocalizationTexts::monitorViewingFileOne},
     {"monitorWaiting", &AppLocalizationTexts::monitorWaiting},
     {"navDevices", &AppLocalizationTexts::navDevices},
     {"navMonitor", &AppLocalizationTexts::navMonitor},
@@ -311,6 +314,11 @@ QString AppLocalizations::_fill(const L10nText &text,
     return result;
 }
 
+const L10nText &AppLocalizations::_plural(const L10nText &one, const L10nText &other, qint64 count) const
+{
+    return pluralCategory(_localeName, count) == PluralCategory::one && !one.isNull() ? one : other;
+}
+
 QString AppLocalizations::routingCount(qint64 count) const
 {
     const QString number = QString::number(count);
@@ -354,7 +362,8 @@ QString AppLocalizations::keyboardOctaveShift(const QString &shift) const
 
 QString AppLocalizations::monitorActiveNotes(qint64 count) const
 {
-    return _fill(_texts->monitorActiveNotes, {{u"count", QString::number(count)}});
+    return _fill(_plural(_texts->monitorActiveNotesOne, _texts->monitorActiveNotes, count),
+                 {{u"count", QString::number(count)}});
 }
 
 QString AppLocalizations::monitorChannelTooltip(qint64 channel) const
@@ -384,7 +393,8 @@ QString AppLocalizations::monitorOpenFailed(const QString &error) const
 
 QString AppLocalizations::monitorPanicSent(qint64 count) const
 {
-    return _fill(_texts->monitorPanicSent, {{u"count", QString::number(count)}});
+    return _fill(_plural(_texts->monitorPanicSentOne, _texts->monitorPanicSent, count),
+                 {{u"count", QString::number(count)}});
 }
 
 QString AppLocalizations::monitorSaveFailed(const QString &error) const
@@ -409,7 +419,8 @@ QString AppLocalizations::monitorStatsFiltered(qint64 shown, qint64 total) const
 
 QString AppLocalizations::monitorViewingFile(const QString &name, qint64 count) const
 {
-    return _fill(_texts->monitorViewingFile, {{u"name", name}, {u"count", QString::number(count)}});
+    return _fill(_plural(_texts->monitorViewingFileOne, _texts->monitorViewingFile, count),
+                 {{u"name", name}, {u"count", QString::number(count)}});
 }
 
 QString AppLocalizations::prefsSaveFailed(const QString &error) const

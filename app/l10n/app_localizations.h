@@ -264,6 +264,8 @@ public:
 private:
     static QString _text(const L10nText &text);
     static QString _fill(const L10nText &text, std::initializer_list<std::pair<QStringView, QString>> values);
+    // `one` for a count in the language's "one" category when the language has that form, else `other`.
+    const L10nText &_plural(const L10nText &one, const L10nText &other, qint64 count) const;
 
     QString _localeName;
     const AppLocalizationTexts *_texts;

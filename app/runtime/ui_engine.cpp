@@ -171,6 +171,7 @@ QCoro::Task<> UiEngine::_runMainWindow()
     emit languageChanged(_root->language());
 
     const QPointer<UiEngine> alive(this);
+    maybeViewScreenshotLog(_root.data(), *_log);
     co_await maybeScreenshot(_root.data(), _log, QStringLiteral("main"));
     if (!alive)
         co_return;

@@ -1,5 +1,7 @@
 #include "theme/event_colors.h"
 
+#include "theme/palette.h"
+
 #include <QHash>
 
 #include <array>
@@ -26,6 +28,41 @@ const std::array<QColor, 16> channelColors{
     QColor(0x9A6A44), QColor(0x7E9C86), QColor(0xB58BB0), QColor(0x718096),
 };
 
+// Text shades of the hues above: {light theme, dark theme}.
+struct TextShades {
+    QColor light, dark;
+};
+const TextShades noteOnText{QColor(0x1E7244), QColor(0x3DCB7E)};
+const TextShades noteOffText{QColor(0x17583A), QColor(0x36A96A)};
+const TextShades controlChangeText{QColor(0x1A5FCC), QColor(0x6197EB)};
+const TextShades programChangeText{QColor(0x743FE3), QColor(0xA582ED)};
+const TextShades pitchBendText{QColor(0x136D7D), QColor(0x1FAFC8)};
+const TextShades pressureText{QColor(0x875D14), QColor(0xE0A030)};
+const TextShades realtimeText{QColor(0xBC226F), QColor(0xE46BA7)};
+const TextShades sysexText{QColor(0xC42121), QColor(0xE77474)};
+const TextShades systemCommonText{QColor(0x63636D), QColor(0x94949D)};
+const TextShades fallbackText{QColor(0x665EA0), QColor(0xA6A1C8)};
+
+const QHash<QString, TextShades> &kindTextColors()
+{
+    static const QHash<QString, TextShades> colors{
+        {QStringLiteral("note_on"), noteOnText},
+        {QStringLiteral("note_off"), noteOffText},
+        {QStringLiteral("control_change"), controlChangeText},
+        {QStringLiteral("program_change"), programChangeText},
+        {QStringLiteral("pitch_bend"), pitchBendText},
+        {QStringLiteral("aftertouch"), pressureText},
+        {QStringLiteral("channel_pressure"), pressureText},
+        {QStringLiteral("clock"), realtimeText},
+        {QStringLiteral("realtime"), realtimeText},
+        {QStringLiteral("sysex"), sysexText},
+        {QStringLiteral("song_position"), systemCommonText},
+        {QStringLiteral("song_select"), systemCommonText},
+        {QStringLiteral("system_common"), systemCommonText},
+    };
+    return colors;
+}
+
 const QHash<QString, QColor> &kindColors()
 {
     static const QHash<QString, QColor> colors{
@@ -50,6 +87,12 @@ const QHash<QString, QColor> &kindColors()
 QColor EventColors::of(const QString &kind)
 {
     return kindColors().value(kind, lightGreyViolet);
+}
+
+QColor EventColors::text(const QString &kind, const Palette &palette)
+{
+    const TextShades shades = kindTextColors().value(kind, fallbackText);
+    return palette.isDark() ? shades.dark : shades.light;
 }
 
 QColor EventColors::channel(int channelFromOne)

@@ -1,3 +1,4 @@
+#include "theme/contrast.h"
 #include "theme/header_action.h"
 
 #include "theme/app_theme.h"
@@ -65,7 +66,7 @@ QColor HeaderAction::contentColor() const
         return enabled ? tint : withOpacity(tint, 0.45);
     }
     if (_compact) {
-        const QColor base = _options.style == HeaderActionStyle::danger ? p.error : p.textSecondary;
+        const QColor base = _options.style == HeaderActionStyle::danger ? readable::errorText(p) : p.textSecondary;
         return enabled ? base : withOpacity(base, 0.45);
     }
     switch (_options.style) {
@@ -89,10 +90,11 @@ QColor HeaderAction::fillColor() const
             return Qt::transparent;
         return isDown() ? p.surfaceStrong : p.surfaceHover;
     }
-    const QColor base = _options.style == HeaderActionStyle::danger ? p.error : p.accent;
+    const QColor base = _options.style == HeaderActionStyle::danger ? readable::errorFill(p) : p.accent;
     if (!enabled)
         return withOpacity(base, 0.4);
-    return hot ? base.lighter(isDown() ? 104 : 112) : base;
+    // Hover darkens: a lighter fill would take the white label under 4.5 : 1.
+    return hot ? base.darker(isDown() ? 115 : 108) : base;
 }
 
 QFont HeaderAction::labelFont() const

@@ -1,3 +1,4 @@
+#include "theme/contrast.h"
 #include "theme/status_pill.h"
 
 #include "theme/app_theme.h"
@@ -59,7 +60,8 @@ QColor StatusPill::dotColor() const
 
 QColor StatusPill::labelColor() const
 {
-    return _active ? stateColor() : AppTheme::current().palette().textSecondary;
+    const Palette &p = AppTheme::current().palette();
+    return _active ? readable::successText(p) : p.textSecondary;
 }
 
 QFont StatusPill::labelFont() const

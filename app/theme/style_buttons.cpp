@@ -1,3 +1,4 @@
+#include "theme/contrast.h"
 #include "theme/style_parts.h"
 
 #include "theme/app_theme.h"
@@ -67,19 +68,22 @@ ButtonColors buttonColors(ButtonLook look, QStyle::State state)
     case ButtonLook::filled:
     case ButtonLook::danger: {
         const bool danger = look == ButtonLook::danger;
-        const QColor fill = danger ? p.error : p.accent;
+        const QColor fill = danger ? readable::errorFill(p) : p.accent;
         const QColor on = danger ? p.onError : p.onAccent;
         if (!enabled)
             return {withOpacity(on, 0.6), withOpacity(fill, 0.4), none};
-        const QColor shown = hovered ? fill.lighter(danger ? 110 : 112) : fill;
+        // Hover darkens: a lighter fill would take the white label under 4.5 : 1.
+        const QColor shown = hovered ? fill.darker(110) : fill;
         return {on, shown, shown};
     }
     case ButtonLook::text:
         return {!enabled ? p.textMuted : hovered ? p.text : p.textSecondary,
                 pressed ? p.surfaceStrong : hovered ? p.surfaceHover : none, none};
     case ButtonLook::segment:
-        return {!enabled ? p.textMuted : checked ? p.text : p.textSecondary,
-                checked ? p.accentSoft() : hovered ? p.surfaceHover : none, p.borderStrong};
+        // The chosen segment is filled with the accent: a soft tint would sit
+        // barely apart from the others.
+        return {!enabled ? p.textMuted : checked ? p.onAccent : p.textSecondary,
+                checked ? p.accent : hovered ? p.surfaceHover : none, p.borderStrong};
     case ButtonLook::outlined:
         break;
     }

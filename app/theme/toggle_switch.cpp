@@ -1,3 +1,4 @@
+#include "theme/contrast.h"
 #include "theme/toggle_switch.h"
 
 #include "theme/app_theme.h"
@@ -51,7 +52,7 @@ QColor ToggleSwitch::trackColor() const
 QColor ToggleSwitch::thumbColor() const
 {
     const Palette &p = AppTheme::current().palette();
-    return isChecked() ? p.onAccent : p.borderStrong;
+    return isChecked() ? p.onAccent : readable::controlOutline(p);
 }
 
 QSize ToggleSwitch::sizeHint() const
@@ -82,9 +83,17 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     const QColor trackFill = QColor::fromRgbF(static_cast<float>(off.redF() + (on.redF() - off.redF()) * _position),
                                               static_cast<float>(off.greenF() + (on.greenF() - off.greenF()) * _position),
                                               static_cast<float>(off.blueF() + (on.blueF() - off.blueF()) * _position));
+    // Off, the track is outlined and its thumb dark enough to be found (3 : 1
+    // against the surface); the outline fades out as the thumb slides on.
     painter.setPen(Qt::NoPen);
     painter.setBrush(trackFill);
     painter.drawRoundedRect(track, r, r);
+    if (_position < 1.0) {
+        const qreal line = theme.dp(1.5);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(withOpacity(readable::controlOutline(p), 1.0 - _position), line));
+        painter.drawRoundedRect(track.adjusted(line / 2, line / 2, -line / 2, -line / 2), r - line / 2, r - line / 2);
+    }
     if (hasFocus()) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(withOpacity(p.accent, 0.6), theme.dp(1.5)));
@@ -95,7 +104,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     const qreal thumb = track.height() - 2 * inset;
     const qreal travel = track.width() - 2 * inset - thumb;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(_position >= 0.5 ? p.onAccent : p.borderStrong);
+    painter.setBrush(_position >= 0.5 ? p.onAccent : readable::controlOutline(p));
     painter.drawEllipse(QRectF(inset + travel * _position, inset, thumb, thumb));
 }
 

@@ -7,12 +7,15 @@
 
 #include <QAbstractItemView>
 #include <QDialog>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
 #include <QTextEdit>
+
+#include <algorithm>
 
 using namespace StyleParts;
 
@@ -28,6 +31,36 @@ bool isCard(const QWidget *widget)
 bool isTextEdit(const QWidget *widget)
 {
     return qobject_cast<const QTextEdit *>(widget) || qobject_cast<const QPlainTextEdit *>(widget);
+}
+// The rows of a combo box's drop-down list.
+bool isComboList(const QWidget *widget)
+{
+    return qobject_cast<const QAbstractItemView *>(widget) && widget->parentWidget() &&
+           widget->parentWidget()->inherits("QComboBoxPrivateContainer");
+}
+
+// A drop-down row like a menu item: padded, a rounded highlight under the
+// pointer or the current entry, the text in the text colour.
+void drawComboListItem(const QStyleOption *option, QPainter *painter)
+{
+    const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+    if (item == nullptr)
+        return;
+    const AppTheme &theme = AppTheme::current();
+    const Palette &p = theme.palette();
+    const bool enabled = option->state & QStyle::State_Enabled;
+    const bool selected = option->state & QStyle::State_Selected;
+    const bool hovered = enabled && (option->state & QStyle::State_MouseOver);
+    const QRect box = option->rect.adjusted(theme.px(4), theme.px(1), -theme.px(4), -theme.px(1));
+    if (selected || hovered)
+        paintBox(painter, box, theme.px(6), selected ? p.accentSoft() : p.surfaceHover);
+    const QRect text = box.adjusted(theme.px(8), 0, -theme.px(8), 0);
+    painter->save();
+    painter->setFont(item->font);
+    painter->setPen(enabled ? p.text : p.textMuted);
+    painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                      QFontMetrics(item->font).elidedText(item->text, Qt::ElideRight, text.width()));
+    painter->restore();
 }
 } // namespace
 
@@ -274,6 +307,12 @@ void TonoscopeStyle::drawControl(ControlElement element, const QStyleOption *opt
     case CE_Splitter:
         painter->fillRect(option->rect, AppTheme::current().palette().border);
         return;
+    case CE_ItemViewItem:
+        if (isComboList(widget)) {
+            drawComboListItem(option, painter);
+            return;
+        }
+        break;
     case CE_ShapedFrame:
         if (isCard(widget)) {
             drawCard(option, painter);
@@ -340,9 +379,18 @@ QSize TonoscopeStyle::sizeFromContents(ContentsType type, const QStyleOption *op
         return menuBarItemSize(contents);
     case CT_HeaderSection:
         return headerSectionSize(option);
+    case CT_ItemViewItem:
+        if (isComboList(widget)) {
+            // Rows as tall as menu items, with room for the padding on both sides.
+            const AppTheme &theme = AppTheme::current();
+            const QSize base = QProxyStyle::sizeFromContents(type, option, contents, widget);
+            return {base.width() + theme.px(24), std::max(base.height() + theme.px(10), theme.px(30))};
+        }
+        break;
     default:
-        return QProxyStyle::sizeFromContents(type, option, contents, widget);
+        break;
     }
+    return QProxyStyle::sizeFromContents(type, option, contents, widget);
 }
 
 QRect TonoscopeStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl subControl,

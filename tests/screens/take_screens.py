@@ -1,13 +1,17 @@
 #!/usr/bin/python3
 """Screenshots of every panel, the keyboard window and the preference tabs in
-light and dark, in English, German and Japanese, at 1280 x 800, taken by the
-real program in its screenshot mode under Xvfb and kept for people to look at.
+light and dark, in English, German and Japanese, at 1280 x 800, and of every
+panel at UI scale 2.0 and at the window's minimum size, taken by the real
+program in its screenshot mode under Xvfb and kept for people to look at. The
+Monitor views a log with every kind of event, so its table is full. Beside
+each PNG lies the JSON of its widget rectangles (for check_contrast.py).
 
 Run: take_screens.py PATH/TO/tonoscope OUTPUT_DIR
 Fails when a screen is missing, has the wrong size, or the program logged a
 failed screenshot.
 """
 import concurrent.futures
+import json
 import os
 import shutil
 import struct
@@ -20,6 +24,9 @@ PANELS = ["devices", "monitor", "sender", "routing"]
 THEMES = ["light", "dark"]
 LANGUAGES = ["en", "de", "ja"]
 SETTINGS_TABS = ["tab-general", "tab-monitor", "tab-support", "tab-about"]
+# Panels only, besides the full set: (tag, UI scale, requested content size).
+VARIANTS = [("x2", 2.0, "1280x800"), ("min", 1.0, "600x440")]
+EVERY_KIND_LOG = os.path.join(os.path.dirname(os.path.abspath(__file__)), "every_kind.midilog")
 
 
 def png_size(path):
@@ -30,16 +37,23 @@ def png_size(path):
     return struct.unpack(">II", head[16:24])
 
 
-def take(program, out_dir, lang, theme, panel_index, extra_args, expect):
+def take(program, out_dir, lang, theme, panel_index, extra_args, expect, variant=None):
     """Starts the program once and copies the screens it saved to out_dir."""
     home = tempfile.mkdtemp(prefix="tonoscope-screens-")
     shots = os.path.join(home, "shots")
     os.makedirs(shots)
+    size = "1280x800"
+    if variant:
+        tag, scale, size = variant
+        os.makedirs(os.path.join(home, ".config/Tonoscope"))
+        with open(os.path.join(home, ".config/Tonoscope/prefs.json"), "w", encoding="utf-8") as f:
+            json.dump({"version": 2, "uiScale": scale}, f)
     env = {key: value for key, value in os.environ.items()
            if key not in ("XDG_CONFIG_HOME", "XDG_STATE_HOME", "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
     env.update({"HOME": home, "TONOSCOPE_MIDI_BACKEND": "builtin", "TONOSCOPE_SCREENSHOT_DIR": shots,
-                "TONOSCOPE_SCREENSHOT_SETTLE_MS": "1000", "LANG": "C.UTF-8"})
-    args = ["--window-size=1280x800", "--ui-mode=advanced", f"--theme={theme}", f"--lang={lang}",
+                "TONOSCOPE_SCREENSHOT_SETTLE_MS": "1000", "LANG": "C.UTF-8",
+                "TONOSCOPE_SCREENSHOT_LOG": EVERY_KIND_LOG})
+    args = [f"--window-size={size}", "--ui-mode=advanced", f"--theme={theme}", f"--lang={lang}",
             f"--panel={panel_index}"] + extra_args
     proc = subprocess.Popen(["xvfb-run", "-a", "-s", "-screen 0 1920x1200x24", program] + args, env=env,
                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, start_new_session=True)
@@ -63,7 +77,14 @@ def take(program, out_dir, lang, theme, panel_index, extra_args, expect):
             problems.append(f"{lang}/{theme}/{args}: no {name}; program said:\n{output}\nlog:\n{log}")
             continue
         tag = name[:-4] if name != "main.png" else PANELS[panel_index]
+        if variant:
+            tag = f"{variant[0]}-{tag}"
         shutil.copy(source, os.path.join(out_dir, f"{lang}-{theme}-{tag}.png"))
+        rects = source[:-4] + ".json"
+        if os.path.exists(rects):
+            shutil.copy(rects, os.path.join(out_dir, f"{lang}-{theme}-{tag}.json"))
+        else:
+            problems.append(f"{lang}/{theme}/{args}: no widget rectangles beside {name}")
     if "[screenshot] failed" in log:
         problems.append(f"{lang}/{theme}/{args}: a screenshot failed:\n{log}")
     shutil.rmtree(home, ignore_errors=True)
@@ -84,22 +105,32 @@ def main():
                 elif index == 1:
                     extra, expect = ["--open-settings"], ["main.png"] + [f"settings-{tab}.png" for tab in SETTINGS_TABS]
                 jobs.append((lang, theme, index, extra, expect))
+                for variant in VARIANTS:
+                    jobs.append((lang, theme, index, [], ["main.png"], variant))
     problems = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
         for found in pool.map(lambda job: take(program, out_dir, *job), jobs):
             problems.extend(found)
 
-    for name in sorted(os.listdir(out_dir)):
+    pngs = sorted(name for name in os.listdir(out_dir) if name.endswith(".png"))
+    for name in pngs:
         width, height = png_size(os.path.join(out_dir, name))
         tag = name.split("-", 2)[2][:-4]
-        if tag in PANELS and (width, height) != (1280, 800):
+        if tag.startswith("x2-"):
+            # The least content size grows with the scale: 1200 x 880 at 2.0.
+            if (width, height) != (1280, 880):
+                problems.append(f"{name}: {width} x {height}, not 1280 x 880 (the minimum at 2.0)")
+        elif tag.startswith("min-"):
+            if (width, height) != (600, 440):
+                problems.append(f"{name}: {width} x {height}, not the minimum 600 x 440")
+        elif tag in PANELS and (width, height) != (1280, 800):
             problems.append(f"{name}: {width} x {height}, not 1280 x 800")
         elif tag == "keyboard" and width != 800:
             problems.append(f"{name}: {width} wide, not 800")
         elif tag.startswith("settings-") and not (300 <= width <= 640 and 300 <= height <= 620):
             problems.append(f"{name}: {width} x {height}, outside the dialog's 640 x 620")
-    expected = len(LANGUAGES) * len(THEMES) * (len(PANELS) + 1 + len(SETTINGS_TABS))
-    count = len(os.listdir(out_dir))
+    expected = len(LANGUAGES) * len(THEMES) * (len(PANELS) * (1 + len(VARIANTS)) + 1 + len(SETTINGS_TABS))
+    count = len(pngs)
     if count != expected:
         problems.append(f"{count} screens in {out_dir}, expected {expected}")
     for problem in problems:

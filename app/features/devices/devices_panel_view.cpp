@@ -7,6 +7,7 @@
 #include "features/devices/port_tile.h"
 #include "features/shell/virtual_source_controller.h"
 #include "l10n/app_localizations.h"
+#include "theme/contrast.h"
 #include "theme/app_theme.h"
 #include "theme/count_badge.h"
 #include "theme/empty_hint.h"
@@ -179,7 +180,7 @@ void DevicesPanelState::_restyle()
     _top->layout()->setContentsMargins(theme.px(headerPaddingH), theme.px(headerPaddingTop), theme.px(headerPaddingH),
                                        0);
     _top->layout()->setSpacing(theme.px(noticeGap));
-    _errorLabel->setColorOverride(theme.palette().error);
+    _errorLabel->setColorOverride(readable::errorText(theme.palette()));
     _accessIcon->setColorOverride(theme.palette().warning);
     _accessRow->layout()->setSpacing(theme.px(8));
 }

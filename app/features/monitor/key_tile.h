@@ -13,7 +13,8 @@ class KeyTile : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr double tileWidth = 32;
+    // Room for "G#-2" in the semibold label with a gap to the 1.5-pixel border.
+    static constexpr double tileWidth = 36;
     static constexpr double tileHeight = 24;
     static constexpr double sideSpace = 2;
     static constexpr double radius = 6;

@@ -20,7 +20,8 @@ public:
     static constexpr double dotBox = 8;
     static constexpr double dotDiameter = 7;
     static constexpr double dotGap = 5;
-    static constexpr double labelMaxWidth = 92;
+    // Wide enough for the longest kind, "Channel Pressure", at every scale.
+    static constexpr double labelMaxWidth = 112;
     static constexpr double labelGap = 6;
     static constexpr double barWidth = 48;
     static constexpr double barHeight = 6;

@@ -1,6 +1,7 @@
 #include "features/monitor/monitor_column_filter.h"
 
 #include "l10n/app_localizations.h"
+#include "theme/contrast.h"
 #include "theme/app_theme.h"
 #include "theme/icon_view.h"
 #include "theme/themed_label.h"
@@ -40,7 +41,7 @@ void MonitorFilterCombo::showPopup()
 
 MonitorColumnFilter::MonitorColumnFilter(MonitorPanelState &state, FilterColumn column, QWidget *parent)
     : QWidget(parent), _state(state), _column(column),
-      _label(new ThemedLabel(QString(), TextLook{.size = 11, .weight = 700, .tone = TextTone::muted}, this)),
+      _label(new ThemedLabel(QString(), TextLook{.size = 11.5, .weight = 600, .tone = TextTone::muted}, this)),
       _selector(new MonitorFilterCombo(this)), _icon(new IconView(Icon::filter, 14, TextTone::muted, _selector))
 {
     const QString key = column == FilterColumn::source ? QStringLiteral("source") : QStringLiteral("destination");
@@ -109,12 +110,22 @@ void MonitorColumnFilter::refresh()
             _selector->addItem(*value, *value);
         _selector->setCurrentIndex(present ? 0 : -1);
     }
-    const QColor accent = AppTheme::current().palette().accent;
-    _label->setColorOverride(value ? std::optional<QColor>(accent) : std::nullopt);
+    const Palette &palette = AppTheme::current().palette();
+    _label->setColorOverride(value ? std::optional<QColor>(readable::accentText(palette)) : std::nullopt);
+    _filtered = value.has_value();
     _icon->setIcon(value ? Icon::filterFilled : Icon::filter);
-    _icon->setColorOverride(value ? std::optional<QColor>(accent) : std::nullopt);
+    _tintIcon();
     _placeIcon();
     _icon->setVisible(!present);
+}
+
+void MonitorColumnFilter::_tintIcon()
+{
+    const Palette &palette = AppTheme::current().palette();
+    // Under the pointer the funnel darkens, so it reads as something to click.
+    _icon->setColorOverride(_filtered  ? std::optional<QColor>(palette.accent)
+                            : _hovered ? std::optional<QColor>(palette.text)
+                                       : std::nullopt);
 }
 
 void MonitorColumnFilter::_placeIcon()
@@ -127,5 +138,9 @@ bool MonitorColumnFilter::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == _selector && event->type() == QEvent::Resize)
         _placeIcon();
+    if (watched == _selector && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+        _hovered = event->type() == QEvent::Enter;
+        _tintIcon();
+    }
     return QWidget::eventFilter(watched, event);
 }

@@ -44,10 +44,13 @@ protected:
 private:
     void _fillEntries();
     void _placeIcon();
+    void _tintIcon();
 
     MonitorPanelState &_state;
     FilterColumn _column;
     ThemedLabel *_label;
     MonitorFilterCombo *_selector;
     IconView *_icon;
+    bool _hovered = false;
+    bool _filtered = false;
 };

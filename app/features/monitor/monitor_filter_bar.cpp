@@ -6,6 +6,7 @@
 #include "features/monitor/monitor_looks.h"
 #include "l10n/app_localizations.h"
 #include "platform/platform_info.h"
+#include "theme/contrast.h"
 #include "theme/app_theme.h"
 #include "theme/icon_button.h"
 #include "theme/icon_view.h"
@@ -110,7 +111,7 @@ void MonitorFilterBar::refresh()
     _filterIcon->setIcon(active >= 1 ? Icon::filterFilled : Icon::filter);
     _filterIcon->setColorOverride(active >= 1 ? accent : muted);
     _activeCount->setText(QStringLiteral(" \u00b7 ") + texts.monitorFiltersActive(active));
-    _activeCount->setColorOverride(accent);
+    _activeCount->setColorOverride(readable::accentText(AppTheme::current().palette()));
     _activeCount->setVisible(active >= 1);
     _arrow->setIcon(_state.filtersExpanded() ? Icon::collapse : Icon::expand);
     _reset->setVisible(active >= 1);
@@ -118,8 +119,11 @@ void MonitorFilterBar::refresh()
     // already reads the same once normalised, so typing is never overwritten.
     if (normalizedSearchQuery(_search->text()) != _state.filterModel().filters().searchQuery)
         _search->setText(_state.filterModel().filters().searchQuery);
-    _activeNotes->setText(texts.monitorActiveNotes(_state.feed().activeNotes().size()));
-    _activeNotes->setVisible(_wide);
+    const qint64 sounding = qint64(_state.feed().activeNotes().size());
+    _activeNotes->setText(texts.monitorActiveNotes(sounding));
+    // With none sounding the live keys already say so in words; a "0" beside
+    // them would say it twice.
+    _activeNotes->setVisible(_wide && (sounding > 0 || !_state.liveViewShown()));
     _liveIcon->setColorOverride(_state.liveViewShown() ? accent : muted);
     _liveLabel->setVisible(_wide);
 }

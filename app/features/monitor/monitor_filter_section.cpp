@@ -3,6 +3,7 @@
 #include "features/monitor/monitor_looks.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
+#include "theme/contrast.h"
 #include "theme/event_colors.h"
 #include "theme/themed_label.h"
 #include "theme/wrap_layout.h"
@@ -31,13 +32,17 @@ void MonitorChannelToggle::paintEvent(QPaintEvent *)
     const AppTheme &theme = AppTheme::current();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    const Palette &palette = theme.palette();
     const QColor color = EventColors::channel(_channel);
+    const QColor fill = withOpacity(color, 0.85);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(isChecked() ? color : theme.palette().border);
-    painter.setBrush(isChecked() ? withOpacity(color, 0.85) : QColor(Qt::transparent));
+    painter.setPen(isChecked() ? color : readable::controlOutline(palette));
+    painter.setBrush(isChecked() ? fill : QColor(Qt::transparent));
     painter.drawRoundedRect(box, theme.px(4), theme.px(4));
     painter.setFont(theme.font(10, fontWeightSemibold));
-    painter.setPen(isChecked() ? QColor(Qt::white) : theme.palette().textMuted);
+    // The channel hues range from pastel to deep: the digit takes whichever of
+    // white and near-black reads on the fill as it shows on this surface.
+    painter.setPen(isChecked() ? contrast::textOn(contrast::over(fill, palette.surface)) : palette.textMuted);
     painter.drawText(rect(), Qt::AlignCenter, QString::number(_channel));
 }
 
@@ -57,15 +62,16 @@ QSize MonitorTypeChip::sizeHint() const
 void MonitorTypeChip::paintEvent(QPaintEvent *)
 {
     const AppTheme &theme = AppTheme::current();
-    const QColor accent = theme.palette().accent;
+    const Palette &palette = theme.palette();
+    const QColor accent = palette.accent;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(isChecked() ? accent : theme.palette().border);
+    painter.setPen(isChecked() ? accent : readable::controlOutline(palette));
     painter.setBrush(isChecked() ? withOpacity(accent, 0.14) : QColor(Qt::transparent));
     painter.drawRoundedRect(box, theme.px(10), theme.px(10));
     painter.setFont(theme.font(11, isChecked() ? fontWeightSemibold : fontWeightRegular));
-    painter.setPen(isChecked() ? accent : theme.palette().textMuted);
+    painter.setPen(isChecked() ? readable::accentText(palette) : palette.textMuted);
     painter.drawText(rect(), Qt::AlignCenter, text());
 }
 

@@ -36,9 +36,9 @@ MonitorLiveSection::MonitorLiveSection(MonitorPanelState &state, QWidget *parent
 
 void MonitorLiveSection::refresh()
 {
-    setVisible(_state.liveViewShown());
+    setVisible(_state.liveViewShown() && !_collapsed);
     // Hidden, the views keep their last picture and catch up when shown again.
-    if (!_state.liveViewShown())
+    if (isHidden())
         return;
     _keys->setNotes(_state.feed().activeNotes(), _state.prefs().middleC3);
     _meters->setValues(_state.feed().controllerValues());
@@ -51,6 +51,19 @@ void MonitorLiveSection::refresh()
         updateGeometry();
         _place();
     }
+}
+
+bool MonitorLiveSection::wanted() const
+{
+    return _state.liveViewShown();
+}
+
+void MonitorLiveSection::setCollapsed(bool collapsed)
+{
+    if (_collapsed == collapsed)
+        return;
+    _collapsed = collapsed;
+    refresh();
 }
 
 void MonitorLiveSection::retranslate()

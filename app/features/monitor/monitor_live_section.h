@@ -34,6 +34,13 @@ public:
     void refresh();
     void retranslate();
 
+    // A panel too short for the views and a useful table collapses them; they
+    // come back as soon as there is room again. The user's choice is untouched.
+    void setCollapsed(bool collapsed);
+    bool isCollapsed() const { return _collapsed; }
+    // Whether the user asked for the live views (collapsed or not).
+    bool wanted() const;
+
     // Whether keys and meters stack follows the width, so the height does too.
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -55,4 +62,5 @@ private:
     CcMeters *_meters;
     KindHistogram *_histogram;
     bool _wide = true;
+    bool _collapsed = false;
 };

@@ -96,8 +96,6 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     _liveSectionSlot->parentWidget()->show();
     _headerRow->setCellWidget(MonitorEventModel::source, new MonitorColumnFilter(*_state, FilterColumn::source));
     _headerRow->setCellWidget(MonitorEventModel::dest, new MonitorColumnFilter(*_state, FilterColumn::destination));
-    topColumn->addWidget(_headerRow);
-    topColumn->addWidget(divider(topContent));
     _top->setObjectName(QStringLiteral("monitor-top"));
     _top->setWidget(topContent);
     _top->setWidgetResizable(true);
@@ -116,6 +114,10 @@ MonitorPanel::MonitorPanel(const PanelContext &context, QWidget *parent, bool st
     // a top area fitted while the panel was taller must not hold it tall.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->addWidget(_top);
+    // The column header stays outside the scrolling top area: however short
+    // the panel, the rows below keep their header.
+    layout->addWidget(_headerRow);
+    layout->addWidget(divider(this));
     layout->addWidget(_body, 1);
     layout->addWidget(_detailDivider);
     layout->addWidget(_detail);
@@ -277,7 +279,8 @@ void MonitorPanel::_restyle()
 {
     const AppTheme &theme = AppTheme::current();
     auto *toolbarLayout = static_cast<QVBoxLayout *>(_toolbar->parentWidget()->layout());
-    toolbarLayout->setContentsMargins(theme.px(16), theme.px(8), theme.px(12), theme.px(8));
+    // The title sits as far from the top as every other panel's title.
+    toolbarLayout->setContentsMargins(theme.px(16), theme.px(12), theme.px(12), theme.px(8));
     QPalette palette = _top->palette();
     palette.setColor(QPalette::Window, theme.palette().surface);
     _top->widget()->setAutoFillBackground(true);
@@ -305,8 +308,17 @@ void MonitorPanel::_fitTopArea()
     // panel it may take: a scroll bar shown otherwise narrows the content,
     // which then wraps taller and keeps the scroll bar up.
     const QWidget *widget = _top->widget();
-    const int content = widget->hasHeightForWidth() ? widget->heightForWidth(_top->width()) : widget->sizeHint().height();
+    const auto contentHeight = [&] {
+        return widget->hasHeightForWidth() ? widget->heightForWidth(_top->width()) : widget->sizeHint().height();
+    };
     const int limit = int(height() * topAreaMaxShare);
+    // The live views give way first: with them the rest would have to scroll.
+    if (_liveSection->wanted()) {
+        const int live = _liveSection->heightForWidth(_top->width());
+        const int without = contentHeight() - (_liveSection->isHidden() ? 0 : live);
+        _liveSection->setCollapsed(without + live > limit);
+    }
+    const int content = contentHeight();
     const bool fits = content <= limit;
     _top->setVerticalScrollBarPolicy(fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     _top->setFixedHeight(fits ? content : limit);

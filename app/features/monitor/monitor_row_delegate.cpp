@@ -35,6 +35,23 @@ QSize MonitorRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInd
     return QSize(AppTheme::current().px(_layout[index.column()].sectionWidth), _rowHeight);
 }
 
+QRect MonitorRowDelegate::contentRect(const QRect &cellRect, int column) const
+{
+    const AppTheme &theme = AppTheme::current();
+    const MonitorColumnLayout::Cell &cell = _layout[column];
+    QRect content = cellRect;
+    content.setLeft(cellRect.left() + theme.px(cell.contentX));
+    content.setWidth(std::max(0, std::min(theme.px(cell.contentWidth), cellRect.right() + 1 - content.left())));
+    return content;
+}
+
+QRect MonitorRowDelegate::typeTextRect(const QRect &cellRect) const
+{
+    const AppTheme &theme = AppTheme::current();
+    return contentRect(cellRect, MonitorEventModel::kind)
+        .adjusted(theme.px(typeDotBox) + theme.px(typeDotGap), 0, 0, 0);
+}
+
 void MonitorRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const auto *model = static_cast<const MonitorEventModel *>(index.model());
@@ -45,14 +62,11 @@ void MonitorRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const Palette &palette = theme.palette();
     const MonitorPrefs &prefs = _state.prefs();
     const int column = index.column();
-    const MonitorColumnLayout::Cell &cell = _layout[column];
 
     painter->save();
     if (_state.selection().contains(*event))
         painter->fillRect(option.rect, withOpacity(palette.accent, 0.12));
-    QRect content = option.rect;
-    content.setLeft(option.rect.left() + theme.px(cell.contentX));
-    content.setWidth(std::max(0, std::min(theme.px(cell.contentWidth), option.rect.right() + 1 - content.left())));
+    const QRect content = contentRect(option.rect, column);
     painter->setClipRect(content);
 
     auto drawText = [&](const QFont &font, const QColor &color, const QString &text, const QRect &rect) {
@@ -90,13 +104,13 @@ void MonitorRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
         break;
     case MonitorEventModel::kind: {
         const QColor color = EventColors::of(event->kind);
-        const int box = theme.px(8);
+        const int box = theme.px(typeDotBox);
         if (prefs.colorCode) {
             EventDot::paint(*painter, QRectF(content.left(), content.center().y() - box / 2.0 + 0.5, box, box),
                             color, theme.dp(7));
         }
-        drawText(_type, prefs.colorCode ? color : palette.text, model->text(*event, column),
-                 content.adjusted(box + theme.px(6), 0, 0, 0));
+        drawText(_type, prefs.colorCode ? EventColors::text(event->kind, palette) : palette.text,
+                 model->text(*event, column), typeTextRect(option.rect));
         break;
     }
     case MonitorEventModel::dest:

@@ -15,6 +15,10 @@ class MonitorRowDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
+    // The type cell's dot box and the gap before its label (logical pixels).
+    static constexpr double typeDotBox = 8;
+    static constexpr double typeDotGap = 6;
+
     MonitorRowDelegate(MonitorPanelState &state, QObject *parent = nullptr);
 
     // Fonts and paddings for the current theme and preferences.
@@ -23,6 +27,11 @@ public:
     int rowHeight() const { return _rowHeight; }
     // The font of the time, number and hex cells.
     const QFont &monoFont() const { return _mono; }
+
+    // Where a cell of `column` draws, inside the cell's rectangle.
+    QRect contentRect(const QRect &cellRect, int column) const;
+    // Where the type cell writes its label, after the dot.
+    QRect typeTextRect(const QRect &cellRect) const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

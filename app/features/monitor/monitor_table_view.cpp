@@ -144,3 +144,22 @@ int MonitorTableView::_rowsPerPage() const
 void MonitorTableView::mouseMoveEvent(QMouseEvent *) {}
 
 void MonitorTableView::mouseReleaseEvent(QMouseEvent *) {}
+
+QVariantList MonitorTableView::screenshotParts() const
+{
+    QVariantList parts;
+    const QRect shown = viewport()->rect();
+    for (int row = rowAt(0); row >= 0 && row < _model.rowCount(); ++row) {
+        const QRect cell = visualRect(_model.index(row, MonitorEventModel::kind));
+        if (!cell.intersects(shown))
+            break;
+        const MonitorEntry *event = _model.eventAt(row);
+        if (event == nullptr || isColumnHidden(MonitorEventModel::kind))
+            continue;
+        const QRect text = _delegate->typeTextRect(cell).intersected(shown);
+        parts.append(QVariantMap{{QStringLiteral("name"), QStringLiteral("monitor-type-text")},
+                                 {QStringLiteral("kind"), event->kind},
+                                 {QStringLiteral("rect"), text.translated(viewport()->pos())}});
+    }
+    return parts;
+}

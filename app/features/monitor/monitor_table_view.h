@@ -10,6 +10,7 @@
 #include "features/monitor/monitor_column_layout.h"
 
 #include <QTableView>
+#include <QVariantList>
 
 class MonitorEventModel;
 class MonitorPanelState;
@@ -26,6 +27,9 @@ public:
     // Applies column positions and the row height of the current styles.
     void applyLayout(const MonitorColumnLayout &layout);
     void restyle();
+    // For the screenshot mode's contrast check: each shown row's type label,
+    // {"name": "monitor-type-text", "kind": …, "rect": in this widget}.
+    Q_INVOKABLE QVariantList screenshotParts() const;
 
 signals:
     void rowMenuRequested(int row, const QPoint &globalPos);

@@ -3,6 +3,7 @@
 #include "features/monitor/monitor_panel_state.h"
 #include "l10n/app_localizations.h"
 #include "platform/platform_info.h"
+#include "theme/contrast.h"
 #include "theme/app_theme.h"
 #include "theme/header_action.h"
 #include "theme/icon_button.h"
@@ -127,7 +128,7 @@ void MonitorToolbar::refresh()
                                    .weight = message ? fontWeightSemibold : fontWeightRegular,
                                    .tone = TextTone::secondary});
     const QColor accent = AppTheme::current().palette().accent;
-    _statusLabel->setColorOverride(message ? std::optional<QColor>(accent) : std::nullopt);
+    _statusLabel->setColorOverride(message ? std::optional<QColor>(readable::accentText(AppTheme::current().palette())) : std::nullopt);
     _statusIcon->setColorOverride(accent);
     _applyFreezeSide();
 }
@@ -156,7 +157,7 @@ void MonitorToolbar::_applyFreezeSide()
                    .tooltip = texts.monitorResumeTooltip(),
                    .key = QStringLiteral("monitor-freeze"),
                    .labelWeight = fontWeightSemibold,
-                   .tint = [](const Palette &palette) { return palette.warning; }};
+                   .tint = [](const Palette &palette) { return readable::warningText(palette); }};
         break;
     default:
         options = {.icon = Icon::pause,

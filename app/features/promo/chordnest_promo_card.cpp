@@ -4,6 +4,7 @@
 #include "features/promo/promo_images.h"
 #include "l10n/app_localizations.h"
 #include "platform/url_launcher.h"
+#include "theme/contrast.h"
 #include "theme/app_theme.h"
 #include "theme/header_action.h"
 #include "theme/theme_follower.h"
@@ -101,5 +102,5 @@ void ChordnestPromoCard::_restyle()
     layout()->setSpacing(theme.px(10));
     _headlineGap->changeSize(0, theme.px(4), QSizePolicy::Minimum, QSizePolicy::Fixed);
     layout()->invalidate();
-    _error->setColorOverride(theme.palette().error);
+    _error->setColorOverride(readable::errorText(theme.palette()));
 }

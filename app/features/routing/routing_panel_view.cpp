@@ -6,6 +6,7 @@
 
 #include "features/routing/route_tile.h"
 #include "l10n/app_localizations.h"
+#include "theme/contrast.h"
 #include "theme/loading_page.h"
 #include "theme/app_theme.h"
 #include "theme/count_badge.h"
@@ -142,7 +143,7 @@ void RoutingPanelState::_restyle()
                                                        theme.px(lineMarginH), theme.px(lineMarginV));
     _add->parentWidget()->layout()->setSpacing(theme.px(lineGap));
     _add->setIcon(Icons::icon(Icon::add, theme.palette().onAccent, theme.palette().textMuted));
-    _message->setColorOverride(_errorText ? std::optional<QColor>(theme.palette().error) : std::nullopt);
+    _message->setColorOverride(_errorText ? std::optional<QColor>(readable::errorText(theme.palette())) : std::nullopt);
 }
 
 void RoutingPanelState::_rebuild()

@@ -6,6 +6,7 @@
 #include "features/sender/sender_formatting.h"
 #include "features/shell/virtual_source_controller.h"
 #include "l10n/app_localizations.h"
+#include "theme/contrast.h"
 #include "theme/app_theme.h"
 #include "theme/form_group.h"
 #include "theme/form_row.h"
@@ -33,7 +34,7 @@ constexpr double valueSlotWidth = 52;
 constexpr double controlGap = 8;
 constexpr double rowPaddingH = 14;
 constexpr double rowPaddingV = 8;
-constexpr double headerTop = 10;
+constexpr double headerTop = 12; // the titles of all panels sit at one height
 
 // Marks the lines of controls, whose gaps follow the UI scale.
 constexpr const char *controlLineProperty = "senderControlLine";
@@ -134,7 +135,7 @@ QWidget *SenderPanel::_buildUntitledGroup()
 QWidget *SenderPanel::_buildNoteGroup()
 {
     const AppLocalizations &texts = l10n(this);
-    auto *group = new FormGroup(QStringLiteral("Note"));
+    auto *group = new FormGroup(texts.senderNote());
     QStringList notes;
     for (int note = 0; note < 128; ++note)
         notes.append(senderNoteItem(note));
@@ -343,10 +344,10 @@ void SenderPanel::_restyle()
         return;
     const AppTheme &theme = AppTheme::current();
     for (ThemedLabel *label : std::as_const(_valueTexts)) {
-        label->setColorOverride(theme.palette().accent);
+        label->setColorOverride(readable::accentText(theme.palette()));
         label->setFixedWidth(theme.px(valueSlotWidth));
     }
-    _sysexErrorText->setColorOverride(theme.palette().error);
+    _sysexErrorText->setColorOverride(readable::errorText(theme.palette()));
     QFont mono = theme.font(TextStyle::bodyMedium);
     mono.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("monospace")});
     mono.setStyleHint(QFont::Monospace);

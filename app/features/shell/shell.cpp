@@ -18,6 +18,7 @@
 #include "theme/app_theme.h"
 #include "theme/divider.h"
 #include "theme/snack_bar.h"
+#include "theme/theme_follower.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTextEdit>
 #include <QTimer>
@@ -79,6 +81,8 @@ Shell::Shell(Services services, QWidget *parent)
     if (_services.openSettingsAtStart)
         QTimer::singleShot(0, this, &Shell::_openPreferences);
     _autoConnector->start();
+    followTheme(this, &Shell::_applyMinimumSize);
+    _applyMinimumSize();
     runDetached(_virtualSource->restore(), [this](const QString &error) { _reportUncaught(error); });
 }
 
@@ -291,6 +295,17 @@ void Shell::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     _rail->setCompact(AppTheme::current().logical(height()) < compactRailBelowHeight);
+}
+
+void Shell::_applyMinimumSize()
+{
+    const AppTheme &theme = AppTheme::current();
+    QSize minimum(theme.px(minimumContentWidth), theme.px(minimumContentHeight));
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    // A frame and a menu bar sit around the content: leave them room on screen.
+    if (screen)
+        minimum = minimum.boundedTo(screen->availableGeometry().size() * 0.9);
+    setMinimumSize(minimum);
 }
 
 void Shell::showEvent(QShowEvent *event)

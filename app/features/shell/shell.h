@@ -33,6 +33,9 @@ class Shell : public QWidget
     Q_OBJECT
 public:
     static constexpr int compactRailBelowHeight = 620;
+    // The least content size at a UI scale of 1 (logical pixels).
+    static constexpr int minimumContentWidth = 600;
+    static constexpr int minimumContentHeight = 440;
 
     struct Services {
         MIDIClient &client;
@@ -73,6 +76,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The window's least content size grows with the UI scale, bounded by the screen.
+    void _applyMinimumSize();
     // The window's shortcut handling; true when the event was taken.
     bool _onKey(QKeyEvent *event, int count);
     void _runMonitorAction(const QString &name);

@@ -12,7 +12,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,7 +97,9 @@ bool hasOneForm(const std::string &code)
     return pluralCategory(QString::fromStdString(code), 1) == PluralCategory::one;
 }
 
-const std::string kRoutingCountOne = "routingCountOne";
+// The forms for exactly one of a count: present exactly in the languages that have that form.
+const std::set<std::string> kOneForms = {"monitorActiveNotesOne", "monitorPanicSentOne", "monitorViewingFileOne",
+                                         "routingCountOne"};
 const std::string kSameEverywhere[] = {"aboutWebsite", "promoRailLabel"};
 
 class LanguageCheck : public testing::TestWithParam<std::string>
@@ -163,9 +167,9 @@ TEST_P(LanguageCheck, EveryTextPresentWithoutStraySpace)
 {
     for (const AppTextKey &key : AppLocalizations::keys()) {
         const L10nText &text = texts().*key.member;
-        if (key.name == kRoutingCountOne) {
+        if (kOneForms.contains(key.name)) {
             EXPECT_EQ(text.isNull(), !hasOneForm(GetParam()))
-                << "routingCountOne must be nullptr exactly in languages without a \"one\" plural form";
+                << key.name << " must be nullptr exactly in languages without a \"one\" plural form";
             if (text.isNull())
                 continue;
         }
@@ -194,7 +198,7 @@ TEST_P(LanguageCheck, PlaceholdersMatchEnglish)
         EXPECT_EQ(value.count(u'{'), found.size()) << key.name << ": malformed placeholder in \"" << value.toStdString() << '"';
         EXPECT_EQ(value.count(u'}'), found.size()) << key.name << ": malformed placeholder in \"" << value.toStdString() << '"';
         const std::string name = key.name;
-        if (name == "routingCountZero" || name == kRoutingCountOne) {
+        if (name == "routingCountZero" || name == "routingCountOne") {
             // These forms may write the number out in words or leave it out.
             EXPECT_TRUE(found.isEmpty() || found == QStringList{QStringLiteral("count")}) << key.name;
             continue;
@@ -205,6 +209,38 @@ TEST_P(LanguageCheck, PlaceholdersMatchEnglish)
     }
     for (const HostStringKey &key : hostStringKeys())
         EXPECT_TRUE(placeholders(textOf(hostTexts().*key.member)).isEmpty()) << key.key;
+}
+
+TEST_P(LanguageCheck, CountsOfOneTakeTheOneForm)
+{
+    // Filled with 1, a count's text is the language's own form for one where it
+    // has that form ("1 event", not "1 events"), and the other form elsewhere.
+    const AppLocalizations &texts = AppLocalizations::forLanguage(QString::fromStdString(GetParam()));
+    const AppLocalizationTexts &table = this->texts();
+    const QString name = QStringLiteral("set.midilog");
+    const auto filled = [&](const L10nText &text, qint64 count) {
+        return textOf(text).replace(QStringLiteral("{count}"), QString::number(count)).replace(QStringLiteral("{name}"), name);
+    };
+    struct Count {
+        const char *key;
+        std::function<QString(qint64)> text;
+        const L10nText &one, &other;
+    };
+    const Count counts[] = {
+        {"monitorActiveNotes", [&](qint64 n) { return texts.monitorActiveNotes(n); }, table.monitorActiveNotesOne,
+         table.monitorActiveNotes},
+        {"monitorPanicSent", [&](qint64 n) { return texts.monitorPanicSent(n); }, table.monitorPanicSentOne,
+         table.monitorPanicSent},
+        {"monitorViewingFile", [&](qint64 n) { return texts.monitorViewingFile(name, n); }, table.monitorViewingFileOne,
+         table.monitorViewingFile},
+        {"routingCount", [&](qint64 n) { return texts.routingCount(n); }, table.routingCountOne, table.routingCountOther},
+    };
+    for (const Count &count : counts) {
+        EXPECT_EQ(count.text(1).toStdString(),
+                  filled(hasOneForm(GetParam()) ? count.one : count.other, 1).toStdString())
+            << count.key;
+        EXPECT_EQ(count.text(2).toStdString(), filled(count.other, 2).toStdString()) << count.key;
+    }
 }
 
 TEST_P(LanguageCheck, FixedPartsKept)

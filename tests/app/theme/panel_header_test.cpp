@@ -1,5 +1,6 @@
 #include "theme_fixture.h"
 
+#include "theme/contrast.h"
 #include "theme/header_action.h"
 #include "theme/panel_header.h"
 #include "theme/themed_label.h"
@@ -74,7 +75,7 @@ TEST_F(HeaderActionTest, CompactFormIsAnIconButtonWithTheDangerColour)
     Fixture f;
     f.header->resize(400, f.header->height());
     const Palette &p = Palette::light();
-    EXPECT_EQ(f.action("remove-all")->contentColor(), p.error);
+    EXPECT_EQ(f.action("remove-all")->contentColor(), readable::errorText(p));
     EXPECT_EQ(f.action("refresh-ports")->contentColor(), p.textSecondary);
     EXPECT_EQ(f.action("add")->contentColor(), p.textSecondary);
     EXPECT_TRUE(f.action("refresh-ports")->displayedLabel().isEmpty());
@@ -97,7 +98,7 @@ TEST_F(HeaderActionTest, WideFormShowsLabelInItsStyle)
     EXPECT_EQ(outlined->contentColor(), p.text);
     EXPECT_EQ(filled->fillColor(), p.accent);
     EXPECT_EQ(filled->contentColor(), p.onAccent);
-    EXPECT_EQ(danger->fillColor(), p.error);
+    EXPECT_EQ(danger->fillColor(), readable::errorFill(p));
     EXPECT_EQ(danger->contentColor(), QColor(Qt::white));
     EXPECT_EQ(outlined->height(), 30);
 

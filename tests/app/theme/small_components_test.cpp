@@ -1,5 +1,6 @@
 #include "theme_fixture.h"
 
+#include "theme/contrast.h"
 #include "theme/count_badge.h"
 #include "theme/empty_hint.h"
 #include "theme/hover_row.h"
@@ -36,7 +37,7 @@ TEST_P(StatusPillTest, ColoursFollowTheState)
     StatusPill pill(QStringLiteral("Connected"), c.active);
     const QColor state = c.active ? p.success : p.textMuted;
     EXPECT_EQ(pill.dotColor(), state);
-    EXPECT_EQ(pill.labelColor(), c.active ? p.success : p.textSecondary);
+    EXPECT_EQ(pill.labelColor(), c.active ? readable::successText(p) : p.textSecondary);
     EXPECT_EQ(pill.fillColor().rgb(), state.rgb());
     EXPECT_NEAR(pill.fillColor().alphaF(), c.active ? 0.14 : 0.10, 0.005);
     EXPECT_NEAR(pill.outlineColor().alphaF(), 0.28, 0.005);
@@ -146,7 +147,7 @@ TEST_F(SmallComponentsTest, ToggleSwitchFlipsOnClickWithTheThemeColours)
     const Palette &p = Palette::light();
     EXPECT_FALSE(toggle.isChecked());
     EXPECT_EQ(toggle.trackColor(), p.surfaceHover);
-    EXPECT_EQ(toggle.thumbColor(), p.borderStrong);
+    EXPECT_EQ(toggle.thumbColor(), readable::controlOutline(p));
 
     QTest::mouseClick(&toggle, Qt::LeftButton);
     EXPECT_TRUE(toggle.isChecked());

@@ -305,7 +305,7 @@ TEST_F(MonitorFileDialogTest, BrokenOrHostileFilesChangeNothingAndSayWhy)
             if (!named.contains("hostile.midilog"))
                 named = "hostile.midilog: " + named;
             const QString message = "Could not open the file (" + named + ")";
-            EXPECT_EQ(panel->statusText(), viewing ? message + " · File: valid.midilog · 1 events" : message)
+            EXPECT_EQ(panel->statusText(), viewing ? message + " · File: valid.midilog · 1 event" : message)
                 << c.name;
             EXPECT_EQ(bufferFields(state().buffer()), rows) << c.name;
             EXPECT_EQ(state().buffer().viewedFileName(), viewed) << c.name;

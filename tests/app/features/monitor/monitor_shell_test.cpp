@@ -91,10 +91,10 @@ TEST_F(MonitorTest, ShortcutsAndMenuRunSaveAndOpenFromAnyPanel)
     openPath = home.file("keys.midilog");
     QTest::keyClick(&shell, Qt::Key_1, Qt::ControlModifier);
     QTest::keyClick(&shell, Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(waitForStatus("File: keys.midilog · 1 events"), "File: keys.midilog · 1 events");
+    EXPECT_EQ(waitForStatus("File: keys.midilog · 1 event"), "File: keys.midilog · 1 event");
     EXPECT_EQ(shell.selectedPanel(), 1);
     monitor->state().buffer().closeFile();
     openPath = home.file("menu.midilog");
     awaitTask(shell.handleNativeCall(MethodCall{"menuAction", QVariantMap{{"name", "openLog"}}}));
-    EXPECT_EQ(waitForStatus("File: menu.midilog · 1 events"), "File: menu.midilog · 1 events");
+    EXPECT_EQ(waitForStatus("File: menu.midilog · 1 event"), "File: menu.midilog · 1 event");
 }

@@ -190,7 +190,7 @@ TEST_F(MonitorTableTest, FileEventsWithoutTimeOrBytes)
     delete menu;
     EXPECT_EQ(panel->detailPane().dump(), "") << "no bytes, an empty dump";
     EXPECT_EQ(panel->detailPane().meta(), "Old Synth · #3");
-    EXPECT_EQ(panel->statusText(), "File: old.midilog · 1 events · Copied to the clipboard");
+    EXPECT_EQ(panel->statusText(), "File: old.midilog · 1 event · Copied to the clipboard");
 }
 
 TEST_F(MonitorTableTest, DetailPaneShowsTheEventAndSavesSysex)

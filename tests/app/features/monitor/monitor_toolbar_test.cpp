@@ -6,6 +6,7 @@
 #include "monitor_fixture.h"
 #include "platform/platform_info.h"
 #include "theme/app_theme.h"
+#include "theme/contrast.h"
 #include "theme/header_action.h"
 #include "theme/icon_button.h"
 #include "theme/icon_view.h"
@@ -39,7 +40,7 @@ protected:
         ASSERT_EQ(header().width(), width);
     }
 
-    QColor accent() const { return AppTheme::current().palette().accent; }
+    QColor accent() const { return readable::accentText(AppTheme::current().palette()); }
 };
 
 TEST_F(MonitorToolbarTest, StatusLineFollowsItsOrderOfStates)
@@ -150,7 +151,7 @@ TEST_F(MonitorToolbarTest, FreezeToggleTurnsIntoBackToLiveWhileAFileIsViewed)
     QTest::mouseClick(&toggle, Qt::LeftButton);
     EXPECT_TRUE(state().buffer().frozen());
     expectSide(unfreeze, "frozen");
-    EXPECT_EQ(toggle.contentColor(), palette.warning) << "Unfreeze is written in amber";
+    EXPECT_EQ(toggle.contentColor(), readable::warningText(palette)) << "Unfreeze is written in amber";
 
     // Frozen, no new rows; unfrozen, only what arrives afterwards.
     receive({{0x90, 62, 100}});
@@ -176,7 +177,7 @@ TEST_F(MonitorToolbarTest, FreezeToggleTurnsIntoBackToLiveWhileAFileIsViewed)
     state().buffer().setFrozen(true);
     setHeaderWidth(700);
     ASSERT_TRUE(toggle.isCompact());
-    EXPECT_EQ(toggle.contentColor(), palette.warning);
+    EXPECT_EQ(toggle.contentColor(), readable::warningText(palette));
     EXPECT_EQ(toggle.toolTip(), "Resume the event list");
 }
 
@@ -254,7 +255,7 @@ TEST_F(MonitorToolbarTest, CommandsCarryTheirTooltipsAndRun)
     QTest::mouseClick(&toolbar().openButton(), Qt::LeftButton);
     for (int i = 0; i < 100 && !state().buffer().viewedFileName(); ++i)
         QTest::qWait(10);
-    EXPECT_EQ(panel->statusText(), "File: take.midilog · 1 events");
+    EXPECT_EQ(panel->statusText(), "File: take.midilog · 1 event");
     QTest::mouseClick(&toolbar().freezeToggle(), Qt::LeftButton);
 
     // Panic answers with the number of Note Offs the engine sent.

@@ -6,6 +6,7 @@
 #include "features/shell/port_change_notifier.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
+#include "theme/contrast.h"
 #include "theme/count_badge.h"
 #include "theme/empty_hint.h"
 #include "theme/form_group.h"
@@ -156,7 +157,7 @@ TEST_F(RoutingPanelTest, AddRefuseToggleAndRemove)
     waitFor([&] { return state().errorText().has_value(); }, "refusal shown");
     EXPECT_TRUE(state().errorText()->contains("already exists")) << state().errorText()->toStdString();
     EXPECT_EQ(state().messageLabel()->text(), *state().errorText());
-    EXPECT_EQ(state().messageLabel()->textColor(), AppTheme::current().palette().error);
+    EXPECT_EQ(state().messageLabel()->textColor(), readable::errorText(AppTheme::current().palette()));
     EXPECT_EQ(state().routes().size(), 1);
 
     // A loop through the engine's own pairs is refused with the engine's reason.
