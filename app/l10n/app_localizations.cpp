@@ -12,7 +12,7 @@
 
 namespace {
 // Every text member, so that tests and tools can walk a language's table.
-const std::array<AppTextKey, 220> kKeys{{
+const std::array<AppTextKey, 222> kKeys{{
     {"aboutBackendBuiltin", &AppLocalizationTexts::aboutBackendBuiltin},
     {"aboutLicense", &AppLocalizationTexts::aboutLicense},
     {"aboutLinkFailed", &AppLocalizationTexts::aboutLinkFailed},
@@ -194,6 +194,7 @@ const std::array<AppTextKey, 220> kKeys{{
     {"senderMidiSourceError", &AppLocalizationTexts::senderMidiSourceError},
     {"senderNote", &AppLocalizationTexts::senderNote},
     {"senderOutputTooltip", &AppLocalizationTexts::senderOutputTooltip},
+    {"senderPanicTooltip", &AppLocalizationTexts::senderPanicTooltip},
     {"senderPitchCenterTooltip", &AppLocalizationTexts::senderPitchCenterTooltip},
     {"senderPitchTooltip", &AppLocalizationTexts::senderPitchTooltip},
     {"senderProgram", &AppLocalizationTexts::senderProgram},
@@ -212,6 +213,7 @@ const std::array<AppTextKey, 220> kKeys{{
     {"senderSysexFrame", &AppLocalizationTexts::senderSysexFrame},
     {"senderSysexHelp", &AppLocalizationTexts::senderSysexHelp},
     {"senderSysexInvalid", &AppLocalizationTexts::senderSysexInvalid},
+    {"senderSysexTooLong", &AppLocalizationTexts::senderSysexTooLong},
     {"senderValue", &AppLocalizationTexts::senderValue},
     {"senderVelocity", &AppLocalizationTexts::senderVelocity},
     {"supportContactUnavailable", &AppLocalizationTexts::supportContactUnavailable},
@@ -428,6 +430,11 @@ QString AppLocalizations::senderMidiSourceError(const QString &error) const
 QString AppLocalizations::senderSysexInvalid(const QString &token) const
 {
     return _fill(_texts->senderSysexInvalid, {{u"token", token}});
+}
+
+QString AppLocalizations::senderSysexTooLong(qint64 count, qint64 limit) const
+{
+    return _fill(_texts->senderSysexTooLong, {{u"count", QString::number(count)}, {u"limit", QString::number(limit)}});
 }
 
 QString AppLocalizations::supportContactUnavailable(const QString &error) const
