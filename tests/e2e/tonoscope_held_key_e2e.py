@@ -103,7 +103,8 @@ class HeldKeyE2E(unittest.TestCase):
         time.sleep(1.0)  # its output list loads once it is shown
 
         def messages():
-            return re.findall(r"^\s*\d+: (.+?)\s*$", dump.output(), re.MULTILINE)
+            # "   0: 90 40 64 note on (channel  0): …": the bytes of each whole line.
+            return re.findall(r"^\s*\d+: ([0-9a-f]{2}(?: [0-9a-f]{2})*)\b.*\n", dump.output(), re.MULTILINE)
 
         # The only output on this server is the dump's, so the keyboard plays to it.
         xdotool("keydown", "d")

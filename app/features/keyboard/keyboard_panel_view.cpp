@@ -28,6 +28,7 @@ constexpr double toolbarGap = 8;
 constexpr double velocityWidth = 120;
 constexpr double pillInset = 8;
 constexpr double pillGap = 4; // between the pill and the keys below it
+constexpr double pillButton = 22;
 constexpr double pillIcon = 14;
 constexpr double iconSize = 20;
 
@@ -255,6 +256,9 @@ void KeyboardPanel::_applyLayout()
                              .arg(pillFill.name(QColor::HexArgb))
                              .arg(theme.px(13)));
     _pill->layout()->setContentsMargins(theme.px(10), theme.px(2), theme.px(4), theme.px(2));
+    // Small buttons keep the pill low, leaving the keys below it their height.
+    for (QToolButton *button : _pill->findChildren<QToolButton *>())
+        button->setFixedSize(theme.px(pillButton), theme.px(pillButton));
     _pill->setVisible(_compact && !_loading);
     _placePill();
     _placePiano();

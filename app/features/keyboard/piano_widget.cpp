@@ -22,7 +22,7 @@ const QColor whiteLabel(0x6B6B73);
 const QColor blackLabel(0xD0D0D6);
 constexpr double edgeHeight = 4;
 constexpr double labelSize = 9;
-constexpr double smallestLabelSize = 5;
+constexpr double smallestLabelSize = 4;
 constexpr double labelPadding = 1.5; // on each side of a name, and above the lit edge
 } // namespace
 
@@ -80,6 +80,10 @@ QList<PianoWidget::KeyLabel> PianoWidget::labels() const
     for (const piano::KeyRect &key : keys)
         if (key.black)
             blackBottom = std::max(blackBottom, key.rect.bottom());
+    // Names are shown alike across a row of keys: when one black key's (or one white
+    // key's) name does not fit, that row shows none but the C keys'.
+    bool blackFit = true;
+    bool whiteFit = true;
     QList<KeyLabel> labels;
     for (const piano::KeyRect &key : keys) {
         const QString text = piano::keyName(key.note);
@@ -92,6 +96,7 @@ QList<PianoWidget::KeyLabel> PianoWidget::labels() const
         QFont font = fontOf(size);
         QFontMetricsF metrics(font);
         if (metrics.horizontalAdvance(text) > room || metrics.height() > bottom - top) {
+            (key.black ? blackFit : whiteFit) = false;
             if (!isC)
                 continue;
             const double byWidth = room / metrics.horizontalAdvance(text);
@@ -107,6 +112,10 @@ QList<PianoWidget::KeyLabel> PianoWidget::labels() const
         const double height = metrics.height();
         labels.append({key.note, text, QRectF(key.rect.left() + labelPadding, bottom - height, room, height), font});
     }
+    labels.removeIf([&](const KeyLabel &label) {
+        const bool black = !piano::isWhite(label.note);
+        return label.note % 12 != 0 && !(black ? blackFit : whiteFit);
+    });
     return labels;
 }
 
