@@ -116,8 +116,16 @@ void WindowsBridge::openKeyboard()
         }
         connect(window.get(), &KeyboardWindow::closedByUser, this, [this, raw] { keyboardWindowClosed(raw); });
         _keyboard = OpenKeyboard{std::move(window), std::move(engine)};
-        if (!_captureHidden)
+        if (!_captureHidden) {
             _bringForward(raw);
+        } else {
+            // Laid out at its real size like a window on screen, so its screenshot
+            // is too, but invisible, untouchable and never made active.
+            raw->setWindowOpacity(0.0);
+            raw->setWindowFlag(Qt::WindowTransparentForInput, true);
+            raw->setAttribute(Qt::WA_ShowWithoutActivating, true);
+            raw->show();
+        }
         return;
     }
     QMainWindow *window = _keyboard->window.get();

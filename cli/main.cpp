@@ -21,7 +21,8 @@ void printOverview(std::ostream &out)
         name.resize(std::max<std::size_t>(name.size() + 2, 12), ' ');
         out << "  " << name << command.summary << '\n';
     }
-    out << "\n\"tonoscope-cli COMMAND --help\" shows a command's options.\n";
+    out << "\n\"tonoscope-cli COMMAND --help\" shows a command's options.\n"
+           "--verbose (anywhere) lets the JACK library's own messages through.\n";
 }
 
 int runCommand(const Command &command, std::span<const std::string_view> args)
@@ -55,7 +56,14 @@ int main(int argc, char **argv)
 {
     // Commands that talk to the engine await replies on this application's event loop.
     QCoreApplication app(argc, argv);
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    std::vector<std::string_view> args(argv + 1, argv + argc);
+    // JACK's library prints what it could not do (lock memory, schedule in real
+    // time) on every start; that is noise in a command's output unless asked for.
+    const auto verbose = std::remove(args.begin(), args.end(), std::string_view("--verbose"));
+    const bool jackMessages = verbose != args.end();
+    args.erase(verbose, args.end());
+    if (!jackMessages && !qEnvironmentVariableIsSet("TONOSCOPE_JACK_MESSAGES"))
+        qputenv("TONOSCOPE_JACK_MESSAGES", "quiet");
     if (args.empty()) {
         printOverview(std::cerr);
         return exitUsage;

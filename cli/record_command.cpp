@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <iostream>
+#include <optional>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -41,29 +43,39 @@ int runRecord(std::span<const std::string_view> args, std::ostream &)
 
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     auto lastProgress = std::chrono::steady_clock::now();
-    capture.run(
-        options,
-        [&](const QList<RecordedEvent> &events) {
-            for (const RecordedEvent &event : events) {
-                // The engine's own stamp: the spacing the messages arrived with.
-                LoggedEvent logged{event, LogDateTime::fromUtcMicros(event.arrivalUs)};
-                logged.event.source = capture.nameOf(logged.event.source);
-                file.append(logged);
-            }
-        },
-        [&] {
-            const auto now = std::chrono::steady_clock::now();
-            if (!terminal || now - lastProgress < std::chrono::milliseconds(250))
-                return;
-            lastProgress = now;
-            std::cerr << "\rrecording: " << summary(file.count(), dropped(), capture.elapsed()) << "\x1b[K"
-                      << std::flush;
-        });
+    // A failure to write (a full disk) ends the recording; what came before it is
+    // still saved below, and the failure is the command's result.
+    std::optional<std::string> failure;
+    try {
+        capture.run(
+            options,
+            [&](const QList<RecordedEvent> &events) {
+                for (const RecordedEvent &event : events) {
+                    // The engine's own stamp: the spacing the messages arrived with.
+                    LoggedEvent logged{event, LogDateTime::fromUtcMicros(event.arrivalUs)};
+                    logged.event.source = capture.nameOf(logged.event.source);
+                    file.append(logged);
+                }
+            },
+            [&] {
+                const auto now = std::chrono::steady_clock::now();
+                if (!terminal || now - lastProgress < std::chrono::milliseconds(250))
+                    return;
+                lastProgress = now;
+                std::cerr << "\rrecording: " << summary(file.count(), dropped(), capture.elapsed()) << "\x1b[K"
+                          << std::flush;
+            });
+    } catch (const std::runtime_error &error) {
+        failure = error.what();
+    }
 
     const std::string figures = summary(file.count(), dropped(), capture.elapsed());
     file.finish(QString::fromLatin1(appVersion));
     if (terminal)
         std::cerr << "\r\x1b[K";
+    if (failure)
+        throw std::runtime_error(*failure + "; recording stopped, " + path + " keeps the " + std::to_string(file.count()) +
+                                 " events recorded until then");
     std::cerr << path << ": " << figures << std::endl;
     return exitSuccess;
 }

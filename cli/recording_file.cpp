@@ -15,23 +15,39 @@
 #include <unistd.h>
 
 namespace {
-// Text goes to disk in pieces of about this size, in both directions.
+// Text goes to the spool in pieces of about this size, so little is held back
+// in memory when the disk fills; it is read back in windows of chunkSize.
+constexpr std::size_t spoolPiece = 64 * 1024;
 constexpr std::size_t chunkSize = 1 << 20;
 
-// Each event's text in the spool is followed by a trailer ending in the
-// text's length, so the spool can be walked from its end.
 // Follows each event's text in the spool, so finish() can read the spool backwards.
 struct Trailer {
     std::uint32_t length; // of the event's text
 };
 
-[[noreturn]] void fail(const std::string &what, const std::string &path, int error)
+// A file without a name in `directory`: gone with the process, whatever happens.
+int anonymousFile(const std::string &directory, int &error)
 {
-    throw std::runtime_error(what + " " + path + ": " + std::strerror(error));
+    int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        error = errno;
+        return -1;
+    }
+    // A file system without unnamed files: a named one, unlinked at once.
+    std::string name = directory + "/.tonoscope-recording.XXXXXX";
+    fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    ::unlink(name.c_str());
+    return fd;
 }
 } // namespace
 
-RecordingFile::RecordingFile(const QString &path) : _path(path)
+RecordingFile::RecordingFile(const QString &path) : _path(path), _shownPath(QFile::encodeName(path).toStdString())
 {
     const QFileInfo output(path);
     const std::string directory = QFile::encodeName(output.path()).toStdString();
@@ -41,19 +57,29 @@ RecordingFile::RecordingFile(const QString &path) : _path(path)
         throw std::runtime_error("cannot create directory " + directory + ": " + error.message());
     // Beside the output rather than in /tmp: the same disk the user chose, and
     // never a memory-backed file system.
-    std::string name = directory + "/." + QFile::encodeName(output.fileName()).toStdString() + ".spool.XXXXXX";
-    _spool = ::mkostemp(name.data(), O_CLOEXEC);
+    int code = 0;
+    _spool = anonymousFile(directory, code);
     if (_spool < 0)
-        fail("cannot create", name, errno);
-    ::unlink(name.c_str());
-    _spoolName = name;
-    _pending.reserve(chunkSize + chunkSize / 4);
+        fail("cannot create", code);
+    _reserve = anonymousFile(directory, code);
+    if (_reserve < 0)
+        fail("cannot create", code);
+    if (const int reserveError = ::posix_fallocate(_reserve, 0, off_t(reserveBytes)); reserveError != 0)
+        fail("cannot create", reserveError);
+    _pending.reserve(spoolPiece + spoolPiece / 4);
 }
 
 RecordingFile::~RecordingFile()
 {
     if (_spool >= 0)
         ::close(_spool);
+    if (_reserve >= 0)
+        ::close(_reserve);
+}
+
+void RecordingFile::fail(const std::string &what, int error) const
+{
+    throw std::runtime_error(what + " " + _shownPath + ": " + std::strerror(error));
 }
 
 void RecordingFile::append(const LoggedEvent &event)
@@ -63,7 +89,7 @@ void RecordingFile::append(const LoggedEvent &event)
     const Trailer trailer{std::uint32_t(_pending.size() - start)};
     _pending.append(reinterpret_cast<const char *>(&trailer), sizeof trailer);
     ++_count;
-    if (_pending.size() >= chunkSize)
+    if (_pending.size() >= spoolPiece)
         flushSpool();
 }
 
@@ -74,8 +100,14 @@ void RecordingFile::flushSpool()
         const ssize_t n = ::write(_spool, _pending.data() + written, _pending.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            fail("cannot write", _spoolName, errno);
+        if (n < 0) {
+            const int error = errno;
+            // Only whole events count: what went out of this piece is taken back, and
+            // the piece stays here for finish().
+            if (::ftruncate(_spool, off_t(_spoolSize)) != 0)
+                fail("cannot write", errno);
+            fail("cannot write", error);
+        }
         written += static_cast<std::size_t>(n);
     }
     _spoolSize += _pending.size();
@@ -90,51 +122,68 @@ void RecordingFile::readSpool(std::uint64_t offset, char *into, std::size_t size
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            fail("cannot read", _spoolName, n < 0 ? errno : EIO);
+            fail("cannot read back the recording for", n < 0 ? errno : EIO);
         done += static_cast<std::size_t>(n);
     }
 }
 
 void RecordingFile::finish(const QString &appVersion)
 {
-    flushSpool();
+    // The reserve makes room for what is not in the spool: the head and the newest
+    // events, still here when the disk filled.
+    ::close(_reserve);
+    _reserve = -1;
     AtomicFileWriter file(_path);
     std::string out = MidiLog::jsonHead(LogDateTime::now(), appVersion);
+    bool first = true;
+    // Walks texts backwards: `at(from, to)` gives bytes [from, to) of the source.
+    const auto copyBackwards = [&](std::uint64_t end, const auto &at) {
+        while (end > 0) {
+            Trailer trailer;
+            if (end < sizeof trailer)
+                fail("cannot read back the recording for", EIO);
+            std::memcpy(&trailer, at(end - sizeof trailer, end), sizeof trailer);
+            end -= sizeof trailer;
+            const std::uint32_t length = trailer.length;
+            if (length > end)
+                fail("cannot read back the recording for", EIO);
+            out += MidiLog::jsonEventSeparator(first);
+            first = false;
+            out.append(at(end - length, end), length);
+            end -= length;
+            if (out.size() >= chunkSize) {
+                file.write(out);
+                out.clear();
+            }
+        }
+    };
+    copyBackwards(_pending.size(), [this](std::uint64_t from, std::uint64_t) { return _pending.data() + from; });
 
-    // A window of the spool read backwards; an event larger than the window
-    // (a long SysEx) widens it for that event.
+    // A window of the spool read backwards; an event larger than the window (a
+    // long SysEx) widens it for that event. What is read is given back to the disk
+    // at once, so the copy needs no more room than the spool had.
     std::string window;
     std::uint64_t windowStart = _spoolSize;
-    const auto bytesAt = [&](std::uint64_t from, std::uint64_t to) -> const char * {
+    const auto spoolAt = [&](std::uint64_t from, std::uint64_t to) -> const char * {
         if (from < windowStart || to > windowStart + window.size()) {
             const std::uint64_t size = std::max<std::uint64_t>(chunkSize, to - from);
-            windowStart = to > size ? to - size : 0;
-            window.resize(std::size_t(to - windowStart));
-            readSpool(windowStart, window.data(), window.size());
+            const std::uint64_t start = to > size ? to - size : 0;
+            std::string next(std::size_t(to - start), '\0');
+            // Bytes from the old window's start on were given back already; they are
+            // still in the old window.
+            const std::uint64_t onDisk = std::min(to, windowStart);
+            if (onDisk > start)
+                readSpool(start, next.data(), std::size_t(onDisk - start));
+            if (to > onDisk)
+                std::memcpy(next.data() + (onDisk - start), window.data() + (onDisk - windowStart), std::size_t(to - onDisk));
+            window = std::move(next);
+            windowStart = start;
+            if (::ftruncate(_spool, off_t(windowStart)) != 0)
+                fail("cannot read back the recording for", errno);
         }
         return window.data() + (from - windowStart);
     };
-
-    std::uint64_t end = _spoolSize;
-    bool first = true;
-    while (end > 0) {
-        Trailer trailer;
-        if (end < sizeof trailer)
-            fail("cannot read", _spoolName, EIO);
-        std::memcpy(&trailer, bytesAt(end - sizeof trailer, end), sizeof trailer);
-        end -= sizeof trailer;
-        const std::uint32_t length = trailer.length;
-        if (length > end)
-            fail("cannot read", _spoolName, EIO);
-        out += MidiLog::jsonEventSeparator(first);
-        first = false;
-        out.append(bytesAt(end - length, end), length);
-        end -= length;
-        if (out.size() >= chunkSize) {
-            file.write(out);
-            out.clear();
-        }
-    }
+    copyBackwards(_spoolSize, spoolAt);
     out += MidiLog::jsonTail(_count > 0);
     file.write(out);
     file.commit();

@@ -196,6 +196,7 @@ struct AppLocalizationTexts
     L10nText senderMidiSourceError; // {error}
     L10nText senderNote;
     L10nText senderOutputTooltip;
+    L10nText senderPanicTooltip; // the Sender's and the keyboard window's Panic
     L10nText senderPitchCenterTooltip;
     L10nText senderPitchTooltip;
     L10nText senderProgram;
@@ -214,6 +215,7 @@ struct AppLocalizationTexts
     L10nText senderSysexFrame;
     L10nText senderSysexHelp;
     L10nText senderSysexInvalid; // {token}
+    L10nText senderSysexTooLong; // {count} {limit}
     L10nText senderValue;
     L10nText senderVelocity;
     L10nText supportContactUnavailable; // {error}

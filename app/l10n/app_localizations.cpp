@@ -199,6 +199,7 @@ const AppTextKey kKeys[] = {
     {"senderMidiSourceError", &AppLocalizationTexts::senderMidiSourceError},
     {"senderNote", &AppLocalizationTexts::senderNote},
     {"senderOutputTooltip", &AppLocalizationTexts::senderOutputTooltip},
+    {"senderPanicTooltip", &AppLocalizationTexts::senderPanicTooltip},
     {"senderPitchCenterTooltip", &AppLocalizationTexts::senderPitchCenterTooltip},
     {"senderPitchTooltip", &AppLocalizationTexts::senderPitchTooltip},
     {"senderProgram", &AppLocalizationTexts::senderProgram},
@@ -217,6 +218,7 @@ const AppTextKey kKeys[] = {
     {"senderSysexFrame", &AppLocalizationTexts::senderSysexFrame},
     {"senderSysexHelp", &AppLocalizationTexts::senderSysexHelp},
     {"senderSysexInvalid", &AppLocalizationTexts::senderSysexInvalid},
+    {"senderSysexTooLong", &AppLocalizationTexts::senderSysexTooLong},
     {"senderValue", &AppLocalizationTexts::senderValue},
     {"senderVelocity", &AppLocalizationTexts::senderVelocity},
     {"supportContactUnavailable", &AppLocalizationTexts::supportContactUnavailable},
@@ -441,6 +443,11 @@ QString AppLocalizations::senderMidiSourceError(const QString &error) const
 QString AppLocalizations::senderSysexInvalid(const QString &token) const
 {
     return _fill(_texts->senderSysexInvalid, {{u"token", token}});
+}
+
+QString AppLocalizations::senderSysexTooLong(qint64 count, qint64 limit) const
+{
+    return _fill(_texts->senderSysexTooLong, {{u"count", QString::number(count)}, {u"limit", QString::number(limit)}});
 }
 
 QString AppLocalizations::supportContactUnavailable(const QString &error) const

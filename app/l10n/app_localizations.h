@@ -221,6 +221,7 @@ public:
     QString senderMidiSourceError(const QString &error) const;
     QString senderNote() const { return _text(_texts->senderNote); }
     QString senderOutputTooltip() const { return _text(_texts->senderOutputTooltip); }
+    QString senderPanicTooltip() const { return _text(_texts->senderPanicTooltip); }
     QString senderPitchCenterTooltip() const { return _text(_texts->senderPitchCenterTooltip); }
     QString senderPitchTooltip() const { return _text(_texts->senderPitchTooltip); }
     QString senderProgram() const { return _text(_texts->senderProgram); }
@@ -239,6 +240,7 @@ public:
     QString senderSysexFrame() const { return _text(_texts->senderSysexFrame); }
     QString senderSysexHelp() const { return _text(_texts->senderSysexHelp); }
     QString senderSysexInvalid(const QString &token) const;
+    QString senderSysexTooLong(qint64 count, qint64 limit) const;
     QString senderValue() const { return _text(_texts->senderValue); }
     QString senderVelocity() const { return _text(_texts->senderVelocity); }
     QString supportContactUnavailable(const QString &error) const;

@@ -33,7 +33,10 @@ struct Call {
     OwnedBuffer buffer;
     std::int32_t length;
     std::string refusal;
+    std::int64_t dispatchedNs = 0;
 };
+
+thread_local std::int64_t runningDispatchedNs = 0;
 
 class ControlThread {
 public:
@@ -116,8 +119,11 @@ private:
             std::vector<std::uint8_t> reply;
             if (!call.refusal.empty())
                 reply = wire::textReply(wire::ReplyAction::Error, call.refusal);
-            else if (engine)
+            else if (engine) {
+                runningDispatchedNs = call.dispatchedNs;
                 reply = runOperation(engine.get(), call.functionId, args);
+                runningDispatchedNs = 0;
+            }
             else
                 reply = wire::textReply(wire::ReplyAction::Panic, "the MIDI engine is not running: " + startError);
             call.buffer.reset();
@@ -166,6 +172,11 @@ private:
 
 } // namespace
 
+std::int64_t runningCallDispatchedNs() noexcept
+{
+    return runningDispatchedNs;
+}
+
 void setReplyHook(ReplyHook hook) noexcept
 {
     replyHook.store(hook);
@@ -173,7 +184,7 @@ void setReplyHook(ReplyHook hook) noexcept
 
 void enqueueCall(std::int32_t functionId, std::int64_t port, OwnedBuffer buffer, std::int32_t length)
 {
-    ControlThread::instance().enqueue({functionId, port, std::move(buffer), length, {}});
+    ControlThread::instance().enqueue({functionId, port, std::move(buffer), length, {}, steadyNowNs()});
 }
 
 void enqueueRefusal(std::int64_t port, std::string error)

@@ -19,5 +19,9 @@ void setReplyHook(ReplyHook hook) noexcept;
 void enqueueCall(std::int32_t functionId, std::int64_t port, OwnedBuffer buffer, std::int32_t length);
 // Answers the call with this error in its turn, keeping replies in dispatch order.
 void enqueueRefusal(std::int64_t port, std::string error);
+// Control thread, while a call runs: when that call was dispatched, on the steady
+// clock (steadyNowNs). 0 on every other thread and between calls. A backend that
+// places messages in time keeps a sender's spacing by it, whatever the calls waited.
+std::int64_t runningCallDispatchedNs() noexcept;
 
 } // namespace tonoscope::engine

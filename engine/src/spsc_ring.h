@@ -70,6 +70,13 @@ public:
         copyOut(read, reinterpret_cast<std::uint8_t *>(&header), sizeof header);
         return header.length;
     }
+    // Consumer thread only, after frontLength() gave a length: the oldest message's stamp.
+    std::int64_t frontStamp() const
+    {
+        Header header;
+        copyOut(_read.load(std::memory_order_relaxed), reinterpret_cast<std::uint8_t *>(&header), sizeof header);
+        return header.stampNs;
+    }
     // Consumer thread only, after frontLength() gave a length: copies that many bytes to
     // dst and drops the message. Never allocates.
     void popInto(std::uint8_t *dst)

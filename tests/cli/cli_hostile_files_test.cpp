@@ -112,7 +112,8 @@ TEST(CliHostileFilesTest, AFullDiskFailsTheTableAndKeepsTheOldOne)
         result = runCli({QStringLiteral("log2csv"), in, out});
     }
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.starts_with("tonoscope-cli log2csv: cannot write " + out.toStdString() + ".tmp."))
+    // The file the user named, not the temporary file the table was written to first.
+    EXPECT_TRUE(result.err.starts_with("tonoscope-cli log2csv: cannot write " + out.toStdString() + ": "))
         << result.err;
     EXPECT_TRUE(result.err.ends_with(": File too large\n")) << result.err;
     EXPECT_EQ(readFile(out), "earlier table\r\n");

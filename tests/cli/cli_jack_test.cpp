@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <iostream>
+
 TEST_F(CliJackTest, DumpPrintsWhatAPeerPlays)
 {
     Peer sequencer("jack_midiseq", {"Seq", "12000", "0", "60", "4000"});
@@ -123,4 +125,41 @@ TEST_F(CliJackTest, BadBytesAndUnknownPortsFailWithAClearMessage)
     EXPECT_EQ(result.exitCode, 2) << result.err;
     result = runCli({"route", "only-one"});
     EXPECT_EQ(result.exitCode, 2) << result.err;
+}
+
+// tonoscope-cli as a user without real-time rights runs it: no right to real-time
+// scheduling or to lock memory (root's capabilities for both dropped, their limits
+// zero). JACK's library then complains on every start; only --verbose lets that
+// through, while the engine's own one-line diagnostics always show.
+TEST(CliJackMessagesTest, JacksOwnComplaintsShowOnlyWithVerbose)
+{
+    const auto withoutRealtimeRights = [](const QStringList &args) {
+        QProcess process;
+        process.start(QStringLiteral("setpriv"),
+                      QStringList{"--bounding-set=-sys_nice,-ipc_lock", "--inh-caps=-sys_nice,-ipc_lock", "prlimit",
+                                  "--rtprio=0", "--memlock=65536:65536", QStringLiteral(TONOSCOPE_CLI_PATH)} +
+                          args);
+        EXPECT_TRUE(process.waitForFinished(20000)) << "setpriv/prlimit (util-linux) did not run";
+        return CliResult{process.exitCode(), process.readAllStandardOutput().toStdString(),
+                         process.readAllStandardError().toStdString()};
+    };
+    const QRegularExpression jackComplaint(QStringLiteral("Cannot lock down|Cannot use real-time scheduling"));
+
+    const CliResult plain = withoutRealtimeRights({"ports"});
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_FALSE(jackComplaint.match(QString::fromStdString(plain.out + plain.err)).hasMatch()) << plain.err;
+    EXPECT_NE(plain.err.find("tonoscope engine: MIDI backend jack"), std::string::npos)
+        << "the engine's own line stays:\n" << plain.err;
+
+    const CliResult verbose = withoutRealtimeRights({"--verbose", "ports"});
+    EXPECT_EQ(verbose.exitCode, 0) << verbose.err;
+    EXPECT_EQ(verbose.out, plain.out);
+    // jackd's library says what it could not do; PipeWire's says nothing of the kind,
+    // so there the quiet run above is the whole check.
+    if (qgetenv("TONOSCOPE_TEST_SERVER") == "jackd")
+        EXPECT_TRUE(jackComplaint.match(QString::fromStdString(verbose.err)).hasMatch())
+            << "without real-time rights libjack should complain; it said:\n" << verbose.err;
+    else
+        std::cout << "[ note ] " << qgetenv("TONOSCOPE_TEST_SERVER").toStdString()
+                  << "'s JACK library has no such complaints to show\n";
 }

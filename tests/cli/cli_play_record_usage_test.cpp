@@ -1,8 +1,11 @@
 // record and play before any MIDI is involved: help, usage errors and files
 // that cannot be read or written. Over real MIDI: cli_record_play_jack_test.cpp.
 #include "cli_run.h"
+#include "core/logfile/midi_log.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 TEST(CliRecordPlayTest, HelpAndUsageErrors)
@@ -70,4 +73,46 @@ TEST(CliRecordPlayTest, RecordFailsAtOnceWhereItCannotWrite)
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err.rfind("tonoscope-cli record: cannot create directory " + blocker.toStdString(), 0), 0u)
         << result.err;
+}
+
+// A user who may not write where the output goes hears about the file they named,
+// with the system's reason, never about a spool or temporary file of ours. Run as
+// nobody, since root may write anywhere.
+TEST(CliRecordPlayTest, AnUnwritablePlaceIsReportedByTheFileTheUserGave)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                                      QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkdir(locked));
+    const QString log = dir.filePath(QStringLiteral("in.midilog"));
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        MidiLog empty;
+        empty.appVersion = QStringLiteral("2.0.0");
+        file.write(QByteArray::fromStdString(empty.toJsonString()));
+    }
+    ASSERT_TRUE(QFile::setPermissions(log, QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    const struct {
+        const char *name;
+        QStringList args;
+        QString target;
+    } cases[] = {
+        {"record", {"record", locked + "/take.midilog", "--seconds", "30"}, locked + "/take.midilog"},
+        {"log2csv", {"log2csv", log, locked + "/take.csv"}, locked + "/take.csv"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess process;
+        process.start(QStringLiteral("setpriv"), QStringList{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                                             QStringLiteral(TONOSCOPE_CLI_PATH)} +
+                                                     c.args);
+        ASSERT_TRUE(process.waitForFinished(20000)) << "setpriv (util-linux) did not run";
+        const std::string err = process.readAllStandardError().toStdString();
+        EXPECT_EQ(process.exitCode(), 1) << err;
+        EXPECT_NE(err.find("cannot create " + c.target.toStdString() + ": Permission denied"), std::string::npos) << err;
+        EXPECT_EQ(err.find(".spool"), std::string::npos) << err;
+        EXPECT_EQ(err.find(".tmp."), std::string::npos) << err;
+    }
 }

@@ -5,15 +5,20 @@
 #include "../support/file_contents.h"
 #include "../support/jack_late_cycles.h"
 #include "core/logfile/midi_log.h"
+#include "recording_file.h"
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <array>
 #include <bitset>
 #include <cmath>
 #include <csignal>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -278,4 +283,46 @@ TEST_F(CliJackTest, PlayLoopsUntilCtrlCAndEndsTheNotesItLeftSounding)
     for (const auto &channel : sounding)
         EXPECT_TRUE(channel.none()) << dump.output().toStdString();
     EXPECT_TRUE(dump.output().contains("80 3e 00")) << dump.output().toStdString();
+}
+
+// A disk that fills up while recording: a small tmpfs of its own (mounted here,
+// which needs root, as the test runners are), nearly full from the start, and a
+// peer that plays 800 messages a second. The recording stops with the disk's
+// reason, names the file the user gave, and that file holds every event up to then.
+TEST_F(CliJackTest, RecordOnAFullDiskKeepsWhatItRecorded)
+{
+    QTemporaryDir mountPoint;
+    const QByteArray where = QFile::encodeName(mountPoint.path());
+    ASSERT_EQ(::mount("tmpfs", where.constData(), "tmpfs", 0, "size=1m"), 0)
+        << "cannot mount a tmpfs at " << where.constData() << ": " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] { ::umount2(where.constData(), MNT_DETACH); });
+    // Leave room for the recorder's reserve and a few pieces of its spool.
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(where.constData(), &disk), 0);
+    const qint64 room = qint64(RecordingFile::reserveBytes) + 320 * 1024;
+    {
+        QFile filler(mountPoint.filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        ASSERT_EQ(filler.write(QByteArray(qint64(disk.f_bavail * disk.f_frsize) - room, 'f')),
+                  qint64(disk.f_bavail * disk.f_frsize) - room);
+    }
+
+    Peer sequencer("jack_midiseq", {"Fill", "480", "0", "60", "100", "120", "62", "100", "240", "64", "100", "360", "65", "100"});
+    waitForPort("in", "jack:Fill:out");
+    const QString path = mountPoint.filePath(QStringLiteral("take.midilog"));
+    const CliResult result = runCli({"record", path, "--seconds", "15", "jack:Fill:out"});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("cannot write " + path.toStdString() + ": No space left on device"), std::string::npos)
+        << result.err;
+    const QRegularExpressionMatch kept =
+        QRegularExpression(QStringLiteral("keeps the (\\d+) events")).match(QString::fromStdString(result.err));
+    ASSERT_TRUE(kept.hasMatch()) << result.err;
+
+    const MidiLog log = MidiLog::fromJsonString(fileBytes(path).toStdString());
+    EXPECT_EQ(log.events.size(), kept.captured(1).toLongLong());
+    EXPECT_GT(log.events.size(), 1000) << "more than the spool's first pieces";
+    for (qsizetype i = 1; i < log.events.size(); ++i)
+        ASSERT_EQ(log.events[i].event.seq + 1, log.events[i - 1].event.seq) << "none missing, newest first, at " << i;
+    EXPECT_EQ(QDir(mountPoint.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("filler"), QStringLiteral("take.midilog")}));
 }

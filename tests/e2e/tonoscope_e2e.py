@@ -15,6 +15,7 @@ import sys
 import tempfile
 import time
 import unittest
+import zlib
 
 PROGRAM = None
 
@@ -99,6 +100,46 @@ def png_size(path):
     if header[:8] != b"\x89PNG\r\n\x1a\n":
         raise AssertionError(f"{path} is not a PNG")
     return struct.unpack(">II", header[16:24])
+
+
+def png_rows(path):
+    """The rows of an 8-bit RGB or RGBA PNG, each as bytes of its pixels."""
+    with open(path, "rb") as f:
+        data = f.read()
+    position, idat, header = 8, b"", None
+    while position < len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        body = data[position + 8:position + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        position += 12 + length
+    width, height, depth, colour = header[:4]
+    if depth != 8 or colour not in (2, 6):
+        raise AssertionError(f"{path}: only 8-bit RGB(A) is read here")
+    stride = 4 if colour == 6 else 3
+    raw, rows, previous = zlib.decompress(idat), [], bytes(width * stride)
+    for y in range(height):
+        line = raw[y * (width * stride + 1):(y + 1) * (width * stride + 1)]
+        kind, row = line[0], bytearray(line[1:])
+        for x in range(len(row)):
+            left = row[x - stride] if x >= stride else 0
+            up = previous[x]
+            corner = previous[x - stride] if x >= stride else 0
+            if kind == 1:
+                row[x] = (row[x] + left) & 0xFF
+            elif kind == 2:
+                row[x] = (row[x] + up) & 0xFF
+            elif kind == 3:
+                row[x] = (row[x] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                guess = left + up - corner
+                best = min((abs(guess - left), 0, left), (abs(guess - up), 1, up), (abs(guess - corner), 2, corner))
+                row[x] = (row[x] + best[2]) & 0xFF
+        previous = bytes(row)
+        rows.append(previous)
+    return rows
 
 
 def read_text(path):
@@ -204,6 +245,24 @@ class TonoscopeE2E(unittest.TestCase):
         run = Run(self.home, ["--window-size=300x200", "--open-keyboard"], ["main.png", "keyboard.png"])
         self.assertEqual(png_size(run.shot("main.png")), (600, 440))
         self.assertEqual(png_size(run.shot("keyboard.png")), (800, 320))
+
+    def test_a_hidden_keyboard_window_is_captured_as_it_shows(self):
+        # Never shown on screen, the window is still laid out at its real size: the
+        # screenshot has that size and the keys lie where the visible window has them.
+        shown = Run(self.home, ["--window-size=1000x700", "--theme=dark", "--open-keyboard"],
+                    ["main.png", "keyboard.png"])
+        hidden_home = tempfile.mkdtemp(prefix="tonoscope-e2e-hidden-")
+        try:
+            hidden = Run(hidden_home, ["--window-size=1000x700", "--theme=dark", "--open-keyboard", "--capture-hidden"],
+                         ["main.png", "keyboard.png"])
+            self.assertEqual(png_size(hidden.shot("keyboard.png")), png_size(shown.shot("keyboard.png")))
+            self.assertEqual(png_size(hidden.shot("keyboard.png")), (800, 320))
+            shown_rows, hidden_rows = png_rows(shown.shot("keyboard.png")), png_rows(hidden.shot("keyboard.png"))
+            # The lower half holds only keys (their names, their feet) and the margin beside them.
+            for y in range(160, 320):
+                self.assertEqual(hidden_rows[y], shown_rows[y], f"row {y} differs")
+        finally:
+            shutil.rmtree(hidden_home, ignore_errors=True)
 
     def test_negative_settle_time_waits_nothing(self):
         run = Run(self.home, ["--window-size=700x500", "--open-keyboard"], ["main.png", "keyboard.png"],

@@ -101,7 +101,7 @@ void writeInPlace(const QString &path, const std::function<void(const PutBytes &
 }
 } // namespace
 
-AtomicFileWriter::AtomicFileWriter(const QString &path) : _target(resolveLinks(path))
+AtomicFileWriter::AtomicFileWriter(const QString &path) : _given(path), _target(resolveLinks(path))
 {
     const QString directory = QFileInfo(_target).path();
     std::error_code error;
@@ -115,7 +115,8 @@ AtomicFileWriter::AtomicFileWriter(const QString &path) : _target(resolveLinks(p
     _fd = ::open(QFile::encodeName(_temporary).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (_fd < 0) {
         const int createError = errno;
-        throw TemporaryNotCreated("cannot create " + _temporary.toStdString() + ": " + std::strerror(createError),
+        // Named as the user knows it: the temporary file is ours, not theirs.
+        throw TemporaryNotCreated("cannot create " + _given.toStdString() + ": " + std::strerror(createError),
                                   createError);
     }
     // The new file takes over the old one's permissions (a shared 0666 file
@@ -123,7 +124,7 @@ AtomicFileWriter::AtomicFileWriter(const QString &path) : _target(resolveLinks(p
     if (exists && ::fchmod(_fd, existing.st_mode & 07777) != 0) {
         const int modeError = errno;
         discard();
-        fail("cannot set permissions of", _temporary, modeError);
+        fail("cannot set permissions of", _given, modeError);
     }
 }
 
@@ -146,7 +147,7 @@ void AtomicFileWriter::write(std::string_view bytes)
     if (_fd < 0)
         throw std::logic_error("AtomicFileWriter::write after commit");
     try {
-        writeAll(_fd, bytes, _temporary);
+        writeAll(_fd, bytes, _given);
     } catch (...) {
         discard();
         throw;
@@ -161,19 +162,19 @@ void AtomicFileWriter::commit()
     if (::fsync(_fd) != 0) {
         const int flushError = errno;
         discard();
-        fail("cannot flush", _temporary, flushError);
+        fail("cannot flush", _given, flushError);
     }
     const int fd = _fd;
     _fd = -1;
     if (::close(fd) != 0) {
         const int closeError = errno;
         ::unlink(temporaryName.constData());
-        fail("cannot write", _temporary, closeError);
+        fail("cannot write", _given, closeError);
     }
     if (::rename(temporaryName.constData(), QFile::encodeName(_target).constData()) != 0) {
         const int renameError = errno;
         ::unlink(temporaryName.constData());
-        fail("cannot replace", _target, renameError);
+        fail("cannot replace", _given, renameError);
     }
 }
 

@@ -13,7 +13,8 @@
 // existing file keeps its permission bits. Where no temporary file can be made
 // beside it (a directory the user may not write to), an existing writable file
 // is overwritten in place instead. A temporary file that could not be renamed
-// is removed. Throws std::runtime_error naming the path and the system's reason.
+// is removed. Throws std::runtime_error naming `path` (never the temporary
+// file) and the system's reason.
 void writeFileAtomically(const QString &path, const QByteArray &bytes);
 
 // The same for content produced piece by piece (a file larger than one would
@@ -43,6 +44,7 @@ public:
 private:
     void discard();
 
+    QString _given; // the path as the caller gave it, the one every error names
     QString _target;
     QString _temporary;
     int _fd = -1;

@@ -8,6 +8,7 @@
 #include "features/keyboard/piano_widget.h"
 #include "features/shell/caught_failure.h"
 #include "l10n/app_localizations.h"
+#include "platform/key_state.h"
 #include "theme/app_theme.h"
 #include "theme/loading_page.h"
 #include "theme/theme_follower.h"
@@ -25,6 +26,7 @@
 namespace {
 
 const QString keyboardTag = QStringLiteral("keyboard");
+constexpr int allNotesOffController = 123;
 
 // The computer keys by the letter they produce, and the semitone each adds to
 // 60 plus the octave shift.
@@ -225,6 +227,26 @@ QCoro::Task<> KeyboardPanel::_releaseAll()
     }
 }
 
+QCoro::Task<> KeyboardPanel::panic()
+{
+    if (!_target)
+        co_return;
+    const PortId port = _target->id;
+    const int channel = _channel;
+    const QSet<QString> held = _sounding;
+    _sounding.clear();
+    _heldKeys.clear();
+    _refreshPiano();
+    const QPointer<KeyboardPanel> alive(this);
+    for (const QString &id : held) {
+        const int noteChannel = id.section(QLatin1Char(':'), 0, 0).toInt();
+        co_await _client.send(noteOffBytes(noteChannel, id.section(QLatin1Char(':'), 1).toInt()), port);
+        if (!alive)
+            co_return;
+    }
+    co_await _client.send(controlChangeBytes(channel, allNotesOffController, 0), port);
+}
+
 bool KeyboardPanel::isActive(int note) const
 {
     const QString id = _noteId(note);
@@ -240,11 +262,27 @@ bool KeyboardPanel::_modifierPressed(const QKeyEvent *event)
 
 bool KeyboardPanel::_onFocusKey(QKeyEvent *event)
 {
+    // Escape is the panic key whether or not the computer keys play.
+    if (event->key() == Qt::Key_Escape && !_modifierPressed(event)) {
+        if (event->type() == QEvent::KeyPress && !event->isAutoRepeat())
+            _run(panic());
+        return true;
+    }
     if (!_computerKeys || _modifierPressed(event))
         return false;
     const QString key = keyText(event);
+    const bool playing = semitoneOf(key).has_value() || key == QLatin1String(",") || key == QLatin1String(".");
     if (event->isAutoRepeat())
-        return semitoneOf(key).has_value() || key == QLatin1String(",") || key == QLatin1String(".");
+        return playing;
+    // A release that X made up for a key still held (its repeat) is a repeat too,
+    // and so is the press that follows it, however late they reach us.
+    const quint32 scanCode = event->nativeScanCode();
+    if (playing && event->type() == QEvent::KeyRelease && keyHeldNow(scanCode).value_or(false)) {
+        _repeatingKeys.insert(scanCode);
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress && _repeatingKeys.remove(scanCode))
+        return playing;
     return _onNoteKey(key, event->type() == QEvent::KeyPress);
 }
 
@@ -304,6 +342,10 @@ bool KeyboardPanel::event(QEvent *event)
     // Keys this panel plays must not trigger a window shortcut first.
     if (event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && !_modifierPressed(key)) {
+            event->accept();
+            return true;
+        }
         if (_computerKeys && !_modifierPressed(key)) {
             const QString text = keyText(key);
             if (semitoneOf(text) || text == QLatin1String(",") || text == QLatin1String(".")) {

@@ -70,6 +70,10 @@ public:
     bool isActive(int note) const;
     QString octaveHint() const;
     void showTargetDialog();
+    // All notes off at the target: Note Off for every note this panel holds (on
+    // the channel it was played on), then All Notes Off (CC 123) on the channel
+    // selected now. For notes a vanished peer or a lost release left sounding.
+    QCoro::Task<> panic();
 
     QSize minimumSizeHint() const override;
 
@@ -108,6 +112,7 @@ private:
     void _rebuildOutputs();
     void _applyLayout();
     void _placePiano();
+    void _placePill();
 
     MIDIClient &_client;
     AppLog &_log;
@@ -119,6 +124,7 @@ private:
     QSet<QString> _sounding;
     QSet<QString> _engineActive;
     QSet<QString> _heldKeys;
+    QSet<quint32> _repeatingKeys; // scan codes of keys whose release was a repeat
     bool _computerKeys = true;
     int _octaveShift = 0;
     bool _compact = false;
@@ -143,6 +149,8 @@ private:
     QToolButton *_octaveUp = nullptr;
     ThemedLabel *_octaveRange = nullptr;
     QToolButton *_keysToggle = nullptr;
+    QToolButton *_panicButton = nullptr;
+    QToolButton *_pillPanic = nullptr;
     QFrame *_pill;
     ThemedLabel *_pillTarget = nullptr;
     QToolButton *_pillKeysToggle = nullptr;

@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QSlider>
 #include <QStackedLayout>
@@ -26,6 +27,8 @@ constexpr double toolbarPaddingV = 8;
 constexpr double toolbarGap = 8;
 constexpr double velocityWidth = 120;
 constexpr double pillInset = 8;
+constexpr double pillGap = 4; // between the pill and the keys below it
+constexpr double pillButton = 22;
 constexpr double pillIcon = 14;
 constexpr double iconSize = 20;
 
@@ -97,6 +100,9 @@ QWidget *KeyboardPanel::_buildToolbar()
     layout->addWidget(_octaveControl());
     _keysToggle = _computerKeysToggle(false);
     layout->addWidget(_keysToggle);
+    _panicButton = iconButton(QStringLiteral("keyboard-panic"), toolbar);
+    connect(_panicButton, &QToolButton::clicked, this, [this] { _run(panic()); });
+    layout->addWidget(_panicButton);
     return toolbar;
 }
 
@@ -165,6 +171,7 @@ QToolButton *KeyboardPanel::_computerKeysToggle(bool small)
     connect(toggle, &QToolButton::clicked, this, [this] {
         _computerKeys = !_computerKeys;
         _heldKeys.clear();
+        _repeatingKeys.clear();
         _rebuild();
     });
     return toggle;
@@ -191,6 +198,9 @@ QFrame *KeyboardPanel::_buildPill()
     _pillKeysToggle = _computerKeysToggle(true);
     _pillKeysToggle->setParent(pill);
     layout->addWidget(_pillKeysToggle);
+    _pillPanic = iconButton(QStringLiteral("keyboard-pill-panic"), pill);
+    connect(_pillPanic, &QToolButton::clicked, this, [this] { _run(panic()); });
+    layout->addWidget(_pillPanic);
     pill->hide();
     return pill;
 }
@@ -246,23 +256,48 @@ void KeyboardPanel::_applyLayout()
                              .arg(pillFill.name(QColor::HexArgb))
                              .arg(theme.px(13)));
     _pill->layout()->setContentsMargins(theme.px(10), theme.px(2), theme.px(4), theme.px(2));
+    // Small buttons keep the pill low, leaving the keys below it their height.
+    for (QToolButton *button : _pill->findChildren<QToolButton *>())
+        button->setFixedSize(theme.px(pillButton), theme.px(pillButton));
     _pill->setVisible(_compact && !_loading);
-    if (_pill->isVisible()) {
+    _placePill();
+    _placePiano();
+}
+
+void KeyboardPanel::_placePill()
+{
+    const AppTheme &theme = AppTheme::current();
+    const QString name = _target ? _target->name : l10n(this).keyboardNoTarget();
+    // A long port name gives way so the pill stays within a narrow window.
+    const int inset = theme.px(pillInset);
+    _pillTarget->setText(name);
+    _pillTarget->setToolTip(name);
+    _pill->adjustSize();
+    const int spare = _pill->width() - (_main->width() - 2 * inset);
+    if (spare > 0) {
+        const int room = std::max(0, _pillTarget->sizeHint().width() - spare);
+        _pillTarget->setText(_pillTarget->fontMetrics().elidedText(name, Qt::ElideMiddle, room));
         _pill->adjustSize();
-        const int inset = theme.px(pillInset);
+    }
+    if (_pill->isVisible()) {
         _pill->move(_main->width() - _pill->width() - inset, inset);
         _pill->raise();
     }
-    _placePiano();
 }
 
 void KeyboardPanel::_placePiano()
 {
     const AppTheme &theme = AppTheme::current();
-    const QSizeF available(theme.logical(_pianoArea->width()), theme.logical(_pianoArea->height()));
+    // In the compact layout the pill floats above the keys, never over them: a
+    // click on a key must play it, not open the target dialog.
+    int top = 0;
+    if (_compact && _pill->isVisible())
+        top = std::clamp(_pill->geometry().bottom() + 1 + theme.px(pillGap) - _pianoArea->y(), 0, _pianoArea->height());
+    const int height = _pianoArea->height() - top;
+    const QSizeF available(theme.logical(_pianoArea->width()), theme.logical(height));
     const QSizeF box = piano::boxSize(available);
-    const QSize pixels(theme.px(box.width()), theme.px(box.height()));
-    _piano->setGeometry((_pianoArea->width() - pixels.width()) / 2, (_pianoArea->height() - pixels.height()) / 2,
+    const QSize pixels(theme.px(box.width()), std::min(theme.px(box.height()), height));
+    _piano->setGeometry((_pianoArea->width() - pixels.width()) / 2, top + (height - pixels.height()) / 2,
                         pixels.width(), pixels.height());
 }
 
@@ -316,10 +351,14 @@ void KeyboardPanel::_rebuild()
     pillRefresh->setIcon(Icons::icon(Icon::refresh, pillContent));
     pillRefresh->setIconSize(QSize(theme.px(pillIcon), theme.px(pillIcon)));
 
-    _pillTarget->setText(_target ? _target->name : texts.keyboardNoTarget());
-    if (_pill->isVisible()) {
-        _pill->adjustSize();
-        const int inset = theme.px(pillInset);
-        _pill->move(_main->width() - _pill->width() - inset, inset);
-    }
+    const QString panicTip = texts.senderPanicTooltip() + QStringLiteral(" (") +
+                             QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText) + QLatin1Char(')');
+    _panicButton->setIcon(Icons::icon(Icon::panic, palette.error));
+    _panicButton->setIconSize(QSize(theme.px(iconSize), theme.px(iconSize)));
+    _panicButton->setToolTip(panicTip);
+    _pillPanic->setIcon(Icons::icon(Icon::panic, pillContent));
+    _pillPanic->setIconSize(QSize(theme.px(pillIcon), theme.px(pillIcon)));
+    _pillPanic->setToolTip(panicTip);
+
+    _placePill();
 }

@@ -39,7 +39,10 @@ QList<BlackKey> blackLayout(int octaveShift)
 
 QSizeF boxSize(QSizeF available)
 {
-    const double keyHeight = std::clamp(available.height() - boxExtra, minKeyHeight, maxKeyHeight);
+    // Below the smallest key height the keys give way rather than leave the space
+    // (a small window at a large UI scale): a piano cut off is no use.
+    const double room = std::max(0.0, available.height() - boxExtra);
+    const double keyHeight = std::min(std::clamp(room, minKeyHeight, maxKeyHeight), room);
     return {std::max(0.0, available.width() - sideMargin), keyHeight + boxExtra};
 }
 

@@ -41,7 +41,7 @@ QList<int> whiteOrder(int octaveShift);
 QList<BlackKey> blackLayout(int octaveShift);
 // The piano box for the space available: as wide as the space minus the side
 // margin, and as high as the keys (the space's height minus 6, kept within
-// 100–400) plus 6.
+// 100–400, and never more than the space holds) plus 6.
 QSizeF boxSize(QSizeF available);
 // Every key in drawing order: the white keys, then the black keys over them.
 QList<KeyRect> keyRects(QSizeF box, int octaveShift);

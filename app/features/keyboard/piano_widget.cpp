@@ -3,9 +3,12 @@
 #include "features/keyboard/piano_layout.h"
 #include "theme/app_theme.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace {
 // A piano looks like a piano in both themes: its colours are its own.
@@ -19,6 +22,8 @@ const QColor whiteLabel(0x6B6B73);
 const QColor blackLabel(0xD0D0D6);
 constexpr double edgeHeight = 4;
 constexpr double labelSize = 9;
+constexpr double smallestLabelSize = 4;
+constexpr double labelPadding = 1.5; // on each side of a name, and above the lit edge
 } // namespace
 
 PianoWidget::PianoWidget(QWidget *parent) : QWidget(parent)
@@ -64,14 +69,68 @@ QColor PianoWidget::keyFill(int note) const
     return active ? activeBlack : blackKey;
 }
 
+QList<PianoWidget::KeyLabel> PianoWidget::labels() const
+{
+    const AppTheme &theme = AppTheme::current();
+    // The painter is scaled to logical pixels, so the font is too: a themed font
+    // already carries the UI scale once.
+    const auto fontOf = [&theme](double size) { return theme.font(size / theme.scale()); };
+    const QList<piano::KeyRect> keys = piano::keyRects(logicalSize(), _octaveShift);
+    double blackBottom = 0;
+    for (const piano::KeyRect &key : keys)
+        if (key.black)
+            blackBottom = std::max(blackBottom, key.rect.bottom());
+    // Names are shown alike across a row of keys: when one black key's (or one white
+    // key's) name does not fit, that row shows none but the C keys'.
+    bool blackFit = true;
+    bool whiteFit = true;
+    QList<KeyLabel> labels;
+    for (const piano::KeyRect &key : keys) {
+        const QString text = piano::keyName(key.note);
+        const bool isC = key.note % 12 == 0;
+        const double room = key.rect.width() - 2 * labelPadding;
+        // White keys show their names below the black keys, where the key is whole.
+        const double top = key.black ? key.rect.top() : std::max(key.rect.top(), blackBottom);
+        const double bottom = key.rect.bottom() - edgeHeight - labelPadding;
+        double size = labelSize;
+        QFont font = fontOf(size);
+        QFontMetricsF metrics(font);
+        if (metrics.horizontalAdvance(text) > room || metrics.height() > bottom - top) {
+            (key.black ? blackFit : whiteFit) = false;
+            if (!isC)
+                continue;
+            const double byWidth = room / metrics.horizontalAdvance(text);
+            const double byHeight = (bottom - top) / metrics.height();
+            // Font metrics do not shrink in proportion (hinting, leading), so the
+            // estimate is stepped down until the name fits or reaches the floor.
+            size = labelSize * std::min(byWidth, byHeight);
+            for (;; size -= 0.5) {
+                if (size < smallestLabelSize)
+                    break;
+                font = fontOf(size);
+                metrics = QFontMetricsF(font);
+                if (metrics.horizontalAdvance(text) <= room && metrics.height() <= bottom - top)
+                    break;
+            }
+            if (size < smallestLabelSize)
+                continue;
+        }
+        const double height = metrics.height();
+        labels.append({key.note, text, QRectF(key.rect.left() + labelPadding, bottom - height, room, height), font});
+    }
+    labels.removeIf([&](const KeyLabel &label) {
+        const bool black = !piano::isWhite(label.note);
+        return label.note % 12 != 0 && !(black ? blackFit : whiteFit);
+    });
+    return labels;
+}
+
 void PianoWidget::paintEvent(QPaintEvent *)
 {
     const AppTheme &theme = AppTheme::current();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(theme.scale(), theme.scale());
-    QFont font = theme.font(labelSize);
-    painter.setFont(font);
     for (const piano::KeyRect &key : piano::keyRects(logicalSize(), _octaveShift)) {
         const QRectF rect = key.rect;
         const double radius = key.black ? 2 : 3;
@@ -86,9 +145,11 @@ void PianoWidget::paintEvent(QPaintEvent *)
             painter.fillRect(QRectF(rect.left(), rect.bottom() - edgeHeight, rect.width(), edgeHeight), activeEdge);
             painter.restore();
         }
-        painter.setPen(key.black ? blackLabel : whiteLabel);
-        const QRectF labelRect(rect.left(), rect.bottom() - edgeHeight - labelSize * 1.6, rect.width(), labelSize * 1.4);
-        painter.drawText(labelRect, Qt::AlignHCenter | Qt::AlignBottom, piano::keyName(key.note));
+    }
+    for (const KeyLabel &label : labels()) {
+        painter.setPen(piano::isWhite(label.note) ? whiteLabel : blackLabel);
+        painter.setFont(label.font);
+        painter.drawText(label.rect, Qt::AlignHCenter | Qt::AlignBottom, label.text);
     }
 }
 

@@ -4,6 +4,9 @@
 // across the keys (the previous key's Note Off is reported before the next
 // key's Note On); a right click asks for every note to be released. It knows
 // nothing of ports or channels.
+#include <QFont>
+#include <QList>
+#include <QRectF>
 #include <QSet>
 #include <QWidget>
 
@@ -22,10 +25,23 @@ public:
 
     std::optional<int> glideNote() const { return _glideNote; }
     bool isGliding() const { return _gliding; }
+    // The widget's size in logical pixels: the box the keys are laid out in.
+    QSizeF logicalSize() const;
     // The key under a point given in this widget's pixels.
     std::optional<int> keyAt(QPointF position) const;
     // Colours the keys are painted with, for a note in its current state.
     QColor keyFill(int note) const;
+
+    // A note name as drawn at the foot of its key, in logical pixels. A name
+    // that does not fit its key whole is left out; the C keys keep theirs,
+    // in smaller print where they must.
+    struct KeyLabel {
+        int note;
+        QString text;
+        QRectF rect;
+        QFont font; // sized for a painter scaled to logical pixels
+    };
+    QList<KeyLabel> labels() const;
 
 signals:
     void noteOn(int note);
@@ -42,7 +58,6 @@ private:
     void _onGlideDown(QPointF position);
     void _onGlideMove(QPointF position);
     void _endGlide();
-    QSizeF logicalSize() const;
 
     int _octaveShift = 0;
     QSet<int> _active;

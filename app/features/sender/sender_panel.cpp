@@ -3,6 +3,7 @@
 #include "core/channel/window_service.h"
 #include "core/diagnostics/app_log.h"
 #include "core/diagnostics/detached_task.h"
+#include "core/midi/engine_errors.h"
 #include "core/midi/message_bytes.h"
 #include "core/midi/midi_client.h"
 #include "core/midi/sysex_text.h"
@@ -15,17 +16,22 @@
 #include "theme/theme_follower.h"
 
 #include <QCoro/QCoroTimer>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStackedLayout>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 
 const QString senderTag = QStringLiteral("sender");
+constexpr int allNotesOffController = 123;
 
 QCoro::Task<> activateQuietly(WindowService &windows, AppLog &log)
 {
@@ -35,6 +41,28 @@ QCoro::Task<> activateQuietly(WindowService &windows, AppLog &log)
         // Bringing the app forward is a courtesy; the field works without it.
         logCaughtFailure(log, senderTag, QStringLiteral("activateApp for the SysEx field"));
     }
+}
+
+QCoro::Task<> waitUntil(QDeadlineTimer deadline)
+{
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
+    co_await qCoro(timer).waitForTimeout();
+}
+
+// The limit named by the engine's refusal of a message too long for an output
+// ("message of 40000 bytes is longer than the 32512 bytes the jack backend
+// carries in one message"); none for any other failure.
+std::optional<qint64> messageLimitOf(const QString &engineText)
+{
+    static const QRegularExpression tooLong(QStringLiteral("longer than the (\\d+) bytes|exceeds the (\\d+)-byte limit"));
+    const QRegularExpressionMatch match = tooLong.match(engineText);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString limit = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+    return limit.toLongLong();
 }
 
 } // namespace
@@ -111,13 +139,50 @@ QCoro::Task<> SenderPanel::_send(QList<int> bytes)
 
 QCoro::Task<> SenderPanel::_sendNote()
 {
+    if (!_target)
+        co_return;
     const QPointer<SenderPanel> alive(this);
-    co_await _send(noteOnBytes(_channel, _note, _velocity));
-    co_await QCoro::sleepFor(std::chrono::milliseconds(noteOffDelayMs));
-    if (!alive)
+    const quint64 serial = ++_noteSerial;
+    const auto releaseHeld = [this, serial] {
+        const auto held = std::find_if(_held.begin(), _held.end(), [serial](const HeldNote &n) { return n.serial == serial; });
+        if (held == _held.end())
+            return false;
+        _held.erase(held);
+        return true;
+    };
+    _held.append({_channel, _note, _target->id, serial});
+    // Counted from the Note On's send, not from its answer, on a timer that keeps
+    // to the millisecond (a coarse one may be off by 5 %).
+    const QDeadlineTimer noteOffDue(noteOffDelayMs, Qt::PreciseTimer);
+    try {
+        co_await _send(noteOnBytes(_channel, _note, _velocity));
+    } catch (...) {
+        // No Note On went out, so there is nothing to hold or to end.
+        if (alive)
+            releaseHeld();
+        throw;
+    }
+    co_await waitUntil(noteOffDue);
+    // A panic meanwhile has ended this note already.
+    if (!alive || !releaseHeld())
         co_return;
     // Channel and note as selected now, not as they were at the Note On.
     co_await _send(noteOffBytes(_channel, _note));
+}
+
+QCoro::Task<> SenderPanel::_panic()
+{
+    const QPointer<SenderPanel> alive(this);
+    const QList<HeldNote> held = std::exchange(_held, {});
+    const std::optional<PortInfo> target = _target;
+    const int channel = _channel;
+    for (const HeldNote &note : held) {
+        co_await _services.client.send(noteOffBytes(note.channel, note.note), note.port);
+        if (!alive)
+            co_return;
+    }
+    if (target)
+        co_await _services.client.send(controlChangeBytes(channel, allNotesOffController, 0), target->id);
 }
 
 QCoro::Task<> SenderPanel::_sendProgram()
@@ -151,8 +216,23 @@ QCoro::Task<> SenderPanel::_sendSysex()
         break;
     }
     _refresh();
-    if (parsed.ok())
+    if (!parsed.ok())
+        co_return;
+    const QPointer<SenderPanel> alive(this);
+    try {
         co_await _send(parsed.bytes);
+    } catch (const EngineError &error) {
+        const std::optional<qint64> limit = messageLimitOf(error.text());
+        if (!limit)
+            throw;
+        // Too long for this output: the field says so with the limit, as it does
+        // for the other faults of the text.
+        _services.log.add(senderTag, QStringLiteral("SysEx not sent: ") + error.text());
+        if (!alive)
+            co_return;
+        _sysexError = l10n(this).senderSysexTooLong(parsed.bytes.size(), *limit);
+        _refresh();
+    }
 }
 
 bool SenderPanel::eventFilter(QObject *watched, QEvent *event)

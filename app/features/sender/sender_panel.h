@@ -58,6 +58,8 @@ public:
     int channel() const { return _channel; }
     int note() const { return _note; }
     std::optional<QString> sysexError() const { return _sysexError; }
+    // Notes whose Note On went out and whose Note Off has not.
+    int heldNotes() const { return int(_held.size()); }
     QString sysexText() const { return _sysexText; }
 
 protected:
@@ -72,6 +74,9 @@ private:
     QCoro::Task<> _sendCc();
     QCoro::Task<> _sendPitch();
     QCoro::Task<> _sendSysex();
+    // Note Off for the notes still held, at once (their timed Note Offs are dropped),
+    // then All Notes Off (CC 123) on the channel.
+    QCoro::Task<> _panic();
     void _run(QCoro::Task<> task);
 
     // sender_panel_view.cpp: the form, made anew only when loopback support
@@ -105,6 +110,14 @@ private:
     double _pitch = 0;
     QString _sysexText = defaultSysex;
     std::optional<QString> _sysexError;
+    struct HeldNote {
+        int channel;
+        int note;
+        PortId port;
+        quint64 serial; // tells two presses of the same note apart
+    };
+    QList<HeldNote> _held;
+    quint64 _noteSerial = 0;
 
     QStackedLayout *_pages;
     QWidget *_content = nullptr;

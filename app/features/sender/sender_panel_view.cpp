@@ -4,12 +4,14 @@
 #include "features/sender/sender_panel.h"
 
 #include "features/sender/sender_formatting.h"
+#include "features/sender/slider_send_trigger.h"
 #include "features/shell/virtual_source_controller.h"
 #include "l10n/app_localizations.h"
 #include "theme/contrast.h"
 #include "theme/app_theme.h"
 #include "theme/form_group.h"
 #include "theme/form_row.h"
+#include "theme/header_action.h"
 #include "theme/panel_body.h"
 #include "theme/panel_header.h"
 #include "theme/themed_label.h"
@@ -27,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -35,6 +38,12 @@ constexpr double controlGap = 8;
 constexpr double rowPaddingH = 14;
 constexpr double rowPaddingV = 8;
 constexpr double headerTop = 12; // the titles of all panels sit at one height
+// Steps of a size a user feels: a page of the controller slider is 8 of 128 values,
+// a pitch bend page 1,024 of 16,384 (an eighth of the way to either end) and its key
+// step one unit of the upper seven bits.
+constexpr int ccPageStep = 8;
+constexpr int pitchPageStep = 1024;
+constexpr int pitchSingleStep = 128;
 
 // Marks the lines of controls, whose gaps follow the UI scale.
 constexpr const char *controlLineProperty = "senderControlLine";
@@ -81,6 +90,12 @@ void SenderPanel::_buildContent()
     _header = new PanelHeader(texts.navSender(), texts.senderSubtitle(), _content);
     _header->setObjectName(QStringLiteral("sender-header"));
     _header->setCompactWidth(compactWidth);
+    _header->addAction(new HeaderAction({.icon = Icon::panic,
+                                         .label = texts.monitorPanic(),
+                                         .onPressed = [this] { _run(_panic()); },
+                                         .tooltip = texts.senderPanicTooltip(),
+                                         .key = QStringLiteral("sender-panic"),
+                                         .style = HeaderActionStyle::danger}));
     _headerBar = new QWidget(_content);
     auto *headerLayout = new QVBoxLayout(_headerBar);
     headerLayout->addWidget(_header);
@@ -178,12 +193,13 @@ QWidget *SenderPanel::_buildControlGroup()
     group->addRow(new FormRow(texts.senderController(), controller, QString(), labelWidth));
 
     auto *value = _slider(0, 127, int(_controllerValue), QStringLiteral("sender-cc-value"));
+    value->setPageStep(ccPageStep);
     _ccValueText = _valueText(QStringLiteral("sender-cc-value-text"));
     connect(value, &QSlider::valueChanged, this, [this](int v) {
         _controllerValue = v;
         _refresh();
     });
-    connect(value, &QSlider::sliderReleased, this, [this] { _run(_sendCc()); });
+    connect(new SliderSendTrigger(value), &SliderSendTrigger::sendRequested, this, [this] { _run(_sendCc()); });
     auto *send = _sendButton(texts.senderSendCcTooltip(), QStringLiteral("sender-send-cc"), &SenderPanel::_sendCc);
     group->addRow(new FormRow(texts.senderValue(), controlLine({{value, 1}, {_ccValueText, 0}, {send, 0}}), QString(),
                               labelWidth));
@@ -196,16 +212,20 @@ QWidget *SenderPanel::_buildPitchGroup()
     auto *group = new FormGroup(QStringLiteral("Pitch Bend"));
     _pitchSlider = _slider(-8192, 8191, int(_pitch), QStringLiteral("sender-pitch"));
     _pitchSlider->setToolTip(texts.senderPitchTooltip());
+    _pitchSlider->setSingleStep(pitchSingleStep);
+    _pitchSlider->setPageStep(pitchPageStep);
     _pitchText = _valueText(QStringLiteral("sender-pitch-value"));
     connect(_pitchSlider, &QSlider::valueChanged, this, [this](int v) {
         _pitch = v;
         _refresh();
     });
-    connect(_pitchSlider, &QSlider::sliderReleased, this, [this] { _run(_sendPitch()); });
+    auto *pitchTrigger = new SliderSendTrigger(_pitchSlider);
+    connect(pitchTrigger, &SliderSendTrigger::sendRequested, this, [this] { _run(_sendPitch()); });
     auto *center = new QPushButton(QStringLiteral("0"));
     center->setObjectName(QStringLiteral("sender-pitch-center"));
     center->setToolTip(texts.senderPitchCenterTooltip());
-    connect(center, &QPushButton::clicked, this, [this] {
+    connect(center, &QPushButton::clicked, this, [this, pitchTrigger] {
+        pitchTrigger->cancel(); // the centre is what goes out now
         _pitch = 0;
         _pitchSlider->setValue(0);
         _refresh();
@@ -226,6 +246,9 @@ QWidget *SenderPanel::_buildSysexGroup()
     _sysexField = new QLineEdit(_sysexText);
     _sysexField->setObjectName(QStringLiteral("sender-sysex"));
     _sysexField->setPlaceholderText(QStringLiteral("F0 … F7"));
+    // A line edit stops at 32,767 characters by default, a third of what a long
+    // dump typed as hex takes; the output's own limit is the one that counts.
+    _sysexField->setMaxLength(std::numeric_limits<int>::max());
     _sysexField->installEventFilter(this);
     connect(_sysexField, &QLineEdit::textChanged, this, [this](const QString &text) { _sysexText = text; });
     connect(_sysexField, &QLineEdit::returnPressed, this, [this] { _run(_sendSysex()); });

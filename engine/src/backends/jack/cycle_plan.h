@@ -49,6 +49,10 @@ struct OutputSlot {
     SpscRing carry{queueBytes};
     void *buffer = nullptr;
     bool full = false;
+    // Process thread only: when the last send taken was made, and how far behind its
+    // time this port's sends go since one came late.
+    std::int64_t lastSentNs = 0;
+    std::int64_t lateNs = 0;
 };
 
 struct PlannedLink {

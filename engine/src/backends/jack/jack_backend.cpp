@@ -3,6 +3,7 @@
 #include "backends/jack/cycle_plan.h"
 #include "backends/jack/jack_client.h"
 #include "backends/jack/jack_cycle.h"
+#include "control_thread.h"
 #include "engine_error.h"
 #include "engine_log.h"
 
@@ -416,7 +417,10 @@ void JackOutput::send(std::span<const std::uint8_t> bytes)
     // A full queue is drained by the coming cycles; a sender waits for them rather than
     // lose or reorder a message.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!_slot->queue.push(0, bytes.data(), bytes.size())) {
+    // Stamped with when the call was made: the cycle places the message that long
+    // after it as every other, so two sends keep the spacing their sender gave them.
+    const std::int64_t sentNs = runningCallDispatchedNs();
+    while (!_slot->queue.push(sentNs, bytes.data(), bytes.size())) {
         if (_backend.client().gone() || std::chrono::steady_clock::now() > deadline)
             throw EngineError("the JACK server stopped processing; message not sent");
         _backend.client().napQuarterPeriod();

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 #include <thread>
 
 namespace tonoscope::engine::jack {
@@ -23,6 +25,18 @@ jack_client_t *raw(void *client)
 }
 
 void quiet(const char *) {}
+
+// JACK's own messages (it cannot lock memory, has no real-time scheduling…) are for
+// people who asked for them: a program that wants them out of its output sets
+// TONOSCOPE_JACK_MESSAGES=quiet before the engine starts. The engine's own
+// diagnostics are not affected.
+void restoreJackMessages()
+{
+    const char *wanted = std::getenv("TONOSCOPE_JACK_MESSAGES");
+    const bool silent = wanted && std::string_view(wanted) == "quiet";
+    jack_set_error_function(silent ? &quiet : nullptr);
+    jack_set_info_function(silent ? &quiet : nullptr);
+}
 
 // Opens a client without starting a server. JACK refuses an open now and then while
 // another client of the same server closes (the newcomer is told of a client whose
@@ -75,7 +89,7 @@ JackClient::JackClient(JackCycle &cycle) : _cycle(cycle)
         // Asked every second while no server runs; JACK would print four lines each time.
         jack_set_error_function(&quiet);
         jack_client_t *client = openUniquelyNamed(status);
-        jack_set_error_function(nullptr);
+        restoreJackMessages();
         if (!client)
             throw EngineError("no JACK server answers (status " + std::to_string(static_cast<int>(status)) + ")");
         _client = client;

@@ -5,8 +5,10 @@
 #include <jack/jack.h>
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace tonoscope::engine::jack {
@@ -67,16 +69,50 @@ struct JackCycle::Step {
             arrive(listener, frame, copy, size, hops);
     }
 
-    // What senders queued on output `out`: as much as one cycle's buffer takes, at its
-    // start. A message too large for what is left waits whole for the next cycle.
+    // The frame of this cycle where a message sent at `sentNs` belongs: one period and
+    // sendSlackNs after it, so every send keeps its distance to the others (a Note Off
+    // 300 ms after its Note On arrives 300 ms after it, not at the next cycle's start).
+    // A message that comes too late for its frame (a port opened on first use, a busy
+    // machine) goes at once, and the ones that follow it on that port are held back by
+    // as much, so they keep their distance to it; after a pause the port is on time
+    // again. Unstamped (not sent through a call): at the start. Later than this cycle:
+    // none, it waits.
+    std::optional<std::uint32_t> sendFrame(OutputSlot &slot, std::int64_t sentNs) const
+    {
+        if (sentNs == 0)
+            return 0;
+        if (sentNs - slot.lastSentNs > lateResetNs)
+            slot.lateNs = 0;
+        const std::int64_t latencyNs = std::llround(double(frames) * cycle._nsPerFrame) + sendSlackNs;
+        const std::int64_t dueNs = sentNs + latencyNs + slot.lateNs;
+        const double due = double(dueNs - cycleNs) / cycle._nsPerFrame;
+        if (due >= double(frames))
+            return std::nullopt;
+        slot.lastSentNs = sentNs;
+        if (due < 0) {
+            slot.lateNs += cycleNs - dueNs;
+            return 0;
+        }
+        return std::uint32_t(due);
+    }
+
+    // What senders queued on output `out` that is due in this cycle, each at its frame,
+    // as much as one cycle's buffer takes. A message too large for what is left waits
+    // whole for the next cycle, and so do those behind it.
     template <typename Take>
     void takeQueued(OutputSlot &slot, std::size_t budget, Take &&take)
     {
         std::size_t used = 0;
         std::uint8_t message[4096];
+        std::uint32_t last = 0; // frames never go back within a port's buffer
         while (const std::size_t length = slot.queue.frontLength()) {
             if (used > 0 && used + length > budget)
                 break;
+            const std::optional<std::uint32_t> due = sendFrame(slot, slot.queue.frontStamp());
+            if (!due)
+                break;
+            const std::uint32_t frame = std::max(*due, last);
+            last = frame;
             if (length > plan.arena.size() - plan.arenaUsed && length > sizeof message)
                 break;
             // A large one is taken straight into the arena, where it keeps its room.
@@ -86,7 +122,7 @@ struct JackCycle::Step {
                 plan.arenaUsed += length;
             }
             slot.queue.popInto(to);
-            take(to, length);
+            take(to, length, frame);
             used += length;
         }
     }
@@ -97,11 +133,13 @@ struct JackCycle::Step {
         for (std::uint32_t o = 0; o < plan.outputs.size(); ++o) {
             OutputSlot &slot = *plan.outputs[o];
             if (plan.sendsInto[o] >= 0) {
-                takeQueued(slot, budget, [&](const std::uint8_t *data, std::size_t size) {
-                    arrive(std::uint32_t(plan.sendsInto[o]), 0, data, size, 0);
+                takeQueued(slot, budget, [&](const std::uint8_t *data, std::size_t size, std::uint32_t frame) {
+                    arrive(std::uint32_t(plan.sendsInto[o]), frame, data, size, 0);
                 });
             } else if (slot.carry.empty()) {
-                takeQueued(slot, budget, [&](const std::uint8_t *data, std::size_t size) { emit(o, 0, data, size, 0); });
+                takeQueued(slot, budget, [&](const std::uint8_t *data, std::size_t size, std::uint32_t frame) {
+                    emit(o, frame, data, size, 0);
+                });
             }
         }
 
@@ -186,6 +224,18 @@ struct JackCycle::Step {
                     slot->carry.popInto(at);
                 }
             }
+        }
+        // Sends sit at their own frames and routed messages at theirs; a port's buffer
+        // takes them only in time order. Routed messages come in time order already and
+        // sends are few, so a stable insertion sort by frame does little work (and
+        // never allocates, as the process thread must not).
+        auto &pending = plan.pending;
+        for (std::size_t i = 1; i < pending.size(); ++i) {
+            const CyclePlan::Pending p = pending[i];
+            std::size_t j = i;
+            for (; j > 0 && pending[j - 1].frame > p.frame; --j)
+                pending[j] = pending[j - 1];
+            pending[j] = p;
         }
         for (const CyclePlan::Pending &p : plan.pending) {
             OutputSlot &slot = *plan.outputs[p.output];

@@ -47,6 +47,12 @@ private:
     struct Step; // one cycle's work over one plan
     void freeRetired();
 
+    // A send is placed one period plus this after its call was made: time for the call
+    // to reach the queue before the cycle that carries it runs.
+    static constexpr std::int64_t sendSlackNs = 3'000'000;
+    // A port whose sends paused this long is on time again after a late one.
+    static constexpr std::int64_t lateResetNs = 1'000'000'000;
+
     void *_client = nullptr;
     std::unique_ptr<FrameClock> _clock;
     double _nsPerFrame = 0;

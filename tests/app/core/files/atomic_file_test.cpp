@@ -235,7 +235,9 @@ TEST_F(AtomicFileTest, AFullDiskFailsTheSaveAndKeepsTheOldFileWhole)
             c.save();
         });
         EXPECT_NE(error.find("File too large"), std::string::npos) << c.name << ": " << error;
-        EXPECT_NE(error.find(QFileInfo(c.file).fileName().toStdString()), std::string::npos) << c.name << ": " << error;
+        // The file the user chose, never the temporary file beside it.
+        EXPECT_NE(error.find("cannot write " + c.file.toStdString() + ": "), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(error.find(".tmp."), std::string::npos) << c.name << ": " << error;
         EXPECT_EQ(fileBytes(c.file), old) << c.name;
         EXPECT_EQ(QDir(QFileInfo(c.file).path()).entryList(QDir::Files).size(), c.name == std::string("in place") ? 1 : 2)
             << c.name << ": no temporary file is left behind";

@@ -6,12 +6,14 @@
 #include "core/midi/engine_errors.h"
 #include "features/keyboard/keyboard_panel.h"
 #include "features/keyboard/keyboard_target_dialog.h"
+#include "features/keyboard/piano_layout.h"
 #include "features/keyboard/piano_widget.h"
 #include "file_contents.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -425,4 +427,73 @@ TEST_F(KeyboardPanelTest, CompactLayoutChoosesTheTargetThroughThePillsDialog)
     EXPECT_FALSE(panel->isCompact());
     EXPECT_FALSE(pill->isVisible());
     EXPECT_TRUE(panel->findChild<QWidget *>("keyboard-toolbar")->isVisible());
+}
+
+// At the window's smallest size (400 x 160 below its pin strip, or what the panel
+// asks for at its scale) and at 200 %: the
+// piano fits, the pill floats above the keys and never over one (a click on any
+// key plays it), and every note name drawn fits its key whole; the C keys keep
+// theirs, and no black key shows a name cut down to "#".
+TEST_F(KeyboardPanelTest, AtItsSmallestAndAt200PercentKeysAndNamesStayWholeAndFree)
+{
+    openLoopback();
+    const struct {
+        QSize size;
+        double scale;
+    } cases[] = {{{400, 160}, 1.0}, {{400, 160}, 2.0}, {{800, 320}, 2.0}, {{560, 240}, 1.0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 at %3").arg(c.size.width()).arg(c.size.height()).arg(c.scale).toStdString());
+        AppTheme::forMode(ThemeModePref::light, c.scale).apply();
+        start(c.size);
+        // The window never gets smaller than the panel asks for at its scale.
+        panel->resize(c.size.expandedTo(panel->minimumSizeHint()));
+        QCoreApplication::processEvents();
+        const QRect pianoRect = piano().geometry().translated(piano().parentWidget()->mapTo(panel.get(), QPoint()));
+        EXPECT_TRUE(panel->rect().contains(pianoRect)) << "the piano fits the window";
+        auto *pill = panel->findChild<QFrame *>("keyboard-pill");
+        if (panel->isCompact()) {
+            ASSERT_TRUE(pill->isVisible());
+            const QRect pillRect(pill->mapTo(panel.get(), QPoint()), pill->size());
+            EXPECT_TRUE(panel->rect().contains(pillRect));
+            EXPECT_FALSE(pillRect.intersects(pianoRect)) << "the pill lies over the keys";
+        }
+
+        // The names: whole inside their keys, on white keys below the black ones.
+        const QList<piano::KeyRect> keys = piano::keyRects(piano().logicalSize(), 0);
+        QSet<int> named;
+        for (const PianoWidget::KeyLabel &label : piano().labels()) {
+            named.insert(label.note);
+            const auto key = std::find_if(keys.begin(), keys.end(), [&](const piano::KeyRect &k) { return k.note == label.note; });
+            ASSERT_NE(key, keys.end());
+            EXPECT_TRUE(key->rect.contains(label.rect)) << label.text.toStdString();
+            EXPECT_LE(QFontMetricsF(label.font).horizontalAdvance(label.text), label.rect.width()) << label.text.toStdString();
+            EXPECT_LE(QFontMetricsF(label.font).height(), label.rect.height() + 0.01) << label.text.toStdString();
+            EXPECT_EQ(label.text, piano::keyName(label.note));
+            if (!key->black) {
+                for (const piano::KeyRect &black : keys) {
+                    if (black.black) {
+                        EXPECT_FALSE(black.rect.intersects(label.rect)) << label.text.toStdString();
+                    }
+                }
+            }
+        }
+        EXPECT_TRUE(named.contains(60) && named.contains(72)) << "the C keys keep their names";
+
+        // Every key plays when clicked, and the target dialog never opens.
+        for (const piano::KeyRect &key : keys) {
+            const QPointF centre = key.black ? key.rect.center()
+                                             : QPointF(key.rect.center().x(), key.rect.bottom() - 8);
+            const QPoint at = (centre * c.scale).toPoint();
+            QTest::mousePress(&piano(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(&piano(), Qt::LeftButton, {}, at);
+            EXPECT_EQ(received(2), Bytes({{0x90, key.note, 100}, {0x80, key.note, 0}})) << key.note;
+        }
+        // The pill's own spot still opens the dialog.
+        if (panel->isCompact()) {
+            QTest::mouseClick(pill, Qt::LeftButton, {}, QPoint(AppTheme::current().px(4), pill->height() / 2));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return panel->targetDialog() != nullptr; }, 2000));
+        }
+        panel.reset();
+    }
+    AppTheme::light().apply();
 }

@@ -58,7 +58,8 @@ TEST(PianoLayout, KeysBoxAndNames)
 
     const std::pair<QSizeF, QSizeF> boxes[] = {
         {QSizeF(720, 212), QSizeF(700, 212)}, // keys 206 high
-        {QSizeF(720, 50), QSizeF(700, 106)},  // keys at least 100
+        {QSizeF(720, 150), QSizeF(700, 150)}, // keys 144 high
+        {QSizeF(720, 50), QSizeF(700, 50)},   // under 100, the keys give way rather than overflow
         {QSizeF(720, 1000), QSizeF(700, 406)}, // keys at most 400
     };
     for (const auto &[available, expected] : boxes)

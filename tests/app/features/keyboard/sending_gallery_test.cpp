@@ -96,20 +96,29 @@ TEST_F(SendingGalleryTest, Sender)
 TEST_F(SendingGalleryTest, Keyboard)
 {
     openLoopback();
-    const QSize sizes[] = {{900, 320}, {700, 260}, {560, 240}, {480, 200}, {700, 150}};
+    // The window's own size and its smallest (400 x 160 below the pin strip), at
+    // 100 % and at 200 %.
+    const std::pair<QSize, double> sizes[] = {{{900, 320}, 1.0}, {{700, 260}, 1.0}, {{560, 240}, 1.0},
+                                              {{480, 200}, 1.0}, {{700, 150}, 1.0}, {{400, 160}, 1.0},
+                                              {{800, 320}, 2.0}, {{400, 160}, 2.0}};
     for (const Look &look : looks) {
-        for (const QSize size : sizes) {
+        for (const auto &[size, scale] : sizes) {
             auto window = root(look, size);
+            AppTheme::forMode(look.dark ? ThemeModePref::dark : ThemeModePref::light, scale).apply();
             auto *panel = new KeyboardPanel(client, log, window.get());
             window->layout()->addWidget(panel);
             window->show();
             ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isLoading(); }, 5000));
             QTest::keyPress(panel, Qt::Key_E); // D#4 sounds and lights
             ASSERT_TRUE(QTest::qWaitFor([&] { return panel->piano()->activeNotes().contains(63); }, 2000));
-            EXPECT_EQ(panel->isCompact(), size.height() <= 200);
+            EXPECT_EQ(panel->isCompact(), size.height() / scale <= 200);
             const QImage image = window->grab().toImage();
             EXPECT_FALSE(image.isNull());
-            const QString name = QStringLiteral("keyboard-%1-%2x%3").arg(QLatin1String(look.name)).arg(size.width()).arg(size.height());
+            const QString name = QStringLiteral("keyboard-%1-%2x%3%4")
+                                     .arg(QLatin1String(look.name))
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(scale == 1.0 ? QString() : QStringLiteral("-200"));
             save(window.get(), name);
             if (panel->isCompact()) {
                 panel->showTargetDialog();

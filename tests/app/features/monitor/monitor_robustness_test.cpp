@@ -159,8 +159,9 @@ TEST_F(MonitorRobustnessTest, AFullDiskShowsTheSaveErrorAndKeepsTheEarlierFile)
         }
         const QString status = state().statusMessage().value_or(QString());
         const QString name = QFileInfo(target).fileName();
+        // The file the user chose, not the temporary file written first.
         EXPECT_TRUE(status.startsWith(l10n(panel.get()).monitorSaveFailed(QStringLiteral("cannot write ") + name +
-                                                                          QStringLiteral(".tmp."))
+                                                                          QStringLiteral(": "))
                                           .chopped(1)))
             << action << ": " << status.toStdString();
         EXPECT_TRUE(status.endsWith(QStringLiteral(": File too large)"))) << action << ": " << status.toStdString();
