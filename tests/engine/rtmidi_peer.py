@@ -4,6 +4,8 @@
   rtmidi_peer.py list-sources                 print every JACK MIDI source port, one a line
   rtmidi_peer.py listen PORT COUNT SECONDS    print COUNT messages from PORT as hex lines
   rtmidi_peer.py send PORT HEX [HEX...]       send each HEX ("90 3c 64") as one message to PORT
+  rtmidi_peer.py source NAME HEX [HEX...]     open a source port NAME of client "peer-source", print
+                                              "ready", and send each HEX once a line comes on stdin
 """
 import sys
 import time
@@ -40,6 +42,14 @@ def main():
         midi_out = rtmidi.MidiOut(rtmidi.API_UNIX_JACK, name="peer-send")
         midi_out.open_port(find(midi_out.get_ports(), sys.argv[2]))
         time.sleep(0.2)
+        for text in sys.argv[3:]:
+            midi_out.send_message(bytes.fromhex(text))
+        time.sleep(0.5)
+    elif mode == "source":
+        midi_out = rtmidi.MidiOut(rtmidi.API_UNIX_JACK, name="peer-source")
+        midi_out.open_virtual_port(sys.argv[2])
+        print("ready", flush=True)
+        sys.stdin.readline()
         for text in sys.argv[3:]:
             midi_out.send_message(bytes.fromhex(text))
         time.sleep(0.5)
