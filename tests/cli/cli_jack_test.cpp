@@ -43,6 +43,7 @@ TEST_F(CliJackTest, DumpAddsWhatAnNrpnAndAnMtcRunMeant)
                {"dump", "--count", QString::number(messages.size()), "--seconds", "20", "jack:peer-source:meaning"});
     waitForConnection("peer-source:meaning");
     peer.write("go\n");
+    ASSERT_TRUE(peer.waitForBytesWritten(5000));
     peer.closeWriteChannel();
     ASSERT_TRUE(dump.waitForFinished(30000));
     ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
