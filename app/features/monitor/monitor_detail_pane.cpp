@@ -42,7 +42,6 @@ MonitorDetailPane::MonitorDetailPane(MonitorPanelState &state, QWidget *parent)
     _meaning->setObjectName(QStringLiteral("detail-meaning"));
     _meaningLabel->setObjectName(QStringLiteral("detail-meaning-label"));
     _meaning->setElided(true);
-    _meaning->setTextInteractionFlags(Qt::TextSelectableByMouse);
     _title->setElided(true);
     _meta->setElided(true);
     // The title keeps its width as long as it can; the meta line takes what is left.
