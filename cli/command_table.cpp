@@ -27,7 +27,9 @@ std::span<const Command> commandTable()
          "\n"
          "Connects the given inputs (default: every input not named Tonoscope) and prints\n"
          "one tab-separated line per message: time, source, destination, channel, type,\n"
-         "description and hex bytes. Stops after N messages, after S seconds, or on Ctrl+C.\n",
+         "description, hex bytes and what the message meant in the light of the ones\n"
+         "before it (\"NRPN 0x0102 (1:2) = 8,192 (14-bit)\", \"MTC 01:02:03:04 @ 25 fps\";\n"
+         "empty when nothing more). Stops after N messages, after S seconds, or on Ctrl+C.\n",
          runDump},
         {"record", "record incoming MIDI messages to a .midilog file",
          "usage: tonoscope-cli record OUT.midilog [--count N] [--seconds S] [PORT-ID...]\n"

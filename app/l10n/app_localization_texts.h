@@ -86,6 +86,10 @@ struct AppLocalizationTexts
     L10nText monitorHexTooltip;
     L10nText monitorLive;
     L10nText monitorLiveToggle;
+    L10nText monitorMeaning; // the label of the detail pane's line that says what a message meant
+    L10nText monitorMeaningBarBeat; // {bar}, {beat} — a song position in 4/4
+    L10nText monitorMeaningIdentity; // {family}, {model}, {version} — the numbers of an identity reply
+    L10nText monitorMeaningNotSelected; // follows "RPN/NRPN": a data entry with no parameter selected
     L10nText monitorNoActiveNotes;
     L10nText monitorNoData;
     L10nText monitorNoEvents;

@@ -89,6 +89,10 @@ const AppTextKey kKeys[] = {
     {"monitorHexTooltip", &AppLocalizationTexts::monitorHexTooltip},
     {"monitorLive", &AppLocalizationTexts::monitorLive},
     {"monitorLiveToggle", &AppLocalizationTexts::monitorLiveToggle},
+    {"monitorMeaning", &AppLocalizationTexts::monitorMeaning},
+    {"monitorMeaningBarBeat", &AppLocalizationTexts::monitorMeaningBarBeat},
+    {"monitorMeaningIdentity", &AppLocalizationTexts::monitorMeaningIdentity},
+    {"monitorMeaningNotSelected", &AppLocalizationTexts::monitorMeaningNotSelected},
     {"monitorNoActiveNotes", &AppLocalizationTexts::monitorNoActiveNotes},
     {"monitorNoData", &AppLocalizationTexts::monitorNoData},
     {"monitorNoEvents", &AppLocalizationTexts::monitorNoEvents},
@@ -417,6 +421,17 @@ QString AppLocalizations::monitorStats(qint64 received, qint64 dropped, qint64 n
 QString AppLocalizations::monitorStatsFiltered(qint64 shown, qint64 total) const
 {
     return _fill(_texts->monitorStatsFiltered, {{u"shown", QString::number(shown)}, {u"total", QString::number(total)}});
+}
+
+QString AppLocalizations::monitorMeaningBarBeat(qint64 bar, qint64 beat) const
+{
+    return _fill(_texts->monitorMeaningBarBeat, {{u"bar", QString::number(bar)}, {u"beat", QString::number(beat)}});
+}
+
+QString AppLocalizations::monitorMeaningIdentity(const QString &family, const QString &model,
+                                                 const QString &version) const
+{
+    return _fill(_texts->monitorMeaningIdentity, {{u"family", family}, {u"model", model}, {u"version", version}});
 }
 
 QString AppLocalizations::monitorViewingFile(const QString &name, qint64 count) const

@@ -115,6 +115,10 @@ public:
     QString monitorHexTooltip() const { return _text(_texts->monitorHexTooltip); }
     QString monitorLive() const { return _text(_texts->monitorLive); }
     QString monitorLiveToggle() const { return _text(_texts->monitorLiveToggle); }
+    QString monitorMeaning() const { return _text(_texts->monitorMeaning); }
+    QString monitorMeaningBarBeat(qint64 bar, qint64 beat) const;
+    QString monitorMeaningIdentity(const QString &family, const QString &model, const QString &version) const;
+    QString monitorMeaningNotSelected() const { return _text(_texts->monitorMeaningNotSelected); }
     QString monitorNoActiveNotes() const { return _text(_texts->monitorNoActiveNotes); }
     QString monitorNoData() const { return _text(_texts->monitorNoData); }
     QString monitorNoEvents() const { return _text(_texts->monitorNoEvents); }

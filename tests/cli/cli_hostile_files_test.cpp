@@ -72,8 +72,8 @@ TEST(CliHostileFilesTest, FilesThatAreNoLogsFailWithTheReasonAndKeepTheTable)
         if (c.reason == nullptr) {
             // Deep nesting in a member the reader ignores does not stop the log from opening.
             EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.err;
-            EXPECT_EQ(readFile(out), "seq,time,kind,channel,note,velocity,source,destination,hex\r\n"
-                                     "1,,unknown,,,,,,\r\n")
+            EXPECT_EQ(readFile(out), "seq,time,kind,channel,note,velocity,source,destination,hex,meaning\r\n"
+                                     "1,,unknown,,,,,,,\r\n")
                 << c.name;
             writeFile(out, "earlier table\r\n");
             continue;

@@ -19,12 +19,13 @@ TEST_F(CliJackTest, DumpPrintsWhatAPeerPlays)
     ASSERT_EQ(lines.size(), 4) << result.out;
     for (const QString &line : lines) {
         const QStringList fields = line.split('\t');
-        ASSERT_EQ(fields.size(), 7) << line.toStdString();
+        ASSERT_EQ(fields.size(), 8) << line.toStdString();
         EXPECT_TRUE(QRegularExpression(R"(^\d\d:\d\d:\d\d\.\d{3}$)").match(fields[0]).hasMatch()) << line.toStdString();
         EXPECT_EQ(fields[1], "Seq:out");
         EXPECT_EQ(fields[3], "1");
         EXPECT_TRUE(fields[4] == "Note On" || fields[4] == "Note Off") << line.toStdString();
         EXPECT_TRUE(fields[5].startsWith("C4 (60)")) << line.toStdString();
+        EXPECT_EQ(fields[7], "") << "a note means nothing more: " << line.toStdString();
     }
 }
 
@@ -47,6 +48,44 @@ TEST_F(CliJackTest, DumpTimesKeepThePeersSpacing)
         const int step = (millis[i] - millis[i - 1] + 86'400'000) % 86'400'000;
         EXPECT_NEAR(step, 25, 2) << "between lines " << i << " and " << i + 1 << ":\n" << result.out;
     }
+}
+
+// A python3-rtmidi source sends an NRPN (four controllers) and an MTC run
+// (eight quarter frames); dump's last field says what they meant.
+TEST_F(CliJackTest, DumpAddsWhatAnNrpnAndAnMtcRunMeant)
+{
+    const QStringList messages{"b0 63 01", "b0 62 02", "b0 06 40", "b0 26 00", "f1 04", "f1 10", "f1 23",
+                               "f1 30", "f1 42", "f1 50", "f1 61", "f1 72"};
+    QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    peer.start("/usr/bin/python3", QStringList{TONOSCOPE_RTMIDI_PEER, "source", "meaning"} + messages);
+    ASSERT_TRUE(peer.waitForReadyRead(10000)) << "python3-rtmidi source did not start";
+    waitForPort("in", "jack:peer-source:meaning");
+
+    QProcess dump;
+    dump.start(QStringLiteral(TONOSCOPE_CLI_PATH),
+               {"dump", "--count", QString::number(messages.size()), "--seconds", "20", "jack:peer-source:meaning"});
+    waitForConnection("peer-source:meaning");
+    peer.write("go\n");
+    ASSERT_TRUE(peer.waitForBytesWritten(5000));
+    peer.closeWriteChannel();
+    ASSERT_TRUE(dump.waitForFinished(30000));
+    ASSERT_EQ(dump.exitCode(), 0) << dump.readAllStandardError().toStdString();
+    peer.waitForFinished(5000);
+
+    const QStringList lines = QString::fromUtf8(dump.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), messages.size()) << lines.join('\n').toStdString();
+    QStringList hex, meanings;
+    for (const QString &line : lines) {
+        const QStringList fields = line.split('\t');
+        ASSERT_EQ(fields.size(), 8) << line.toStdString();
+        hex.append(fields[6]);
+        meanings.append(fields[7]);
+    }
+    EXPECT_EQ(hex, messages) << "in the order sent";
+    EXPECT_EQ(lines[3].split('\t')[5], "CC 38 Data Entry LSB = 0") << "the description stays as it was";
+    EXPECT_EQ(meanings, (QStringList{"", "", "NRPN 0x0102 (1:2) = 64 (7-bit)", "NRPN 0x0102 (1:2) = 8,192 (14-bit)",
+                                     "", "", "", "", "", "", "", "MTC 01:02:03:04 @ 25 fps"}));
 }
 
 TEST_F(CliJackTest, SendReachesAPeerWholeIncludingSysex)

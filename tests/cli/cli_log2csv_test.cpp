@@ -48,10 +48,10 @@ TEST(CliLogToCsvTest, ConvertsToStandardOutputOrAFile)
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("capture.midilog"));
     writeFile(in, sampleLog().toJsonString());
-    const std::string expected = "seq,time,kind,channel,note,velocity,source,destination,hex\r\n"
-                                 "1,2025-01-31T14:03:07.250,note_on,1,60,100,\"Keys, \"\"A\"\"\",,90 3c 64\r\n"
-                                 "2,2025-01-31T14:03:07.250,note_on,2,61,100,\"Keys, \"\"A\"\"\",,91 3d 64\r\n"
-                                 "3,2025-01-31T14:03:07.250,note_on,3,62,100,\"Keys, \"\"A\"\"\",,92 3e 64\r\n";
+    const std::string expected = "seq,time,kind,channel,note,velocity,source,destination,hex,meaning\r\n"
+                                 "1,2025-01-31T14:03:07.250,note_on,1,60,100,\"Keys, \"\"A\"\"\",,90 3c 64,\r\n"
+                                 "2,2025-01-31T14:03:07.250,note_on,2,61,100,\"Keys, \"\"A\"\"\",,91 3d 64,\r\n"
+                                 "3,2025-01-31T14:03:07.250,note_on,3,62,100,\"Keys, \"\"A\"\"\",,92 3e 64,\r\n";
 
     const CliResult toStdout = runCli({QStringLiteral("log2csv"), in});
     EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err;

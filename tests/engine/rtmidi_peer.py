@@ -7,6 +7,8 @@
   rtmidi_peer.py clock NAME BPM COUNT DELAY   publish the source NAME, wait DELAY seconds, send COUNT
                                               timing clocks (24 a quarter note) at BPM, then print
                                               "sent MEAN_MS STDEV_MS MIN_MS MAX_MS" of its own send times
+  rtmidi_peer.py source NAME HEX [HEX...]     open a source port NAME of client "peer-source", print
+                                              "ready", and send each HEX once a line comes on stdin
 """
 import statistics
 import sys
@@ -20,6 +22,20 @@ def find(ports, wanted):
         if name == wanted:
             return index
     sys.exit(f"port {wanted!r} not among {ports!r}")
+
+
+def published_source(client, port):
+    """A JACK client with one source port. The server refuses an open now and then
+    while another client closes, so the open is tried again a few times."""
+    for attempt in range(10):
+        try:
+            midi_out = rtmidi.MidiOut(rtmidi.API_UNIX_JACK, name=client)
+            midi_out.open_virtual_port(port)
+            return midi_out
+        except Exception as error:  # RtMidi raises its own types for a refused open
+            print(f"open {client}:{port} refused ({error}), trying again", file=sys.stderr, flush=True)
+            time.sleep(0.3)
+    raise SystemExit(f"could not open {client}:{port}")
 
 
 def main():
@@ -48,8 +64,7 @@ def main():
             midi_out.send_message(bytes.fromhex(text))
         time.sleep(0.5)
     elif mode == "clock":
-        midi_out = rtmidi.MidiOut(rtmidi.API_UNIX_JACK, name="peer-clock")
-        midi_out.open_virtual_port(sys.argv[2])
+        midi_out = published_source("peer-clock", sys.argv[2])
         bpm, count, delay = float(sys.argv[3]), int(sys.argv[4]), float(sys.argv[5])
         print("ready", flush=True)
         time.sleep(delay)
@@ -69,6 +84,12 @@ def main():
         gaps = [(b - a) * 1000 for a, b in zip(sent, sent[1:])]
         print(f"sent {statistics.fmean(gaps):.4f} {statistics.pstdev(gaps):.4f} {min(gaps):.4f} {max(gaps):.4f}",
               flush=True)
+    elif mode == "source":
+        midi_out = published_source("peer-source", sys.argv[2])
+        print("ready", flush=True)
+        sys.stdin.readline()
+        for text in sys.argv[3:]:
+            midi_out.send_message(bytes.fromhex(text))
         time.sleep(0.5)
     else:
         sys.exit(f"unknown mode {mode}")

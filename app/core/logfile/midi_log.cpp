@@ -1,6 +1,7 @@
 #include "core/logfile/midi_log.h"
 
 #include "core/files/json_text.h"
+#include "core/midi/message_meaning.h"
 
 #include <algorithm>
 #include <array>
@@ -168,6 +169,11 @@ void MidiLogCsvLines::append(std::string &out, const LoggedEvent &logged)
     out += texts.get(event.destination);
     out += ',';
     appendCsvHex(out, event.raw);
+    out += ',';
+    const std::int64_t timeUs = logged.time ? logged.time->sinceEpoch().count() : 0;
+    const StreamReading reading = _decoder.read(event.source, event.raw, timeUs);
+    if (mayHaveMeaning(event.raw, reading))
+        appendCsvText(out, messageMeaning(event.raw, reading, MeaningWords::english()).toStdString());
     out += "\r\n";
 }
 

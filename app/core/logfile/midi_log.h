@@ -8,6 +8,7 @@
 #include "core/diagnostics/traced_error.h"
 #include "core/logfile/log_date_time.h"
 #include "core/midi/midi_records.h"
+#include "core/midi/stream_decoder.h"
 
 #include <nlohmann/json.hpp>
 
@@ -66,6 +67,7 @@ public:
     using Format = void (*)(std::string &out, std::string_view utf8);
     explicit LogTextCache(Format format) : _format(format) {}
     const std::string &get(const QString &text);
+    Format format() const { return _format; }
 
 private:
     struct Entry {
@@ -78,15 +80,20 @@ private:
     std::size_t _used = 0;
 };
 
-// CSV lines one event at a time, as MidiLog::writeCsv writes them.
+// CSV lines one event at a time, as MidiLog::writeCsv writes them. Events
+// come oldest first, so the last column can say what each message meant in
+// the light of the ones before it (message_meaning, in English).
 class MidiLogCsvLines
 {
 public:
     MidiLogCsvLines();
     void append(std::string &out, const LoggedEvent &event);
+    // Drops the texts remembered so far; the stream read so far stays.
+    void forgetTexts() { _texts = LogTextCache(_texts.format()); }
 
 private:
     LogTextCache _texts;
+    MidiStreamDecoder _decoder;
 };
 
 struct MidiLog {
@@ -117,7 +124,10 @@ struct MidiLog {
     void writeCsv(const PutText &put) const;
     // The CSV text in pieces: csvHeader, then one line per event, oldest first
     // (MidiLogCsvLines).
-    static std::string_view csvHeader() { return "seq,time,kind,channel,note,velocity,source,destination,hex\r\n"; }
+    static std::string_view csvHeader()
+    {
+        return "seq,time,kind,channel,note,velocity,source,destination,hex,meaning\r\n";
+    }
 
     // Reads a whole log or throws MidiLogFormatError; never gives a partial log.
     // Members of unknown keys are ignored; memory stays bounded by the events

@@ -34,16 +34,19 @@ void MonitorBuffer::_failed(const QString &action, bool opening, const std::exce
 
 void MonitorBuffer::prependLive(const QList<RecordedEvent> &received)
 {
+    // Only the newest events that the cap keeps are inserted at all.
+    const qsizetype first = _frozen ? received.size() : std::max<qsizetype>(0, received.size() - cap);
+    for (qsizetype i = 0; i < first; ++i)
+        _decoder.read(received[i].source, received[i].raw, received[i].arrivalUs);
     if (_frozen)
         return;
-    // Only the newest events that the cap keeps are inserted at all.
-    const qsizetype first = std::max<qsizetype>(0, received.size() - cap);
     const LogDateTime now = LogDateTime::now();
     for (qsizetype i = first; i < received.size(); ++i) {
         // The engine's stamp on arrival, not when the poll fetched it: a burst fetched at
         // once keeps the spacing it came with. An engine that gave none leaves the fetch time.
         const RecordedEvent &event = received[i];
-        MonitorEntry entry{event, event.arrivalUs != 0 ? LogDateTime::fromUtcMicros(event.arrivalUs) : now};
+        MonitorEntry entry{event, event.arrivalUs != 0 ? LogDateTime::fromUtcMicros(event.arrivalUs) : now, {}};
+        entry.reading = _decoder.read(event.source, event.raw, event.arrivalUs);
         entry.destination = _feed.destinationName(entry);
         _events.push_front(std::move(entry));
     }
@@ -77,8 +80,13 @@ void MonitorBuffer::viewFile(const QString &name, MidiLog log)
     _viewedFileName = name;
     _frozen = true;
     _events.clear();
-    for (LoggedEvent &logged : log.events)
-        _events.push_back(MonitorEntry{std::move(logged.event), logged.time});
+    // The file's own stream, read oldest first as it arrived; it holds no readings.
+    MidiStreamDecoder decoder;
+    for (auto it = log.events.rbegin(); it != log.events.rend(); ++it) {
+        const std::int64_t timeUs = it->time ? it->time->sinceEpoch().count() : 0;
+        const StreamReading reading = decoder.read(it->event.source, it->event.raw, timeUs);
+        _events.push_front(MonitorEntry{std::move(it->event), it->time, reading});
+    }
     emit fileViewed();
     emit replaced();
 }

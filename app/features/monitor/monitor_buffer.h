@@ -10,6 +10,7 @@
 #include "core/logfile/log_date_time.h"
 #include "core/logfile/midi_log.h"
 #include "core/midi/midi_records.h"
+#include "core/midi/stream_decoder.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -29,6 +30,9 @@ class MonitorFeed;
 // the same sequence number twice, each with its own time.
 struct MonitorEntry : RecordedEvent {
     std::optional<LogDateTime> time;
+    // What the messages before it on its source and channel made of it. Derived
+    // on entry, never saved: a file opened again is read anew.
+    StreamReading reading;
 
     // "14:03:07.250"; empty when the time is unknown.
     QString clockText() const { return time ? time->clockText() : QString(); }
@@ -108,6 +112,8 @@ private:
     bool _frozen = false;
     std::optional<QString> _viewedFileName;
     std::optional<std::deque<MonitorEntry>> _savedLiveEvents;
+    // Reads every live event, also while frozen, so the stream stays whole.
+    MidiStreamDecoder _decoder;
 };
 
 // "Roland-1234.syx": the maker named by the message (spaces as "_") or "SysEx", "-" and the sequence number.

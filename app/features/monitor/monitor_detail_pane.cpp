@@ -25,6 +25,9 @@ MonitorDetailPane::MonitorDetailPane(MonitorPanelState &state, QWidget *parent)
     : QWidget(parent), _state(state), _dot(new EventDot(QColor(), this)),
       _title(new ThemedLabel(QString(), TextLook{.size = 13, .weight = fontWeightSemibold}, this)),
       _meta(new ThemedLabel(QString(), TextLook{.size = 12, .tone = TextTone::muted}, this)),
+      _meaningRow(new QWidget(this)),
+      _meaningLabel(new ThemedLabel(QString(), TextLook{.size = 12, .tone = TextTone::muted}, _meaningRow)),
+      _meaning(new ThemedLabel(QString(), TextLook{.size = 12, .weight = fontWeightSemibold}, _meaningRow)),
       _copy(new QPushButton(this)), _saveSysex(new QPushButton(this)), _close(new QToolButton(this)),
       _dump(new QPlainTextEdit(this))
 {
@@ -35,6 +38,10 @@ MonitorDetailPane::MonitorDetailPane(MonitorPanelState &state, QWidget *parent)
     _saveSysex->setObjectName(QStringLiteral("detail-save-sysex"));
     _close->setObjectName(QStringLiteral("detail-close"));
     _dump->setObjectName(QStringLiteral("detail-hex"));
+    _meaningRow->setObjectName(QStringLiteral("detail-meaning-row"));
+    _meaning->setObjectName(QStringLiteral("detail-meaning"));
+    _meaningLabel->setObjectName(QStringLiteral("detail-meaning-label"));
+    _meaning->setElided(true);
     _title->setElided(true);
     _meta->setElided(true);
     // The title keeps its width as long as it can; the meta line takes what is left.
@@ -59,8 +66,13 @@ MonitorDetailPane::MonitorDetailPane(MonitorPanelState &state, QWidget *parent)
     row->addWidget(_copy);
     row->addWidget(_saveSysex);
     row->addWidget(_close);
+    auto *meaningRow = new QHBoxLayout(_meaningRow);
+    meaningRow->setContentsMargins(0, 0, 0, 0);
+    meaningRow->addWidget(_meaningLabel);
+    meaningRow->addWidget(_meaning, 1);
     auto *column = new QVBoxLayout(this);
     column->addLayout(row);
+    column->addWidget(_meaningRow);
     column->addWidget(_dump);
 
     connect(_copy, &QPushButton::clicked, this, &MonitorDetailPane::copyRequested);
@@ -79,6 +91,9 @@ void MonitorDetailPane::restyle()
     column->setContentsMargins(theme.px(16), theme.px(8), theme.px(8), theme.px(10));
     column->setSpacing(theme.px(4));
     static_cast<QHBoxLayout *>(column->itemAt(0)->layout())->setSpacing(theme.px(8));
+    _meaningRow->layout()->setSpacing(theme.px(8));
+    // The label lines up with the title, after the dot.
+    _meaningRow->layout()->setContentsMargins(_dot->sizeHint().width() + theme.px(8), 0, 0, 0);
     _copy->setIcon(Icons::icon(Icon::copy, palette.textSecondary));
     _saveSysex->setIcon(Icons::icon(Icon::save, palette.textSecondary));
     _close->setIcon(Icons::icon(Icon::close, palette.textSecondary));
@@ -122,6 +137,12 @@ void MonitorDetailPane::refresh()
     parts.append(QStringLiteral("#") + QString::number(event->seq));
     _meta->setText(parts.join(textSeparator));
 
+    const QString meaning = _state.meaning(*event);
+    _meaningLabel->setText(texts.monitorMeaning());
+    _meaning->setText(meaning);
+    _meaning->setToolTip(meaning);
+    _meaningRow->setVisible(!meaning.isEmpty());
+
     _copy->setText(texts.monitorCopy());
     _saveSysex->setText(texts.monitorSaveSysex());
     _saveSysex->setVisible(event->kind == QLatin1String("sysex"));
@@ -148,6 +169,11 @@ QString MonitorDetailPane::title() const
 QString MonitorDetailPane::meta() const
 {
     return _meta->text();
+}
+
+QString MonitorDetailPane::meaning() const
+{
+    return _meaningRow->isHidden() ? QString() : _meaning->text();
 }
 
 QString MonitorDetailPane::dump() const

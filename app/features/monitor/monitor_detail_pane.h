@@ -1,7 +1,8 @@
 #pragma once
 // The pane below the table for the selected event: dot, title and meta line,
-// Copy, Save SysEx… (System Exclusive only) and close, and a selectable hex
-// dump of every byte in an area at most 120 pixels high.
+// Copy, Save SysEx… (System Exclusive only) and close, a Meaning line when the
+// message meant more than its description says, and a selectable hex dump of
+// every byte in an area at most 120 pixels high.
 #include <QWidget>
 
 class EventDot;
@@ -28,6 +29,8 @@ public:
     QString title() const;
     QString meta() const;
     QString dump() const;
+    // The Meaning line's text; empty (and the line hidden) when there is none.
+    QString meaning() const;
     QPushButton *saveSysexButton() const { return _saveSysex; }
 
 signals:
@@ -43,6 +46,8 @@ private:
     MonitorPanelState &_state;
     EventDot *_dot;
     ThemedLabel *_title, *_meta;
+    QWidget *_meaningRow;
+    ThemedLabel *_meaningLabel, *_meaning;
     QPushButton *_copy, *_saveSysex;
     QToolButton *_close;
     QPlainTextEdit *_dump;

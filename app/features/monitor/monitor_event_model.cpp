@@ -46,7 +46,7 @@ QString MonitorEventModel::text(const MonitorEntry &event, int column) const
     case kind: return eventLabel(event.kind, event.raw);
     case source: return _state.feed().resolveName(event.source);
     case dest: return event.destination.isEmpty() ? missingValue.toString() : event.destination;
-    case details: return _state.describe(event);
+    case details: return _state.details(event);
     case hex: return hexCell(event, hexTextBytes);
     default: return {};
     }

@@ -147,6 +147,13 @@ void MonitorFeed::_apply(bool routesChanged, QHash<QString, QString> routeTarget
                         _clockIntervals.removeFirst();
                 }
             }
+            if (!event.raw.empty() && (event.raw[0] == 0xF1 || event.raw[0] == 0xF0)) {
+                const auto before = _timecodeReader.lastTimecode();
+                _timecodeReader.read(event.source, event.raw, event.arrivalUs);
+                const auto after = _timecodeReader.lastTimecode();
+                if (after && (!before || after->time != before->time || after->timeUs != before->timeUs))
+                    _lastTimecodeTime = QDateTime::currentDateTime();
+            }
             if (event.kind == QLatin1String("control_change") && event.raw.size() >= 3)
                 _controllerValues[event.raw[1]] = event.raw[2];
         }
@@ -231,6 +238,8 @@ void MonitorFeed::clearFigures()
 {
     _clockIntervals.clear();
     _lastClockTime.reset();
+    _timecodeReader.reset();
+    _lastTimecodeTime.reset();
     _statistics.reset();
     _activeNotes.clear();
     _controllerValues.clear();
@@ -256,4 +265,12 @@ std::optional<ClockSteadiness> MonitorFeed::clock() const
     if (!_lastClockTime || _lastClockTime->msecsTo(QDateTime::currentDateTime()) > 2000)
         return std::nullopt;
     return clockSteadiness(std::span<const double>(_clockIntervals.constData(), std::size_t(_clockIntervals.size())));
+}
+
+std::optional<Timecode> MonitorFeed::timecode() const
+{
+    if (!_lastTimecodeTime || !_timecodeReader.lastTimecode() ||
+        _lastTimecodeTime->msecsTo(QDateTime::currentDateTime()) > 2000)
+        return std::nullopt;
+    return _timecodeReader.lastTimecode()->time;
 }

@@ -10,6 +10,7 @@
 #include "core/diagnostics/detached_task.h"
 #include "core/midi/midi_display.h"
 #include "core/midi/midi_records.h"
+#include "core/midi/stream_decoder.h"
 #include "features/shell/caught_failure.h"
 
 #include <QCoro/QCoroTask>
@@ -79,6 +80,8 @@ public:
     // The clock's tempo and steadiness while clock messages keep coming (none for two
     // seconds: no clock).
     std::optional<ClockSteadiness> clock() const;
+    // The running MIDI Time Code while it keeps coming (none for two seconds: none).
+    std::optional<Timecode> timecode() const;
     std::int64_t sequenceCursor() const { return _sequenceCursor; }
     const QList<double> &clockIntervals() const { return _clockIntervals; }
     const std::optional<QDateTime> &lastClockTime() const { return _lastClockTime; }
@@ -117,6 +120,9 @@ private:
     std::int64_t _sequenceCursor = 0;
     QList<double> _clockIntervals;
     std::optional<QDateTime> _lastClockTime;
+    // Only timecode messages go through it: the status line's running time.
+    MidiStreamDecoder _timecodeReader;
+    std::optional<QDateTime> _lastTimecodeTime;
     std::optional<EngineStats> _statistics;
     QList<ActiveNote> _activeNotes;
     std::map<int, int> _controllerValues;

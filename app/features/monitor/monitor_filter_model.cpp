@@ -3,12 +3,48 @@
 #include "core/midi/midi_display.h"
 #include "features/monitor/monitor_buffer.h"
 #include "features/monitor/monitor_feed.h"
+#include "l10n/app_localizations.h"
+
+#include <QLocale>
 
 #include <algorithm>
 
 QString describeEvent(const RecordedEvent &event, const MonitorPrefs &prefs)
 {
     return describeEvent(event.kind, event.raw, prefs.middleC3, event.note, prefs.programFromOne, event.velocity);
+}
+
+namespace {
+MeaningWords monitorMeaningWords(const QObject *context)
+{
+    const AppLocalizations *texts = &l10n(context);
+    return MeaningWords{
+        [texts](qint64 bar, qint64 beat) { return texts->monitorMeaningBarBeat(bar, beat); },
+        [texts](const QString &family, const QString &model, const QString &version) {
+            return texts->monitorMeaningIdentity(family, model, version);
+        },
+        texts->monitorMeaningNotSelected(),
+        QLocale(texts->localeName()).groupSeparator().front(),
+    };
+}
+
+} // namespace
+
+QString eventMeaning(const MonitorEntry &event, const QObject *context)
+{
+    // Most rows mean nothing more; they skip gathering the words.
+    if (!mayHaveMeaning(event.raw, event.reading))
+        return {};
+    return messageMeaning(event.raw, event.reading, monitorMeaningWords(context));
+}
+
+QString eventDetails(const MonitorEntry &event, const MonitorPrefs &prefs, const QObject *context)
+{
+    const QString description = describeEvent(event, prefs);
+    const QString meaning = eventMeaning(event, context);
+    if (meaning.isEmpty())
+        return description;
+    return description.isEmpty() ? meaning : description + textSeparator.toString() + meaning;
 }
 
 MonitorFilterModel::MonitorFilterModel(const MonitorBuffer &buffer, const MonitorFeed &feed,
@@ -20,7 +56,7 @@ MonitorFilterModel::MonitorFilterModel(const MonitorBuffer &buffer, const Monito
     connect(&buffer, &MonitorBuffer::replaced, this, &MonitorFilterModel::_bufferReplaced);
 }
 
-bool MonitorFilterModel::passesFilters(const RecordedEvent &event) const
+bool MonitorFilterModel::passesFilters(const MonitorEntry &event) const
 {
     // Messages without a channel (System Exclusive, clock) pass the channel filter.
     if (event.channel && !_filters.enabledChannels.contains(*event.channel + 1))
@@ -50,18 +86,19 @@ const QList<const MonitorEntry *> &MonitorFilterModel::filteredEvents() const
     return *_filtered;
 }
 
-const MonitorFilterModel::SearchTexts &MonitorFilterModel::_searchTexts(const RecordedEvent &event) const
+const MonitorFilterModel::SearchTexts &MonitorFilterModel::_searchTexts(const MonitorEntry &event) const
 {
     auto found = _searchCache.find(&event);
     if (found == _searchCache.end()) {
-        const QString text = eventLabel(event.kind, event.raw) + u' ' + describeEvent(event, _prefs) + u' ' +
+        const QString text = eventLabel(event.kind, event.raw) + u' ' +
+                             eventDetails(event, _prefs, this) + u' ' +
                              _feed.resolveName(event.source) + u' ' + event.destination;
         found = _searchCache.insert(&event, SearchTexts{hexText(event.raw), text.toLower()});
     }
     return *found;
 }
 
-bool MonitorFilterModel::_matchesSearch(const RecordedEvent &event) const
+bool MonitorFilterModel::_matchesSearch(const MonitorEntry &event) const
 {
     const QString &query = _filters.searchQuery;
     // "90 3c" finds a Note On for middle C on channel 1; "3c" any message with that byte.

@@ -8,6 +8,7 @@
 // the change: this model follows the buffer's signals itself.
 //
 // Threading: UI thread only.
+#include "core/midi/message_meaning.h"
 #include "core/midi/midi_records.h"
 #include "core/prefs/preferences.h"
 #include "features/monitor/monitor_filters.h"
@@ -28,6 +29,12 @@ class MonitorFeed;
 // options; the search looks in the same text.
 QString describeEvent(const RecordedEvent &event, const MonitorPrefs &prefs);
 
+// What a buffered event meant beyond its description, worded in the language
+// of `context`'s window; empty when nothing.
+QString eventMeaning(const MonitorEntry &event, const QObject *context);
+// The details column: the description, then " · " and the meaning when there is one.
+QString eventDetails(const MonitorEntry &event, const MonitorPrefs &prefs, const QObject *context);
+
 class MonitorFilterModel : public QObject
 {
     Q_OBJECT
@@ -39,7 +46,7 @@ public:
 
     const MonitorFilters &filters() const { return _filters; }
     // `event` is one of the buffer's: its search texts are kept with it.
-    bool passesFilters(const RecordedEvent &event) const;
+    bool passesFilters(const MonitorEntry &event) const;
     const QList<const MonitorEntry *> &filteredEvents() const;
     // The values of a column in the buffer, for its filter's drop-down.
     QStringList uniqueValues(FilterColumn column) const;
@@ -67,7 +74,7 @@ signals:
 
 private:
     void _apply(MonitorFilters filters);
-    bool _matchesSearch(const RecordedEvent &event) const;
+    bool _matchesSearch(const MonitorEntry &event) const;
     void _eventsPrepended(int count);
     void _tailAboutToBeTrimmed(int count);
     void _bufferReplaced();
@@ -77,7 +84,7 @@ private:
         QString hex;
         QString text;
     };
-    const SearchTexts &_searchTexts(const RecordedEvent &event) const;
+    const SearchTexts &_searchTexts(const MonitorEntry &event) const;
 
     const MonitorBuffer &_buffer;
     const MonitorFeed &_feed;

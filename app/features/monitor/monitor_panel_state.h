@@ -65,6 +65,10 @@ public:
     QString selectedLines() const;
     QString selectedHex() const;
     QString describe(const RecordedEvent &event) const { return describeEvent(event, _prefs); }
+    // What the message meant beyond its description, in the window's language; empty when nothing.
+    QString meaning(const MonitorEntry &event) const { return eventMeaning(event, this); }
+    // The details column: the description and the meaning.
+    QString details(const MonitorEntry &event) const { return eventDetails(event, _prefs, this); }
 
     const MonitorPrefs &prefs() const { return _prefs; }
     void setPrefs(const MonitorPrefs &prefs);

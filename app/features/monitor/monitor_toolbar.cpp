@@ -1,5 +1,6 @@
 #include "features/monitor/monitor_toolbar.h"
 
+#include "core/midi/message_meaning.h"
 #include "features/monitor/monitor_panel_state.h"
 #include "l10n/app_localizations.h"
 #include "platform/platform_info.h"
@@ -99,6 +100,8 @@ QString MonitorToolbar::_statusText(const std::optional<QString> &message) const
     if (const std::optional<ClockSteadiness> clock = _state.feed().clock())
         text += QStringLiteral(" \u00b7 \u2669 ") + QString::number(clock->bpm, 'f', 1) + QStringLiteral(" BPM \u00b1 ")
                 + QString::number(clock->jitterMs, 'f', 1) + QStringLiteral(" ms");
+    if (const std::optional<Timecode> timecode = _state.feed().timecode())
+        text += QStringLiteral(" \u00b7 MTC ") + timecodeText(*timecode);
     if (_state.filterModel().hasActiveFilters())
         text += texts.monitorStatsFiltered(qint64(_state.filterModel().filteredEvents().size()),
                                            qint64(_state.buffer().size()));

@@ -242,13 +242,16 @@ TEST(MidiLogStreamTest, PiecesJoinToTheEncodedMap)
 }
 
 // Remembered texts never stand in for other texts: every line is the one a
-// writer with nothing remembered gives.
+// writer with nothing remembered gives (having read the same stream before it).
 TEST(MidiLogStreamTest, CsvLinesAreTheSameWithoutRememberedTexts)
 {
     const MidiLog log = manyTextsLog();
     std::string expected(MidiLog::csvHeader());
-    for (auto it = log.events.crbegin(); it != log.events.crend(); ++it)
-        MidiLogCsvLines().append(expected, *it);
+    MidiLogCsvLines forgetful;
+    for (auto it = log.events.crbegin(); it != log.events.crend(); ++it) {
+        forgetful.forgetTexts();
+        forgetful.append(expected, *it);
+    }
     std::string joined;
     log.writeCsv([&](std::string_view piece) { joined += piece; });
     EXPECT_EQ(joined, expected);

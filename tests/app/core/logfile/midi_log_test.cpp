@@ -111,17 +111,66 @@ TEST(MidiLogWriteTest, CsvOldestFirstWithQuoting)
     MidiLog log = threeEvents();
     log.events[1].event.kind = QStringLiteral("odd\"kind");
     log.events[1].event.destination = QStringLiteral("line\r\nbreak");
-    EXPECT_EQ(log.toCsv(), "seq,time,kind,channel,note,velocity,source,destination,hex\r\n"
-                           "1,2025-01-31T14:03:07.000,note_on,1,60,100,Keys,,90 3c 64\r\n"
-                           "2,,\"odd\"\"kind\",,,,Réglage\tA,\"line\r\nbreak\",f8\r\n"
-                           "3,2025-01-31T14:03:07.250123,sysex,,,,\"Keys, \"\"Main\"\"\",,f0 41 f7\r\n");
-    EXPECT_EQ(MidiLog().toCsv(), "seq,time,kind,channel,note,velocity,source,destination,hex\r\n");
+    EXPECT_EQ(log.toCsv(), "seq,time,kind,channel,note,velocity,source,destination,hex,meaning\r\n"
+                           "1,2025-01-31T14:03:07.000,note_on,1,60,100,Keys,,90 3c 64,\r\n"
+                           "2,,\"odd\"\"kind\",,,,Réglage\tA,\"line\r\nbreak\",f8,\r\n"
+                           "3,2025-01-31T14:03:07.250123,sysex,,,,\"Keys, \"\"Main\"\"\",,f0 41 f7,\r\n");
+    EXPECT_EQ(MidiLog().toCsv(), "seq,time,kind,channel,note,velocity,source,destination,hex,meaning\r\n");
 
     MidiLog noBytes;
     noBytes.events = {logged(9, "unknown", {})};
     noBytes.events[0].event.channel = 15;
-    EXPECT_EQ(noBytes.toCsv(), "seq,time,kind,channel,note,velocity,source,destination,hex\r\n"
-                               "9,,unknown,16,,,,,\r\n");
+    EXPECT_EQ(noBytes.toCsv(), "seq,time,kind,channel,note,velocity,source,destination,hex,meaning\r\n"
+                               "9,,unknown,16,,,,,,\r\n");
+}
+
+// The meaning column reads the events oldest first, as they arrived, whatever
+// order the log keeps them in; per source, and from the events' own times.
+TEST(MidiLogWriteTest, CsvMeaningColumnReadsTheStreamOldestFirst)
+{
+    const auto at = [](std::int64_t seq, const char *kind, std::vector<std::uint8_t> raw, const char *source,
+                       std::int64_t micros) {
+        LoggedEvent event = logged(seq, kind, std::move(raw));
+        event.event.source = QString::fromLatin1(source);
+        event.time = LogDateTime(LogDateTime::Fields(micros), false);
+        return event;
+    };
+    MidiLog log;
+    // Newest first, as the monitor's buffer and .midilog files keep them.
+    log.events = {
+        at(8, "control_change", {0xB0, 0x21, 0x00}, "Knobs", 1'000'000'200),
+        at(7, "control_change", {0xB0, 0x01, 0x48}, "Knobs", 1'000'000'000),
+        at(6, "song_position", {0xF2, 0x24, 0x00}, "Seq", 900'000'000),
+        at(5, "sysex", {0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7}, "Seq", 800'000'000),
+        at(4, "control_change", {0xB0, 0x06, 0x40}, "Keys", 700'000'300),
+        at(3, "control_change", {0xB0, 0x26, 0x00}, "Synth", 700'000'200),
+        at(2, "control_change", {0xB0, 0x62, 0x02}, "Synth", 700'000'100),
+        at(1, "control_change", {0xB0, 0x63, 0x01}, "Synth", 700'000'000),
+    };
+    const std::string csv = log.toCsv();
+    const std::string header = "seq,time,kind,channel,note,velocity,source,destination,hex,meaning\r\n";
+    ASSERT_EQ(csv.substr(0, header.size()), header);
+    std::vector<std::string> meanings;
+    for (std::size_t start = header.size(); start < csv.size();) {
+        const std::size_t end = csv.find("\r\n", start);
+        const std::string line = csv.substr(start, end - start);
+        // No field before the meaning holds a comma here: it starts after the ninth.
+        std::size_t comma = 0;
+        for (int field = 0; field < 9; ++field)
+            comma = line.find(',', comma) + 1;
+        meanings.push_back(line.substr(comma));
+        start = end + 2;
+    }
+    EXPECT_EQ(meanings, (std::vector<std::string>{
+                            "",
+                            "",
+                            "NRPN 0x0102 (1:2) = 0 (14-bit)",
+                            "RPN/NRPN not selected",
+                            "Identity Request",
+                            "\"bar 3, beat 2\"",
+                            "",
+                            "\"CC 1/33 Modulation = 9,216 (14-bit)\"",
+                        }));
 }
 
 TEST(MidiLogWriteTest, DoublesInShortestRoundTripForm)

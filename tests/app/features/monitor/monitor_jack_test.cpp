@@ -137,11 +137,24 @@ TEST_F(MonitorJackTest, ClockTempoAndSteadinessOfARealPeer)
 {
     // 120 BPM, 24 clocks a quarter note: 20.833 ms apart, for 2.5 s.
     QProcess peer;
+    peer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Debian's interpreter: the one that has python3-rtmidi.
-    peer.start("/usr/bin/python3", {TONOSCOPE_RTMIDI_PEER, "clock", "clock", "120", "120", "2"});
-    ASSERT_TRUE(peer.waitForStarted());
+    const auto startPeer = [&peer] {
+        peer.start("/usr/bin/python3", {TONOSCOPE_RTMIDI_PEER, "clock", "clock", "120", "120", "2"});
+        return peer.waitForStarted();
+    };
+    ASSERT_TRUE(startPeer());
     QString id;
+    int restarts = 0;
     for (int i = 0; i < 500 && id.isEmpty(); ++i) {
+        // JACK now and then refuses a client that opens while another closes; RtMidi
+        // does not try again, so the peer is started afresh.
+        if (peer.state() == QProcess::NotRunning && restarts < 3) {
+            ++restarts;
+            std::printf("the clock peer ended before its port appeared (exit %d); starting it again\n",
+                        peer.exitCode());
+            ASSERT_TRUE(startPeer());
+        }
         for (const PortInfo &port : awaitTask(client.listInputs()))
             if (port.id.value.startsWith("jack:peer-clock") && port.id.value.endsWith(":clock"))
                 id = port.id.value;

@@ -34,7 +34,7 @@ TEST_F(MonitorTest, TypingNarrowsTheShownEventsExactlyAsAFreshSearch)
     for (const QString &text : typed) {
         field.setText(text);
         QList<std::int64_t> fresh;
-        for (const RecordedEvent &event : state().buffer()) {
+        for (const MonitorEntry &event : state().buffer()) {
             if (state().filterModel().passesFilters(event))
                 fresh.append(event.seq);
         }
