@@ -15,15 +15,18 @@
 #include <optional>
 
 class AppLog;
+class FileDialogService;
 class FormGroup;
 class MIDIClient;
 class PanelHeader;
 class PortChangeNotifier;
+class PreferencesController;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSlider;
 class QStackedLayout;
+class SysexFileRow;
 class ThemedLabel;
 class ToggleSwitch;
 class VirtualSourceController;
@@ -39,6 +42,9 @@ public:
         WindowService &windows;
         VirtualSourceController &virtualSource;
         AppLog &log;
+        // For "Send file…" in the SysEx group; without them it is disabled and its gap not kept.
+        FileDialogService *fileDialogs = nullptr;
+        PreferencesController *preferences = nullptr;
     };
 
     static constexpr int noteOffDelayMs = 300;
@@ -59,6 +65,7 @@ public:
     int note() const { return _note; }
     std::optional<QString> sysexError() const { return _sysexError; }
     QString sysexText() const { return _sysexText; }
+    SysexFileRow *sysexFileRow() const { return _sysexFileRow; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -121,6 +128,7 @@ private:
     QSlider *_pitchSlider = nullptr;
     QLineEdit *_sysexField = nullptr;
     ThemedLabel *_sysexErrorText = nullptr;
+    SysexFileRow *_sysexFileRow = nullptr;
     QList<ThemedLabel *> _valueTexts;
     QList<QWidget *> _paddedRows;
     bool _builtWithSource = false;
