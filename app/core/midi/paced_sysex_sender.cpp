@@ -1,6 +1,6 @@
 #include "core/midi/paced_sysex_sender.h"
 
-#include <QCoroTimer>
+#include <QCoro/QCoroTimer>
 
 namespace {
 

@@ -163,7 +163,8 @@ QCoro::Task<> MonitorBuffer::open()
 
 QCoro::Task<> MonitorBuffer::saveSysex(RecordedEvent event)
 {
-    co_await saveSysexMessages({std::move(event)});
+    QList<RecordedEvent> one{std::move(event)};
+    co_await saveSysexMessages(std::move(one));
 }
 
 QCoro::Task<> MonitorBuffer::saveSysexMessages(QList<RecordedEvent> events)

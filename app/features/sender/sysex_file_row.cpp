@@ -82,7 +82,8 @@ QCoro::Task<> SysexFileRow::sendFile()
     const QPointer<SysexFileRow> alive(this);
     std::optional<OpenedBytes> opened;
     try {
-        opened = co_await _services.fileDialogs->openBytes({QStringLiteral("syx")});
+        const QStringList extensions{QStringLiteral("syx")};
+        opened = co_await _services.fileDialogs->openBytes(extensions);
     } catch (const FileFailure &failure) {
         if (alive)
             _showError(l10n(this).senderFileUnreadable(failure.shortText()));

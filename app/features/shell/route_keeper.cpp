@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 const QString keeperTag = QStringLiteral("routes");

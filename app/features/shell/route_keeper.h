@@ -16,6 +16,8 @@
 #include <QSet>
 #include <QTimer>
 
+#include <functional>
+
 class AppLog;
 class MIDIClient;
 class PreferencesController;
