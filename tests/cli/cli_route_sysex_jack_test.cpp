@@ -1,6 +1,7 @@
 // tonoscope-cli route with options and send --file over a private JACK dummy server,
 // with JACK's own example clients as peers. jack_midi_dump's frame stamps show what
 // arrived and when.
+#include "../support/jack_late_cycles.h"
 #include "jack_peers.h"
 
 #include <QFile>
@@ -125,6 +126,8 @@ TEST_P(CliSendFile, SendsEveryMessageWholeInOrderWithTheGapAfterEach)
     QTemporaryDir dir;
     const std::vector<QByteArray> messages = bank(c.messages, c.length);
     const QString path = writeSyx(dir, messages);
+    // A cycle JACK ran late holds two messages at once however they were paced.
+    retryWhileJackRanLate([&] {
     Peer dump("jack_midi_dump", {"-a"});
     waitForPort("out", "jack:midi-monitor:input");
 
@@ -149,7 +152,7 @@ TEST_P(CliSendFile, SendsEveryMessageWholeInOrderWithTheGapAfterEach)
         QThread::msleep(50);
         lines = arrived(dump.output());
     }
-    ASSERT_EQ(lines.size(), messages.size());
+    ASSERT_EQ(lines.size(), messages.size()) << "messages arrived";
     std::vector<double> gaps;
     for (std::size_t i = 0; i < messages.size(); ++i) {
         EXPECT_EQ(lines[i].bytes, hex(messages[i])) << "message " << i;
@@ -165,6 +168,7 @@ TEST_P(CliSendFile, SendsEveryMessageWholeInOrderWithTheGapAfterEach)
                     c.messages, c.length, gapMs, *std::min_element(gaps.begin(), gaps.end()), mean,
                     *std::max_element(gaps.begin(), gaps.end()));
     }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CliSendFile,
