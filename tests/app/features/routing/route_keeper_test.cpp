@@ -157,7 +157,7 @@ TEST_F(RouteKeeperTest, ABrokenEntryIsSkippedWithALogLineAndTheRestStillStarts)
     EXPECT_EQ(awaitTask(client.listRoutes()).first().from, keysIn.id);
     const QString log = logText();
     EXPECT_EQ(log.count("route skipped: "), 4) << log.toStdString();
-    EXPECT_TRUE(log.contains("\\"velocity\\" is not 1-127 or 1%-200%: loud")) << log.toStdString();
+    EXPECT_TRUE(log.contains("\"velocity\" is not 1-127 or 1%-200%: loud")) << log.toStdString();
     EXPECT_TRUE(log.contains("transpose 60 is outside -48..48")) << log.toStdString();
     EXPECT_FALSE(log.contains("load FAILED")) << "the other settings were read";
 }

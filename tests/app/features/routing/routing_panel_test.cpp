@@ -317,7 +317,7 @@ TEST_F(RoutingPanelTest, TheEditorAndTheSummaryFitInBothThemesLanguagesAndScales
 {
     const auto [keysIn, keysOut] = makeLoopback("Keys");
     const auto [drumsIn, drumsOut] = makeLoopback("Drums");
-    const RouteOptions options{.types = RouteOptions::typeBit(RouteType::note) | RouteOptions::typeBit(RouteType::cc),
+    const RouteOptions options{.types = std::uint8_t(RouteOptions::typeBit(RouteType::note) | RouteOptions::typeBit(RouteType::cc)),
                                .channels = 0x020F,
                                .toChannel = 10,
                                .velocityMode = RouteVelocityMode::fixed,
@@ -345,8 +345,9 @@ TEST_F(RoutingPanelTest, TheEditorAndTheSummaryFitInBothThemesLanguagesAndScales
         ASSERT_EQ(state().routeTiles().size(), 1);
         ThemedLabel *summaryLabel = state().routeTiles().first()->summaryLabel();
         ASSERT_NE(summaryLabel, nullptr);
-        if (*c.summary)
+        if (*c.summary) {
             EXPECT_EQ(summaryLabel->text(), QString::fromUtf8(c.summary));
+        }
         EXPECT_TRUE(layoutProblems(panel.get()).isEmpty()) << layoutProblems(panel.get()).join('\n').toStdString();
         savePanelPicture(panel.get(), QStringLiteral("routing-options-") + name);
 

@@ -115,8 +115,9 @@ TEST_F(SysexFileRowTest, SendsEachMessageWholeInOrderWithTheGapAndRemembersTheGa
     ASSERT_EQ(events.size(), 12);
     for (qsizetype i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i].raw, messages[std::size_t(i)]) << "message " << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(events[i].arrivalUs - events[i - 1].arrivalUs, 35'000) << "gap before message " << i;
+        }
     }
 }
 
