@@ -53,18 +53,39 @@ std::span<const Command> commandTable()
          "Ctrl+C or SIGTERM stops and sends Note Off for every note left sounding.\n"
          "Messages that are not whole (a damaged log) are skipped and counted.\n",
          runPlay},
-        {"send", "send one MIDI message given as hex bytes",
+        {"send", "send one MIDI message given as hex bytes, or a .syx file",
          "usage: tonoscope-cli send PORT-ID HEX...\n"
+         "       tonoscope-cli send PORT-ID --file FILE.syx [--gap-ms N]\n"
          "\n"
          "Connects the output and sends the bytes as one message:\n"
          "  tonoscope-cli send OUT-ID 90 3c 64\n"
          "  tonoscope-cli send OUT-ID \"F0 7E 7F 06 01 F7\"\n"
-         "Commas and 0x prefixes are allowed.\n",
-         runSend},
-        {"route", "forward everything from one port to another while running",
-         "usage: tonoscope-cli route SOURCE-ID TARGET-ID [--seconds S]\n"
+         "Commas and 0x prefixes are allowed.\n"
          "\n"
-         "Prints the route's id and keeps it until S seconds have passed or Ctrl+C.\n",
+         "With --file, sends each SysEx message of the file (F0 ... F7, one after\n"
+         "another; \"-\" reads standard input) whole, and waits N milliseconds after\n"
+         "each (0-1000, default 20) so that slow devices keep up. A file holding\n"
+         "anything else is refused with the offset of the first bad byte. Progress\n"
+         "shows on standard error while it is a terminal; Ctrl+C stops.\n",
+         runSend},
+        {"route", "forward messages from one port to another while running",
+         "usage: tonoscope-cli route SOURCE-ID TARGET-ID [--types T,...] [--channels C]\n"
+         "                           [--to-channel N] [--transpose N] [--velocity N|N%]\n"
+         "                           [--seconds S]\n"
+         "\n"
+         "Prints the route's id and keeps it until S seconds have passed or Ctrl+C.\n"
+         "Without options everything is forwarded as it comes; the options shape it:\n"
+         "  --types T,...     pass only these types: note, cc, program, pitchbend,\n"
+         "                    aftertouch, sysex, clock (with active sensing), system\n"
+         "  --channels C      pass only channel messages of these channels: 1-4,10\n"
+         "                    (messages without a channel are left to --types)\n"
+         "  --to-channel N    move every passed channel message to channel N (1-16)\n"
+         "  --transpose N     move notes by N semitones (-48 to 48); a note pushed\n"
+         "                    outside 0-127 is dropped\n"
+         "  --velocity N      give every Note On velocity N (1-127)\n"
+         "  --velocity N%     scale Note On velocities by N percent (1-200), kept 1-127\n"
+         "Note Off keeps its velocity. Example:\n"
+         "  tonoscope-cli route IN-ID OUT-ID --channels 1-4 --to-channel 10 --types note\n",
          runRoute},
         {"loopback", "keep a loopback port pair named Tonoscope",
          "usage: tonoscope-cli loopback [--seconds S]\n"

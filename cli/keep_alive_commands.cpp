@@ -1,6 +1,6 @@
-// tonoscope-cli route, loopback and publish: keep one thing of the engine's
-// alive (a route, a loopback pair, the virtual source "Tonoscope"), print its
-// ids, and remove it again when the time is up or on Ctrl+C.
+// tonoscope-cli loopback and publish: keep one thing of the engine's alive (a
+// loopback pair, the virtual source "Tonoscope"), print its ids, and remove it
+// again when the time is up or on Ctrl+C.
 #include "command.h"
 #include "engine_session.h"
 
@@ -28,26 +28,7 @@ std::optional<std::chrono::milliseconds> takeSeconds(std::span<const std::string
     }
     return duration;
 }
-
-QString text(std::string_view value)
-{
-    return QString::fromUtf8(value.data(), qsizetype(value.size()));
-}
 } // namespace
-
-int runRoute(std::span<const std::string_view> args, std::ostream &out)
-{
-    std::vector<std::string_view> ports;
-    const auto duration = takeSeconds(args, ports);
-    if (ports.size() != 2)
-        throw UsageError("route needs a source port id and a target port id");
-    EngineSession session;
-    const QString id = session.await(session.client().addRoute(PortId{text(ports[0])}, PortId{text(ports[1])}));
-    out << id.toStdString() << std::endl;
-    session.waitFor(duration);
-    session.await(session.client().removeRoute(id));
-    return exitSuccess;
-}
 
 int runLoopback(std::span<const std::string_view> args, std::ostream &out)
 {

@@ -185,13 +185,16 @@ QCoro::Task<QList<RouteInfo>> EngineClient::listRoutes()
     });
 }
 
-QCoro::Task<QString> EngineClient::addRoute(PortId from, PortId to)
+QCoro::Task<QString> EngineClient::addRoute(PortId from, PortId to, int transpose, RouteOptions options)
 {
     wire::Writer writer;
     writer.writeText(from.value.toStdString());
     writer.writeText(to.value.toStdString());
-    writer.writeI32(0);
+    writer.writeI32(transpose);
     writer.writeBytes({});
+    // A plain route goes as every caller always sent it.
+    if (!options.isPlain())
+        encode(writer, toRouteOptionsDto(options));
     const QByteArray payload = co_await _call(FunctionId::AddRoute, writer.take());
     co_return decodePayload(FunctionId::AddRoute, payload, [](wire::Reader &reader) {
         const std::string id = reader.readText("route id");
@@ -204,6 +207,16 @@ QCoro::Task<> EngineClient::removeRoute(QString routeId)
 {
     const QByteArray payload = co_await _call(FunctionId::RemoveRoute, textArgument(routeId));
     expectEmpty(FunctionId::RemoveRoute, payload);
+}
+
+QCoro::Task<> EngineClient::setRouteTransform(QString routeId, int transpose, RouteOptions options)
+{
+    wire::Writer writer;
+    writer.writeText(routeId.toStdString());
+    writer.writeI32(transpose);
+    encode(writer, toRouteOptionsDto(options));
+    const QByteArray payload = co_await _call(FunctionId::SetRouteTransform, writer.take());
+    expectEmpty(FunctionId::SetRouteTransform, payload);
 }
 
 QCoro::Task<> EngineClient::setRouteEnabled(QString routeId, bool enabled)

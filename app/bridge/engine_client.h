@@ -30,7 +30,8 @@ public:
     QCoro::Task<QList<ActiveNote>> activeNotes() override;
     QCoro::Task<int> panic() override;
     QCoro::Task<QList<RouteInfo>> listRoutes() override;
-    QCoro::Task<QString> addRoute(PortId from, PortId to) override;
+    QCoro::Task<QString> addRoute(PortId from, PortId to, int transpose = 0, RouteOptions options = {}) override;
+    QCoro::Task<> setRouteTransform(QString routeId, int transpose, RouteOptions options) override;
     QCoro::Task<> removeRoute(QString routeId) override;
     QCoro::Task<> setRouteEnabled(QString routeId, bool enabled) override;
     QCoro::Task<bool> supportsLoopback() override;

@@ -26,6 +26,7 @@ bool hasTextError(wire::FunctionId function)
     case wire::FunctionId::RemoveRoute:
     case wire::FunctionId::Send:
     case wire::FunctionId::SetRouteEnabled:
+    case wire::FunctionId::SetRouteTransform:
     case wire::FunctionId::UnpublishSource:
         return true;
     default:
@@ -106,8 +107,23 @@ RecordedEvent toRecordedEvent(wire::EventDto &&dto)
 
 RouteInfo toRouteInfo(const wire::RouteDto &dto)
 {
+    const RouteOptions options{.types = dto.options.types,
+                               .channels = dto.options.channels,
+                               .toChannel = dto.options.toChannel,
+                               .velocityMode = static_cast<RouteVelocityMode>(dto.options.velocityMode),
+                               .velocity = dto.options.velocity};
     return RouteInfo{QString::fromStdString(dto.id), PortId{QString::fromStdString(dto.from)},
-                     PortId{QString::fromStdString(dto.to)}, dto.enabled, dto.transpose};
+                     PortId{QString::fromStdString(dto.to)}, dto.enabled, dto.transpose, options};
+}
+
+wire::RouteOptionsDto toRouteOptionsDto(const RouteOptions &options)
+{
+    // Both enumerations list the velocity modes in the same order.
+    return {.types = options.types,
+            .channels = options.channels,
+            .toChannel = static_cast<std::uint8_t>(options.toChannel),
+            .velocityMode = static_cast<wire::RouteVelocity>(options.velocityMode),
+            .velocity = static_cast<std::uint8_t>(options.velocity)};
 }
 
 EngineStats toEngineStats(const wire::StatsDto &dto)

@@ -18,4 +18,5 @@ std::int64_t clampToInt64(std::uint64_t value);
 PortInfo toPortInfo(const tonoscope::wire::PortInfoDto &dto);
 RecordedEvent toRecordedEvent(tonoscope::wire::EventDto &&dto);
 RouteInfo toRouteInfo(const tonoscope::wire::RouteDto &dto);
+tonoscope::wire::RouteOptionsDto toRouteOptionsDto(const RouteOptions &options);
 EngineStats toEngineStats(const tonoscope::wire::StatsDto &dto);

@@ -183,12 +183,30 @@ struct AppLocalizationTexts
     L10nText routingCountOne; // {count} or a literal "1"; nullptr in ja, ko and zh (no "one" form)
     L10nText routingCountOther; // {count}
     L10nText routingDeleteTooltip;
+    L10nText routingEditCancel;
+    L10nText routingEditChannels;
+    L10nText routingEditDone;
+    L10nText routingEditKeepChannel; // the "Send on channel" choice that keeps each message's channel
+    L10nText routingEditTitle;
+    L10nText routingEditToChannel;
+    L10nText routingEditTooltip;
+    L10nText routingEditTranspose;
+    L10nText routingEditTypes;
+    L10nText routingEditVelocity;
+    L10nText routingEditVelocityAsPlayed;
+    L10nText routingEditVelocityFixed;
+    L10nText routingEditVelocityPercent;
     L10nText routingEmpty;
     L10nText routingHelp;
     L10nText routingNew;
     L10nText routingSource;
     L10nText routingSourceTooltip;
     L10nText routingSubtitle;
+    L10nText routingSummaryAllChannels; // before " → N" when every channel passes
+    L10nText routingSummaryChannels; // {channels}: "1–4, 10"
+    L10nText routingSummaryNothing; // no message type passes
+    L10nText routingSummaryOnly; // {types}: the type chips' labels, "Note, CC"
+    L10nText routingSummaryVelocity; // {velocity}: "100" or "80 %"
     L10nText routingTarget;
     L10nText routingTargetTooltip;
     L10nText routingToggleTooltip;
@@ -197,6 +215,15 @@ struct AppLocalizationTexts
     L10nText senderChannel;
     L10nText senderChannelTooltip;
     L10nText senderController;
+    L10nText senderFileCancel;
+    L10nText senderFileEmpty;
+    L10nText senderFileGap; // label of the pause after each message, in ms
+    L10nText senderFileGapTooltip;
+    L10nText senderFileInterrupted; // {start}, {offset}: byte offsets in the file
+    L10nText senderFileOutside; // {offset}: a byte offset in the file
+    L10nText senderFileProgress; // {sent}, {total}
+    L10nText senderFileTruncated; // {offset}: where the unfinished message starts
+    L10nText senderFileUnreadable; // {error}
     L10nText senderMidiSourceError; // {error}
     L10nText senderNote;
     L10nText senderOutputTooltip;
@@ -209,6 +236,8 @@ struct AppLocalizationTexts
     L10nText senderPublishActive;
     L10nText senderSend;
     L10nText senderSendCcTooltip;
+    L10nText senderSendFile;
+    L10nText senderSendFileTooltip;
     L10nText senderSendNoteTooltip;
     L10nText senderSendPitchTooltip;
     L10nText senderSendProgramTooltip;

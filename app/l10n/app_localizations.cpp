@@ -186,12 +186,30 @@ const AppTextKey kKeys[] = {
     {"routingCountOne", &AppLocalizationTexts::routingCountOne},
     {"routingCountOther", &AppLocalizationTexts::routingCountOther},
     {"routingDeleteTooltip", &AppLocalizationTexts::routingDeleteTooltip},
+    {"routingEditCancel", &AppLocalizationTexts::routingEditCancel},
+    {"routingEditChannels", &AppLocalizationTexts::routingEditChannels},
+    {"routingEditDone", &AppLocalizationTexts::routingEditDone},
+    {"routingEditKeepChannel", &AppLocalizationTexts::routingEditKeepChannel},
+    {"routingEditTitle", &AppLocalizationTexts::routingEditTitle},
+    {"routingEditToChannel", &AppLocalizationTexts::routingEditToChannel},
+    {"routingEditTooltip", &AppLocalizationTexts::routingEditTooltip},
+    {"routingEditTranspose", &AppLocalizationTexts::routingEditTranspose},
+    {"routingEditTypes", &AppLocalizationTexts::routingEditTypes},
+    {"routingEditVelocity", &AppLocalizationTexts::routingEditVelocity},
+    {"routingEditVelocityAsPlayed", &AppLocalizationTexts::routingEditVelocityAsPlayed},
+    {"routingEditVelocityFixed", &AppLocalizationTexts::routingEditVelocityFixed},
+    {"routingEditVelocityPercent", &AppLocalizationTexts::routingEditVelocityPercent},
     {"routingEmpty", &AppLocalizationTexts::routingEmpty},
     {"routingHelp", &AppLocalizationTexts::routingHelp},
     {"routingNew", &AppLocalizationTexts::routingNew},
     {"routingSource", &AppLocalizationTexts::routingSource},
     {"routingSourceTooltip", &AppLocalizationTexts::routingSourceTooltip},
     {"routingSubtitle", &AppLocalizationTexts::routingSubtitle},
+    {"routingSummaryAllChannels", &AppLocalizationTexts::routingSummaryAllChannels},
+    {"routingSummaryChannels", &AppLocalizationTexts::routingSummaryChannels},
+    {"routingSummaryNothing", &AppLocalizationTexts::routingSummaryNothing},
+    {"routingSummaryOnly", &AppLocalizationTexts::routingSummaryOnly},
+    {"routingSummaryVelocity", &AppLocalizationTexts::routingSummaryVelocity},
     {"routingTarget", &AppLocalizationTexts::routingTarget},
     {"routingTargetTooltip", &AppLocalizationTexts::routingTargetTooltip},
     {"routingToggleTooltip", &AppLocalizationTexts::routingToggleTooltip},
@@ -200,6 +218,15 @@ const AppTextKey kKeys[] = {
     {"senderChannel", &AppLocalizationTexts::senderChannel},
     {"senderChannelTooltip", &AppLocalizationTexts::senderChannelTooltip},
     {"senderController", &AppLocalizationTexts::senderController},
+    {"senderFileCancel", &AppLocalizationTexts::senderFileCancel},
+    {"senderFileEmpty", &AppLocalizationTexts::senderFileEmpty},
+    {"senderFileGap", &AppLocalizationTexts::senderFileGap},
+    {"senderFileGapTooltip", &AppLocalizationTexts::senderFileGapTooltip},
+    {"senderFileInterrupted", &AppLocalizationTexts::senderFileInterrupted},
+    {"senderFileOutside", &AppLocalizationTexts::senderFileOutside},
+    {"senderFileProgress", &AppLocalizationTexts::senderFileProgress},
+    {"senderFileTruncated", &AppLocalizationTexts::senderFileTruncated},
+    {"senderFileUnreadable", &AppLocalizationTexts::senderFileUnreadable},
     {"senderMidiSourceError", &AppLocalizationTexts::senderMidiSourceError},
     {"senderNote", &AppLocalizationTexts::senderNote},
     {"senderOutputTooltip", &AppLocalizationTexts::senderOutputTooltip},
@@ -212,6 +239,8 @@ const AppTextKey kKeys[] = {
     {"senderPublishActive", &AppLocalizationTexts::senderPublishActive},
     {"senderSend", &AppLocalizationTexts::senderSend},
     {"senderSendCcTooltip", &AppLocalizationTexts::senderSendCcTooltip},
+    {"senderSendFile", &AppLocalizationTexts::senderSendFile},
+    {"senderSendFileTooltip", &AppLocalizationTexts::senderSendFileTooltip},
     {"senderSendNoteTooltip", &AppLocalizationTexts::senderSendNoteTooltip},
     {"senderSendPitchTooltip", &AppLocalizationTexts::senderSendPitchTooltip},
     {"senderSendProgramTooltip", &AppLocalizationTexts::senderSendProgramTooltip},
@@ -493,4 +522,44 @@ const AppLocalizations &l10n(const QObject *context)
             return AppLocalizations::forLanguage(code.toString());
     }
     return AppLocalizations::fallback();
+}
+
+QString AppLocalizations::routingSummaryChannels(const QString &channels) const
+{
+    return _fill(_texts->routingSummaryChannels, {{u"channels", channels}});
+}
+
+QString AppLocalizations::routingSummaryOnly(const QString &types) const
+{
+    return _fill(_texts->routingSummaryOnly, {{u"types", types}});
+}
+
+QString AppLocalizations::routingSummaryVelocity(const QString &velocity) const
+{
+    return _fill(_texts->routingSummaryVelocity, {{u"velocity", velocity}});
+}
+
+QString AppLocalizations::senderFileInterrupted(qint64 start, qint64 offset) const
+{
+    return _fill(_texts->senderFileInterrupted, {{u"start", QString::number(start)}, {u"offset", QString::number(offset)}});
+}
+
+QString AppLocalizations::senderFileOutside(qint64 offset) const
+{
+    return _fill(_texts->senderFileOutside, {{u"offset", QString::number(offset)}});
+}
+
+QString AppLocalizations::senderFileProgress(qint64 sent, qint64 total) const
+{
+    return _fill(_texts->senderFileProgress, {{u"sent", QString::number(sent)}, {u"total", QString::number(total)}});
+}
+
+QString AppLocalizations::senderFileTruncated(qint64 offset) const
+{
+    return _fill(_texts->senderFileTruncated, {{u"offset", QString::number(offset)}});
+}
+
+QString AppLocalizations::senderFileUnreadable(const QString &error) const
+{
+    return _fill(_texts->senderFileUnreadable, {{u"error", error}});
 }

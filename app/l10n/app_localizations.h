@@ -208,12 +208,30 @@ public:
     QString routingAddTooltip() const { return _text(_texts->routingAddTooltip); }
     QString routingCount(qint64 count) const;
     QString routingDeleteTooltip() const { return _text(_texts->routingDeleteTooltip); }
+    QString routingEditCancel() const { return _text(_texts->routingEditCancel); }
+    QString routingEditChannels() const { return _text(_texts->routingEditChannels); }
+    QString routingEditDone() const { return _text(_texts->routingEditDone); }
+    QString routingEditKeepChannel() const { return _text(_texts->routingEditKeepChannel); }
+    QString routingEditTitle() const { return _text(_texts->routingEditTitle); }
+    QString routingEditToChannel() const { return _text(_texts->routingEditToChannel); }
+    QString routingEditTooltip() const { return _text(_texts->routingEditTooltip); }
+    QString routingEditTranspose() const { return _text(_texts->routingEditTranspose); }
+    QString routingEditTypes() const { return _text(_texts->routingEditTypes); }
+    QString routingEditVelocity() const { return _text(_texts->routingEditVelocity); }
+    QString routingEditVelocityAsPlayed() const { return _text(_texts->routingEditVelocityAsPlayed); }
+    QString routingEditVelocityFixed() const { return _text(_texts->routingEditVelocityFixed); }
+    QString routingEditVelocityPercent() const { return _text(_texts->routingEditVelocityPercent); }
     QString routingEmpty() const { return _text(_texts->routingEmpty); }
     QString routingHelp() const { return _text(_texts->routingHelp); }
     QString routingNew() const { return _text(_texts->routingNew); }
     QString routingSource() const { return _text(_texts->routingSource); }
     QString routingSourceTooltip() const { return _text(_texts->routingSourceTooltip); }
     QString routingSubtitle() const { return _text(_texts->routingSubtitle); }
+    QString routingSummaryAllChannels() const { return _text(_texts->routingSummaryAllChannels); }
+    QString routingSummaryChannels(const QString &channels) const;
+    QString routingSummaryNothing() const { return _text(_texts->routingSummaryNothing); }
+    QString routingSummaryOnly(const QString &types) const;
+    QString routingSummaryVelocity(const QString &velocity) const;
     QString routingTarget() const { return _text(_texts->routingTarget); }
     QString routingTargetTooltip() const { return _text(_texts->routingTargetTooltip); }
     QString routingToggleTooltip() const { return _text(_texts->routingToggleTooltip); }
@@ -222,6 +240,15 @@ public:
     QString senderChannel() const { return _text(_texts->senderChannel); }
     QString senderChannelTooltip() const { return _text(_texts->senderChannelTooltip); }
     QString senderController() const { return _text(_texts->senderController); }
+    QString senderFileCancel() const { return _text(_texts->senderFileCancel); }
+    QString senderFileEmpty() const { return _text(_texts->senderFileEmpty); }
+    QString senderFileGap() const { return _text(_texts->senderFileGap); }
+    QString senderFileGapTooltip() const { return _text(_texts->senderFileGapTooltip); }
+    QString senderFileInterrupted(qint64 start, qint64 offset) const;
+    QString senderFileOutside(qint64 offset) const;
+    QString senderFileProgress(qint64 sent, qint64 total) const;
+    QString senderFileTruncated(qint64 offset) const;
+    QString senderFileUnreadable(const QString &error) const;
     QString senderMidiSourceError(const QString &error) const;
     QString senderNote() const { return _text(_texts->senderNote); }
     QString senderOutputTooltip() const { return _text(_texts->senderOutputTooltip); }
@@ -234,6 +261,8 @@ public:
     QString senderPublishActive() const { return _text(_texts->senderPublishActive); }
     QString senderSend() const { return _text(_texts->senderSend); }
     QString senderSendCcTooltip() const { return _text(_texts->senderSendCcTooltip); }
+    QString senderSendFile() const { return _text(_texts->senderSendFile); }
+    QString senderSendFileTooltip() const { return _text(_texts->senderSendFileTooltip); }
     QString senderSendNoteTooltip() const { return _text(_texts->senderSendNoteTooltip); }
     QString senderSendPitchTooltip() const { return _text(_texts->senderSendPitchTooltip); }
     QString senderSendProgramTooltip() const { return _text(_texts->senderSendProgramTooltip); }

@@ -88,6 +88,22 @@ QCoro::Task<std::optional<OpenedFile>> RealFileDialogService::openText(QStringLi
     co_return OpenedFile{name, readUtf8(path)};
 }
 
+QCoro::Task<std::optional<OpenedBytes>> RealFileDialogService::openBytes(QStringList extensions)
+{
+    const QString path = _chooseOpen(typeFilter(QStringLiteral("SysEx"), extensions), QString());
+    if (path.isEmpty())
+        co_return std::nullopt;
+    const QString name = lastSegment(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileFailure(path, "cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileFailure(path, "cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+    _log.add(QStringLiteral("file"), QStringLiteral("opened ") + name);
+    co_return OpenedBytes{name, std::move(bytes)};
+}
+
 QString FileFailure::shortText() const
 {
     const QString name = fileName();

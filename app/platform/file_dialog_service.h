@@ -43,12 +43,20 @@ struct OpenedFile {
     QString content; // the whole file as UTF-8 text
 };
 
+struct OpenedBytes {
+    QString name; // the file's name without directory
+    QByteArray bytes;
+};
+
 class FileDialogService
 {
 public:
     virtual ~FileDialogService() = default;
     // None when the user cancels. Throws when the file cannot be read.
     virtual QCoro::Task<std::optional<OpenedFile>> openText(QStringList extensions) = 0;
+    // A file as its bytes (a .syx file). None when the user cancels; throws a
+    // FileFailure when the file cannot be read.
+    virtual QCoro::Task<std::optional<OpenedBytes>> openBytes(QStringList extensions) = 0;
     // The saved file's name, or none when the user cancels. Throws when the file cannot be written.
     virtual QCoro::Task<std::optional<QString>> saveText(QString content, QString extension, QString suggestedName) = 0;
     virtual QCoro::Task<std::optional<QString>> saveBytes(QByteArray bytes, QString extension, QString suggestedName) = 0;
@@ -84,6 +92,7 @@ public:
     RealFileDialogService(AppLog &log, QWidget *parent, PathChooser chooseOpen = {}, PathChooser chooseSave = {});
 
     QCoro::Task<std::optional<OpenedFile>> openText(QStringList extensions) override;
+    QCoro::Task<std::optional<OpenedBytes>> openBytes(QStringList extensions) override;
     QCoro::Task<std::optional<QString>> openStreamed(QStringList extensions, ConsumeText consume) override;
     QCoro::Task<std::optional<QString>> saveText(QString content, QString extension, QString suggestedName) override;
     QCoro::Task<std::optional<QString>> saveBytes(QByteArray bytes, QString extension, QString suggestedName) override;

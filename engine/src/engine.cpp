@@ -175,7 +175,7 @@ void Engine::syncForwarding()
     std::vector<ForwardLink> links;
     for (const wire::RouteDto &route : _routes.list())
         if (route.enabled)
-            links.push_back({route.from, route.to, route.transpose, route.filterBytes});
+            links.push_back({route.from, route.to, route.transpose, route.filterBytes, route.options});
     // What arrives at a loopback's receiving side leaves through its sending side.
     for (const auto &[firstId, loop] : _loopbacks)
         links.push_back({loop.secondId, firstId, 0, {}});
@@ -318,15 +318,30 @@ bool Engine::closesCycle(const std::string &from, const std::string &to) const
     return false;
 }
 
+namespace {
+
+// Checked before a route takes them, so the forwarding paths never meet a value they
+// would have to second-guess.
+void checkTransform(std::int32_t transpose, const wire::RouteOptionsDto &options)
+{
+    if (transpose < -48 || transpose > 48)
+        throw EngineError("transpose " + std::to_string(transpose) + " is outside -48..48 semitones");
+    if (options.velocityMode == wire::RouteVelocity::fixed && (options.velocity < 1 || options.velocity > 127))
+        throw EngineError("fixed velocity " + std::to_string(options.velocity) + " is outside 1..127");
+    if (options.velocityMode == wire::RouteVelocity::percent && (options.velocity < 1 || options.velocity > 200))
+        throw EngineError("velocity " + std::to_string(options.velocity) + " % is outside 1..200 %");
+}
+
+} // namespace
+
 std::string Engine::addRoute(const std::string &from, const std::string &to, std::int32_t transpose,
-                             std::vector<std::uint8_t> filterBytes)
+                             std::vector<std::uint8_t> filterBytes, const wire::RouteOptionsDto &options)
 {
     if (!inputExists(from))
         throw EngineError("cannot route from unknown input port '" + from + "'");
     if (!outputExists(to))
         throw EngineError("cannot route to unknown output port '" + to + "'");
-    if (transpose < -127 || transpose > 127)
-        throw EngineError("transpose " + std::to_string(transpose) + " is outside -127..127 semitones");
+    checkTransform(transpose, options);
     if (_routes.contains(from, to))
         throw EngineError("a route from '" + from + "' to '" + to + "' already exists");
     if (closesCycle(from, to))
@@ -336,7 +351,7 @@ std::string Engine::addRoute(const std::string &from, const std::string &to, std
     ++target->routeRefs;
     // The route is in the table before the input opens, so the first message a peer sends
     // on being connected is already forwarded.
-    const std::string id = _routes.add({{}, from, to, true, transpose, std::move(filterBytes), target});
+    const std::string id = _routes.add({{}, from, to, true, transpose, std::move(filterBytes), target, options});
     syncForwarding();
     try {
         ++retainInput(from)->routeRefs;
@@ -348,6 +363,13 @@ std::string Engine::addRoute(const std::string &from, const std::string &to, std
         throw;
     }
     return id;
+}
+
+void Engine::setRouteTransform(const std::string &id, std::int32_t transpose, const wire::RouteOptionsDto &options)
+{
+    checkTransform(transpose, options);
+    _routes.setTransform(id, transpose, options);
+    syncForwarding();
 }
 
 void Engine::removeRoute(const std::string &id)

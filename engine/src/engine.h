@@ -48,7 +48,8 @@ public:
 
     std::vector<wire::RouteDto> listRoutes() const { return _routes.list(); }
     std::string addRoute(const std::string &from, const std::string &to, std::int32_t transpose,
-                         std::vector<std::uint8_t> filterBytes);
+                         std::vector<std::uint8_t> filterBytes, const wire::RouteOptionsDto &options = {});
+    void setRouteTransform(const std::string &id, std::int32_t transpose, const wire::RouteOptionsDto &options);
     void removeRoute(const std::string &id);
     void setRouteEnabled(const std::string &id, bool enabled)
     {

@@ -6,6 +6,8 @@
 // the control thread unless stated otherwise.
 #include "spsc_ring.h"
 
+#include <tonoscope/wire/records.h>
+
 #include <functional>
 #include <memory>
 #include <span>
@@ -61,6 +63,7 @@ struct ForwardLink {
     std::string to;
     std::int32_t transpose = 0;
     std::vector<std::uint8_t> filterBytes; // as Route::filterBytes
+    wire::RouteOptionsDto options;
     bool operator==(const ForwardLink &) const = default;
 };
 

@@ -37,8 +37,12 @@ Writer run(Engine &e, FunctionId id, Reader &in)
         const std::string to = in.readText("target id");
         const std::int32_t transpose = in.readI32("transpose");
         auto filter = in.readBytes("byte list");
+        // Callers that know route options append them; older ones stop after the byte list.
+        wire::RouteOptionsDto options;
+        if (!in.atEnd())
+            decode(in, options);
         noMoreArguments();
-        out.writeText(e.addRoute(from, to, transpose, std::move(filter)));
+        out.writeText(e.addRoute(from, to, transpose, std::move(filter), options));
         break;
     }
     case FunctionId::ClearEvents:
@@ -122,6 +126,15 @@ Writer run(Engine &e, FunctionId id, Reader &in)
         const bool enabled = in.readBool("enabled");
         noMoreArguments();
         e.setRouteEnabled(route, enabled);
+        break;
+    }
+    case FunctionId::SetRouteTransform: {
+        const std::string route = in.readText("route id");
+        const std::int32_t transpose = in.readI32("transpose");
+        wire::RouteOptionsDto options;
+        decode(in, options);
+        noMoreArguments();
+        e.setRouteTransform(route, transpose, options);
         break;
     }
     case FunctionId::Stats:

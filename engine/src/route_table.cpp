@@ -36,12 +36,22 @@ void RouteTable::setEnabled(const std::string &id, bool enabled)
     it->enabled = enabled;
 }
 
+void RouteTable::setTransform(const std::string &id, std::int32_t transpose, const wire::RouteOptionsDto &options)
+{
+    std::lock_guard lock(_mutex);
+    const auto it = std::find_if(_routes.begin(), _routes.end(), [&](const Route &r) { return r.id == id; });
+    if (it == _routes.end())
+        throw EngineError("unknown route '" + id + "'");
+    it->transpose = transpose;
+    it->options = options;
+}
+
 std::vector<wire::RouteDto> RouteTable::list() const
 {
     std::lock_guard lock(_mutex);
     std::vector<wire::RouteDto> list;
     for (const Route &r : _routes)
-        list.push_back({r.id, r.from, r.to, r.enabled, r.transpose, r.filterBytes});
+        list.push_back({r.id, r.from, r.to, r.enabled, r.transpose, r.filterBytes, r.options});
     return list;
 }
 
@@ -68,7 +78,7 @@ void RouteTable::forEachTarget(const std::string &source, std::span<const std::u
     for (const Route &r : _routes) {
         if (!r.enabled || r.from != source)
             continue;
-        if (const auto routed = routedMessage(r.transpose, r.filterBytes, bytes, moved); !routed.empty())
+        if (const auto routed = routedMessage(r.transpose, r.filterBytes, r.options, bytes, moved); !routed.empty())
             forward(*r.target, routed);
     }
 }

@@ -23,6 +23,7 @@ struct Route {
     // every channel, a system status (0xF0-0xFF) drops exactly that message. Empty forwards all.
     std::vector<std::uint8_t> filterBytes;
     std::shared_ptr<OutputState> target;
+    wire::RouteOptionsDto options;
 };
 
 class RouteTable {
@@ -31,12 +32,13 @@ public:
     std::string add(Route route);
     Route remove(const std::string &id); // throws EngineError for an unknown id
     void setEnabled(const std::string &id, bool enabled);
+    void setTransform(const std::string &id, std::int32_t transpose, const wire::RouteOptionsDto &options);
     std::vector<wire::RouteDto> list() const;
     bool contains(const std::string &from, const std::string &to) const;
     std::vector<std::pair<std::string, std::string>> edges() const;
 
     // Recorder thread: calls forward for every enabled route of source, with the
-    // message as that route forwards it (transposed), skipping filtered messages.
+    // message as that route forwards it (transformed), skipping messages it does not pass.
     void forEachTarget(const std::string &source, std::span<const std::uint8_t> bytes,
                        const std::function<void(OutputState &, std::span<const std::uint8_t>)> &forward) const;
 

@@ -61,6 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             (void)r.readText("target id");
             (void)r.readI32("transpose");
             (void)r.readBytes("byte list");
+            if (!r.atEnd()) {
+                RouteOptionsDto options;
+                decode(r, options);
+            }
             r.expectEnd();
         } catch (const DecodeError &) {
         }

@@ -257,6 +257,70 @@ TEST_F(BuiltinEngine, PanicWithNoOutputKeepsTheNotesItCouldNotEnd)
     EXPECT_TRUE(activeNotes().empty());
 }
 
+TEST_F(BuiltinEngine, RouteOptionsTravelWithTheRouteAndChangeInPlace)
+{
+    const auto a = openLoopback();
+    const auto b = openLoopback();
+    const wire::RouteOptionsDto drums{.types = wire::routeNotes, .channels = 0x000F, .toChannel = 10};
+    const Reply added = addRouteWithOptions(a.firstId, b.secondId, 12, drums);
+    expectOk(added);
+    auto r = added.reader();
+    const std::string routeId = r.readText();
+
+    const auto listed = [] {
+        const Reply routes = EngineCaller::call(FunctionId::ListRoutes);
+        auto rr = routes.reader();
+        return wire::decodeWholeList<wire::RouteDto>(rr, "routes");
+    };
+    ASSERT_EQ(listed().size(), 1u);
+    EXPECT_EQ(listed()[0].options, drums);
+    EXPECT_EQ(listed()[0].transpose, 12);
+
+    // What arrives on b: the note moved to channel 10 and up an octave; the CC and the
+    // note on channel 5 stay behind, the SysEx is not a note and stays behind too.
+    const auto forwarded = [&](const std::vector<Bytes> &messages) {
+        const std::uint64_t since = newestSeq();
+        for (const Bytes &m : messages)
+            expectOk(send(a.secondId, m));
+        std::vector<Bytes> onB;
+        for (const auto &e : waitForEvents(since, messages.size() * 2, std::chrono::milliseconds(400)))
+            if (e.source == b.firstId)
+                onB.push_back(e.raw);
+        return onB;
+    };
+    EXPECT_EQ(forwarded({{0xB0, 7, 1}, {0x94, 60, 1}, {0xF0, 1, 0xF7}, {0x91, 60, 99}}),
+              (std::vector<Bytes>{{0x99, 72, 99}}));
+
+    // Changed in place: same id, same position, new behaviour at once.
+    const wire::RouteOptionsDto halfVelocity{.velocityMode = wire::RouteVelocity::percent, .velocity = 50};
+    expectOk(setRouteTransform(routeId, 0, halfVelocity));
+    ASSERT_EQ(listed().size(), 1u);
+    EXPECT_EQ(listed()[0].id, routeId);
+    EXPECT_EQ(listed()[0].options, halfVelocity);
+    EXPECT_EQ(forwarded({{0x90, 60, 100}, {0xB0, 7, 1}}), (std::vector<Bytes>{{0x90, 60, 50}, {0xB0, 7, 1}}));
+
+    // Values out of range are refused and change nothing.
+    struct Refused {
+        std::int32_t transpose;
+        wire::RouteOptionsDto options;
+        const char *text;
+    };
+    for (const Refused &c : {Refused{49, {}, "-48..48"}, Refused{-49, {}, "-48..48"},
+                             Refused{0, {.velocityMode = wire::RouteVelocity::fixed, .velocity = 0}, "1..127"},
+                             Refused{0, {.velocityMode = wire::RouteVelocity::fixed, .velocity = 128}, "1..127"},
+                             Refused{0, {.velocityMode = wire::RouteVelocity::percent, .velocity = 201}, "1..200"}}) {
+        EXPECT_NE(setRouteTransform(routeId, c.transpose, c.options).errorText().find(c.text), std::string::npos)
+            << c.text;
+        EXPECT_NE(addRouteWithOptions(b.firstId, a.secondId, c.transpose, c.options).errorText().find(c.text),
+                  std::string::npos)
+            << c.text;
+    }
+    EXPECT_EQ(listed().size(), 1u);
+    EXPECT_EQ(listed()[0].options, halfVelocity);
+    EXPECT_NE(setRouteTransform("route-999", 0, {}).errorText().find("unknown route"), std::string::npos);
+    expectOk(callWithPort(FunctionId::RemoveRoute, routeId));
+}
+
 TEST_F(BuiltinEngine, RoutesForwardTransposeFilterAndRefuseLoops)
 {
     const auto a = openLoopback();
@@ -276,7 +340,7 @@ TEST_F(BuiltinEngine, RoutesForwardTransposeFilterAndRefuseLoops)
     auto rr = routes.reader();
     const auto list = wire::decodeWholeList<wire::RouteDto>(rr, "routes");
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0], (wire::RouteDto{routeId, a.firstId, b.secondId, true, 12, {0xF8}}));
+    EXPECT_EQ(list[0], (wire::RouteDto{routeId, a.firstId, b.secondId, true, 12, {0xF8}, {}}));
 
     std::uint64_t since = newestSeq();
     expectOk(send(a.secondId, {0xF8}));

@@ -179,6 +179,27 @@ Reply addRoute(const std::string &from, const std::string &to, std::int32_t tran
     return EngineCaller::call(wire::FunctionId::AddRoute, w);
 }
 
+Reply addRouteWithOptions(const std::string &from, const std::string &to, std::int32_t transpose,
+                          const wire::RouteOptionsDto &options)
+{
+    wire::Writer w;
+    w.writeText(from);
+    w.writeText(to);
+    w.writeI32(transpose);
+    w.writeBytes({});
+    encode(w, options);
+    return EngineCaller::call(wire::FunctionId::AddRoute, w);
+}
+
+Reply setRouteTransform(const std::string &routeId, std::int32_t transpose, const wire::RouteOptionsDto &options)
+{
+    wire::Writer w;
+    w.writeText(routeId);
+    w.writeI32(transpose);
+    encode(w, options);
+    return EngineCaller::call(wire::FunctionId::SetRouteTransform, w);
+}
+
 std::vector<wire::EventDto> waitForEvents(std::uint64_t since, std::size_t count, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -48,6 +48,10 @@ wire::StatsDto stats();
 std::vector<wire::NoteDto> activeNotes();
 Reply addRoute(const std::string &from, const std::string &to, std::int32_t transpose = 0,
                const std::vector<std::uint8_t> &filter = {});
+// The same call as a caller that knows route options makes it.
+Reply addRouteWithOptions(const std::string &from, const std::string &to, std::int32_t transpose,
+                          const wire::RouteOptionsDto &options);
+Reply setRouteTransform(const std::string &routeId, std::int32_t transpose, const wire::RouteOptionsDto &options);
 
 // Polls lastEvents until `count` events after `since` arrived or the time is up.
 std::vector<wire::EventDto> waitForEvents(std::uint64_t since, std::size_t count,

@@ -66,7 +66,9 @@ TEST(WireCodec, RecordsRoundTrip)
     EXPECT_EQ(decodeWholeList<EventDto>(r, "events"), events);
 
     const StatsDto stats{.received = 7, .dropped = 1, .notes = 3, .kinds = {{"clock", 5}, {"note_on", 2}}};
-    const RouteDto route{.id = "r1", .from = "a", .to = "b", .enabled = false, .transpose = -12, .filterBytes = {1}};
+    const RouteDto route{.id = "r1", .from = "a", .to = "b", .enabled = false, .transpose = -12, .filterBytes = {1},
+                         .options = {.types = routeNotes | routeSysex, .channels = 0x8001, .toChannel = 16,
+                                     .velocityMode = RouteVelocity::percent, .velocity = 200}};
     const LoopbackDto loop{"in", "out"};
     Writer w2;
     encode(w2, stats);

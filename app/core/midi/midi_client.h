@@ -35,7 +35,9 @@ public:
     // Number of messages sent.
     virtual QCoro::Task<int> panic() = 0;
     virtual QCoro::Task<QList<RouteInfo>> listRoutes() = 0;
-    virtual QCoro::Task<QString> addRoute(PortId from, PortId to) = 0;
+    // A route with the default options forwards everything as it comes.
+    virtual QCoro::Task<QString> addRoute(PortId from, PortId to, int transpose = 0, RouteOptions options = {}) = 0;
+    virtual QCoro::Task<> setRouteTransform(QString routeId, int transpose, RouteOptions options) = 0;
     virtual QCoro::Task<> removeRoute(QString routeId) = 0;
     virtual QCoro::Task<> setRouteEnabled(QString routeId, bool enabled) = 0;
     virtual QCoro::Task<bool> supportsLoopback() = 0;

@@ -4,6 +4,8 @@
 // The UI's own values for what the MIDI engine reports. The engine client turns
 // the engine's records into these; screens, message texts and log files use
 // nothing else.
+#include "core/midi/route_options.h"
+
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -83,6 +85,7 @@ struct RouteInfo {
     PortId to;
     bool enabled = true;
     int transpose = 0;
+    RouteOptions options;
 };
 
 // A loopback pair, known by its input port; removeLoopback takes that id.

@@ -168,6 +168,8 @@ AppPreferences AppPreferences::copyWith(const Changes &c) const
     next.logLevel = c.logLevel.value_or(logLevel);
     next.language = c.language.value_or(language);
     next.publishSource = c.publishSource.value_or(publishSource);
+    next.routes = c.routes.value_or(routes);
+    next.sysexGapMs = c.sysexGapMs.value_or(sysexGapMs);
     return next;
 }
 
@@ -193,10 +195,15 @@ ordered_json AppPreferences::toJson() const
     out["logLevel"] = std::string(enumName(logLevel));
     out["language"] = language.toStdString();
     out["publishSource"] = publishSource;
+    ordered_json savedRoutes = ordered_json::array();
+    for (const SavedRoute &route : routes)
+        savedRoutes.push_back(route.toJson());
+    out["routes"] = savedRoutes;
+    out["sysexGapMs"] = sysexGapMs;
     return out;
 }
 
-AppPreferences AppPreferences::fromJson(const json &map)
+AppPreferences AppPreferences::fromJson(const json &map, QStringList *skipped)
 {
     if (!map.is_object())
         throw PreferencesFormatError(std::string("preferences must be a JSON object, not ") + map.type_name());
@@ -215,10 +222,28 @@ AppPreferences AppPreferences::fromJson(const json &map)
     prefs.logLevel = readEnum(map, "logLevel", LogLevel::on);
     prefs.language = readText(map, "language");
     prefs.publishSource = readBool(map, "publishSource", false);
+    // Routes are many small records written over many runs; one that no longer reads
+    // costs that route, not the user's other settings.
+    const auto skip = [skipped](const QString &why) {
+        if (skipped)
+            skipped->append(why);
+    };
+    if (const json *routes = member(map, "routes"); routes && !routes->is_array()) {
+        skip(QStringLiteral("\"routes\" must be a list, not %1").arg(QString::fromLatin1(routes->type_name())));
+    } else if (routes) {
+        for (const json &entry : *routes) {
+            try {
+                prefs.routes.append(SavedRoute::fromJson(entry));
+            } catch (const PreferencesFormatError &e) {
+                skip(QString::fromUtf8(e.what()));
+            }
+        }
+    }
+    prefs.sysexGapMs = std::clamp(readTruncatedInt(map, "sysexGapMs", 20), 0, 1000);
     return prefs;
 }
 
-AppPreferences AppPreferences::fromJsonString(const std::string &text)
+AppPreferences AppPreferences::fromJsonString(const std::string &text, QStringList *skipped)
 {
     json parsed;
     try {
@@ -227,7 +252,7 @@ AppPreferences AppPreferences::fromJsonString(const std::string &text)
         // Not only parse_error: a number beyond double's range is an out_of_range error.
         throw PreferencesFormatError(std::string("invalid JSON: ") + e.what());
     }
-    return fromJson(parsed);
+    return fromJson(parsed, skipped);
 }
 
 std::string AppPreferences::toJsonString() const
@@ -248,5 +273,7 @@ std::size_t qHash(const AppPreferences &p, std::size_t seed)
     combine(hash, static_cast<int>(p.logLevel));
     combine(hash, p.language);
     combine(hash, p.publishSource);
+    combine(hash, qHashRange(p.routes.begin(), p.routes.end()));
+    combine(hash, p.sysexGapMs);
     return qHash(p.monitor, hash);
 }

@@ -5,10 +5,13 @@
 // through copyWith; an argument left empty keeps the field.
 #include "core/diagnostics/traced_error.h"
 #include "core/prefs/preference_enums.h"
+#include "core/prefs/saved_route.h"
 
 #include <nlohmann/json.hpp>
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 #include <optional>
@@ -62,6 +65,8 @@ struct AppPreferences {
     LogLevel logLevel = LogLevel::on;
     QString language;
     bool publishSource = false;
+    QList<SavedRoute> routes; // in the order they were made
+    int sysexGapMs = 20;      // the Sender's pause after each message of a .syx file
 
     struct Changes {
         std::optional<ThemeModePref> themeMode;
@@ -74,6 +79,8 @@ struct AppPreferences {
         std::optional<LogLevel> logLevel;
         std::optional<QString> language;
         std::optional<bool> publishSource;
+        std::optional<QList<SavedRoute>> routes;
+        std::optional<int> sysexGapMs;
     };
     AppPreferences copyWith(const Changes &changes) const;
 
@@ -82,10 +89,11 @@ struct AppPreferences {
 
     nlohmann::ordered_json toJson() const;
     // Reading rules of prefs.json; throws PreferencesFormatError for a member
-    // of the wrong type (only the enumerations tolerate any value).
-    static AppPreferences fromJson(const nlohmann::json &map);
+    // of the wrong type (only the enumerations tolerate any value). A broken
+    // route entry is left out instead, its reason added to `skipped`.
+    static AppPreferences fromJson(const nlohmann::json &map, QStringList *skipped = nullptr);
     // Decodes JSON text that must hold one object; throws PreferencesFormatError.
-    static AppPreferences fromJsonString(const std::string &text);
+    static AppPreferences fromJsonString(const std::string &text, QStringList *skipped = nullptr);
     // The exact text of prefs.json: two-space indent, no line break at the end.
     std::string toJsonString() const;
 

@@ -98,6 +98,8 @@ quint32 PreferencesController::differingFields(const AppPreferences &a, const Ap
     if (a.logLevel != b.logLevel) fields |= logLevelField;
     if (a.language != b.language) fields |= languageField;
     if (a.publishSource != b.publishSource) fields |= publishSourceField;
+    if (a.routes != b.routes) fields |= routesField;
+    if (a.sysexGapMs != b.sysexGapMs) fields |= sysexGapField;
     return fields;
 }
 
@@ -114,5 +116,7 @@ AppPreferences PreferencesController::overlay(AppPreferences base, const AppPref
     if (fields & logLevelField) base.logLevel = ours.logLevel;
     if (fields & languageField) base.language = ours.language;
     if (fields & publishSourceField) base.publishSource = ours.publishSource;
+    if (fields & routesField) base.routes = ours.routes;
+    if (fields & sysexGapField) base.sysexGapMs = ours.sysexGapMs;
     return base;
 }

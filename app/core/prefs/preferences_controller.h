@@ -57,6 +57,7 @@ private:
         themeModeField = 1u << 0, uiScaleField = 1u << 1, uiModeField = 1u << 2, monitorField = 1u << 3,
         mainOnTopField = 1u << 4, keyboardOnTopField = 1u << 5, selectedPanelField = 1u << 6,
         keyboardOpenField = 1u << 7, logLevelField = 1u << 8, languageField = 1u << 9, publishSourceField = 1u << 10,
+        routesField = 1u << 11, sysexGapField = 1u << 12,
     };
     static quint32 differingFields(const AppPreferences &a, const AppPreferences &b);
     static AppPreferences overlay(AppPreferences base, const AppPreferences &ours, quint32 fields);

@@ -29,7 +29,11 @@ AppPreferences JsonFilePreferencesStore::load()
     if (!QFileInfo::exists(_path))
         return {};
     try {
-        return AppPreferences::fromJsonString(readWholeFile(_path));
+        QStringList skipped;
+        AppPreferences prefs = AppPreferences::fromJsonString(readWholeFile(_path), &skipped);
+        for (const QString &why : skipped)
+            _log.add(QStringLiteral("prefs"), QStringLiteral("route skipped: ") + why);
+        return prefs;
     } catch (const std::exception &e) {
         _log.add(QStringLiteral("prefs"), QStringLiteral("load FAILED (→ defaults): ") + QString::fromUtf8(e.what()));
         return {};

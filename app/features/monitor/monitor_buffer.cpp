@@ -185,13 +185,21 @@ QCoro::Task<> MonitorBuffer::open()
 
 QCoro::Task<> MonitorBuffer::saveSysex(RecordedEvent event)
 {
-    if (_fileDialogs == nullptr)
+    QList<RecordedEvent> one{std::move(event)};
+    co_await saveSysexMessages(std::move(one));
+}
+
+QCoro::Task<> MonitorBuffer::saveSysexMessages(QList<RecordedEvent> events)
+{
+    if (_fileDialogs == nullptr || events.isEmpty())
         co_return;
     const QPointer<MonitorBuffer> alive(this);
     try {
-        const QByteArray bytes(reinterpret_cast<const char *>(event.raw.data()), qsizetype(event.raw.size()));
+        QByteArray bytes;
+        for (const RecordedEvent &event : std::as_const(events))
+            bytes.append(reinterpret_cast<const char *>(event.raw.data()), qsizetype(event.raw.size()));
         const std::optional<QString> saved =
-            co_await _fileDialogs->saveBytes(bytes, QStringLiteral("syx"), suggestedSysexName(event));
+            co_await _fileDialogs->saveBytes(bytes, QStringLiteral("syx"), suggestedSysexName(events.first()));
         if (alive && saved)
             emit statusReported(l10n(this).monitorSaved(*saved));
     } catch (const std::exception &error) {

@@ -81,6 +81,9 @@ public:
     QCoro::Task<> open();
     // Saves one System Exclusive message's bytes as a .syx file.
     QCoro::Task<> saveSysex(RecordedEvent event);
+    // Several System Exclusive messages one after another in one .syx file, in the
+    // order given (a bank that a device takes back as it was dumped).
+    QCoro::Task<> saveSysexMessages(QList<RecordedEvent> events);
 
 signals:
     // `count` events were put at the front.

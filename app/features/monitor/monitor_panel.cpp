@@ -216,7 +216,19 @@ void MonitorPanel::_copy(const QString &text)
 
 void MonitorPanel::_saveSysex(const RecordedEvent &event)
 {
-    runDetached(_state->buffer().saveSysex(event), uncaughtErrorLogger(_context.log));
+    // Both ways here (the detail pane and a row's menu) come from a selected row, so
+    // with several rows selected every selected SysEx message goes into the one
+    // file, oldest first, as they arrived.
+    QList<RecordedEvent> messages;
+    if (_state->selection().count() > 1) {
+        const QList<const MonitorEntry *> selected = _state->selection().events();
+        for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+            if ((*it)->kind == QLatin1String("sysex"))
+                messages.append(**it);
+    }
+    if (messages.isEmpty())
+        messages.append(event);
+    runDetached(_state->buffer().saveSysexMessages(std::move(messages)), uncaughtErrorLogger(_context.log));
 }
 
 QMenu *MonitorPanel::_showRowMenu(const MonitorEntry &event, const QPoint &globalPos)

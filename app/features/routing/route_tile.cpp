@@ -17,12 +17,13 @@ constexpr double gap = 10;
 constexpr double iconSize = 18;
 } // namespace
 
-RouteTile::RouteTile(const RouteInfo &route, const QString &names, const Texts &texts,
+RouteTile::RouteTile(const RouteInfo &route, const QString &names, const Texts &texts, std::function<void()> onEdit,
                      std::function<void(bool)> onToggle, std::function<void()> onDelete, QWidget *parent)
     : QWidget(parent)
     , _route(route)
     , _icon(new IconView(Icon::route, iconSize, TextTone::muted, this))
     , _names(new ThemedLabel(names, TextLook{.size = 13}, this))
+    , _edit(new IconButton(Icon::tune, texts.editTooltip, this))
     , _toggle(new ToggleSwitch(this))
     , _delete(new IconButton(Icon::remove, texts.deleteTooltip, this))
 {
@@ -34,12 +35,18 @@ RouteTile::RouteTile(const RouteInfo &route, const QString &names, const Texts &
     _names->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     _names->setToolTip(names);
     text->addWidget(_names);
-    if (!texts.transpose.isEmpty()) {
-        _transpose = new ThemedLabel(texts.transpose, TextLook{.size = 11, .tone = TextTone::muted}, this);
-        _transpose->setObjectName(QStringLiteral("route-transpose"));
-        text->addWidget(_transpose);
+    if (!texts.summary.isEmpty()) {
+        _summary = new ThemedLabel(texts.summary, TextLook{.size = 11, .tone = TextTone::muted}, this);
+        _summary->setObjectName(QStringLiteral("route-summary"));
+        _summary->setElided(true);
+        _summary->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        _summary->setToolTip(texts.summary);
+        text->addWidget(_summary);
     }
     layout->addLayout(text, 1);
+    _edit->setObjectName(QStringLiteral("route-edit"));
+    connect(_edit, &QToolButton::clicked, this, [onEdit = std::move(onEdit)] { onEdit(); });
+    layout->addWidget(_edit);
     _toggle->setObjectName(QStringLiteral("route-toggle"));
     _toggle->setToolTip(texts.toggleTooltip);
     _toggle->setAccessibleName(texts.toggleTooltip);

@@ -1,7 +1,8 @@
 #pragma once
 // One route in the Routing panel: a route icon (accent while enabled, the
-// outline colour while off), "source → target" with an optional transpose
-// line, an on/off switch and a delete button.
+// outline colour while off), "source → target" with a line that sums up the
+// route's options when it has any, an edit button for those options, an on/off
+// switch and a delete button.
 #include "core/midi/midi_records.h"
 
 #include <QWidget>
@@ -20,18 +21,20 @@ public:
     static constexpr double minHeight = 44;
 
     struct Texts {
-        QString transpose; // already filled with the semitones; empty for none
+        QString summary; // what the options do; empty for a route without options
+        QString editTooltip;
         QString toggleTooltip;
         QString deleteTooltip;
     };
 
-    RouteTile(const RouteInfo &route, const QString &names, const Texts &texts, std::function<void(bool)> onToggle,
-              std::function<void()> onDelete, QWidget *parent = nullptr);
+    RouteTile(const RouteInfo &route, const QString &names, const Texts &texts, std::function<void()> onEdit,
+              std::function<void(bool)> onToggle, std::function<void()> onDelete, QWidget *parent = nullptr);
 
     const RouteInfo &route() const { return _route; }
     IconView *icon() const { return _icon; }
     ThemedLabel *namesLabel() const { return _names; }
-    ThemedLabel *transposeLabel() const { return _transpose; }
+    ThemedLabel *summaryLabel() const { return _summary; }
+    IconButton *editButton() const { return _edit; }
     ToggleSwitch *toggle() const { return _toggle; }
     IconButton *deleteButton() const { return _delete; }
 
@@ -41,7 +44,8 @@ private:
     RouteInfo _route;
     IconView *_icon;
     ThemedLabel *_names;
-    ThemedLabel *_transpose = nullptr;
+    ThemedLabel *_summary = nullptr;
+    IconButton *_edit;
     ToggleSwitch *_toggle;
     IconButton *_delete;
 };

@@ -3,7 +3,9 @@
 #include "core/midi/engine_errors.h"
 #include "core/midi/midi_client.h"
 #include "features/shell/language_follower.h"
+#include "features/routing/route_editor_dialog.h"
 #include "features/shell/port_change_notifier.h"
+#include "features/shell/route_keeper.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -35,6 +37,8 @@ RoutingPanelState::RoutingPanelState(RoutingPanelServices services, QWidget *par
 {
     _build();
     connect(&_services.portChanges, &PortChangeNotifier::changed, this, [this] { _detach(load()); });
+    if (_services.keeper)
+        connect(_services.keeper, &RouteKeeper::changed, this, [this] { _detach(load()); });
     followLanguage(this, _services.preferences, [this] { return _pages; }, [this] { _retranslate(); });
     _detach(load());
 }
@@ -46,14 +50,23 @@ void RoutingPanelState::_detach(QCoro::Task<> task)
 
 QString RoutingPanelState::routeNames(const RouteInfo &route) const
 {
-    const auto name = [](const QList<PortInfo> &ports, const PortId &id) {
+    // A saved route waiting for its port knows the name that port last had.
+    QString lastFrom;
+    QString lastTo;
+    for (const SavedRoute &saved : _pending) {
+        if (saved.sameEnds(route.from.value, route.to.value)) {
+            lastFrom = saved.fromName;
+            lastTo = saved.toName;
+        }
+    }
+    const auto name = [](const QList<PortInfo> &ports, const PortId &id, const QString &lastName) {
         for (const PortInfo &port : ports) {
             if (port.id == id)
                 return port.name;
         }
-        return id.value;
+        return lastName.isEmpty() ? id.value : lastName;
     };
-    return name(_inputs, route.from) + arrow + name(_outputs, route.to);
+    return name(_inputs, route.from, lastFrom) + arrow + name(_outputs, route.to, lastTo);
 }
 
 QCoro::Task<> RoutingPanelState::load()
@@ -68,6 +81,7 @@ QCoro::Task<> RoutingPanelState::load()
     _inputs = inputs;
     _outputs = outputs;
     _routes = routes;
+    _pending = _services.keeper ? _services.keeper->pending(routes) : QList<SavedRoute>();
     _source = keepChoice(_source, inputs);
     _target = keepChoice(_target, outputs);
     _loading = false;
@@ -80,12 +94,14 @@ QCoro::Task<> RoutingPanelState::addRoute()
         co_return;
     const QPointer<RoutingPanelState> alive(this);
     MIDIClient &client = _services.client;
-    const PortId from = _source->id;
-    const PortId to = _target->id;
+    const PortInfo from = *_source;
+    const PortInfo to = *_target;
     _errorText.reset();
     _rebuild();
     try {
-        co_await client.addRoute(from, to);
+        co_await client.addRoute(from.id, to.id);
+        if (alive && _services.keeper)
+            _services.keeper->remember({from.id.value, from.name, to.id.value, to.name});
         if (alive)
             co_await load();
     } catch (const std::exception &error) {
@@ -103,7 +119,11 @@ QCoro::Task<> RoutingPanelState::_toggleRoute(RouteInfo route, bool on)
     _errorText.reset();
     _rebuild();
     try {
-        co_await client.setRouteEnabled(route.id, on);
+        // A saved route waiting for its port is switched where it is kept.
+        if (!route.id.isEmpty())
+            co_await client.setRouteEnabled(route.id, on);
+        if (alive && _services.keeper)
+            _services.keeper->setEnabled(route.from.value, route.to.value, on);
         if (alive)
             co_await load();
     } catch (const std::exception &error) {
@@ -118,7 +138,41 @@ QCoro::Task<> RoutingPanelState::_removeRoute(RouteInfo route)
 {
     const QPointer<RoutingPanelState> alive(this);
     MIDIClient &client = _services.client;
-    co_await client.removeRoute(route.id);
+    if (!route.id.isEmpty())
+        co_await client.removeRoute(route.id);
+    if (alive && _services.keeper)
+        _services.keeper->forget(route.from.value, route.to.value);
     if (alive)
         co_await load();
+}
+
+void RoutingPanelState::editRoute(const RouteInfo &route)
+{
+    auto *dialog = new RouteEditorDialog(routeNames(route), route.transpose, route.options, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, route] {
+        _detach(applyTransform(route, dialog->transpose(), dialog->options()));
+    });
+    dialog->open();
+}
+
+QCoro::Task<> RoutingPanelState::applyTransform(RouteInfo route, int transpose, RouteOptions options)
+{
+    const QPointer<RoutingPanelState> alive(this);
+    MIDIClient &client = _services.client;
+    _errorText.reset();
+    _rebuild();
+    try {
+        if (!route.id.isEmpty())
+            co_await client.setRouteTransform(route.id, transpose, options);
+        if (alive && _services.keeper)
+            _services.keeper->setTransform(route.from.value, route.to.value, transpose, options);
+        if (alive)
+            co_await load();
+    } catch (const std::exception &error) {
+        if (alive) {
+            _errorText = ::errorText(error);
+            _rebuild();
+        }
+    }
 }

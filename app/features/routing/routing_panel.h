@@ -1,14 +1,17 @@
 #pragma once
-// The Routing panel: the engine's routes (everything arriving at one input is
-// forwarded to one output), a form to add one, and per route a switch and a
-// delete button. The engine blocks loops and says why it refuses a route; the
-// panel shows that text where its help text stands.
+// The Routing panel: the engine's routes (what arrives at one input is forwarded
+// to one output, shaped by the route's options), a form to add one, and per route
+// an options editor, a switch and a delete button. The engine blocks loops and says
+// why it refuses a route; the panel shows that text where its help text stands.
+// With a route keeper, every change is kept for the next start, and saved routes
+// still waiting for a port are listed too, by the names their ports last had.
 //
 // Threading: UI thread. Operations are not serialised; each ends with a fresh
 // load, so the list converges on the engine's state. After every awaited call
 // the state checks that it still exists.
 #include "core/diagnostics/detached_task.h"
 #include "core/midi/midi_records.h"
+#include "core/prefs/saved_route.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -27,6 +30,7 @@ class QComboBox;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
+class RouteKeeper;
 class RouteTile;
 class RoutingPanelState;
 class ThemedLabel;
@@ -37,6 +41,8 @@ struct RoutingPanelServices {
     UncaughtErrorHandler onUncaught;
     // Followed for language changes; none keeps the texts of the first build.
     PreferencesController *preferences = nullptr;
+    // Keeps routes across runs; none keeps nothing.
+    RouteKeeper *keeper = nullptr;
 };
 
 class RoutingPanel : public QWidget
@@ -65,6 +71,8 @@ public:
     const QList<PortInfo> &inputs() const { return _inputs; }
     const QList<PortInfo> &outputs() const { return _outputs; }
     const QList<RouteInfo> &routes() const { return _routes; }
+    // Saved routes whose ports are not both listed yet.
+    const QList<SavedRoute> &pending() const { return _pending; }
     std::optional<PortInfo> source() const { return _source; }
     std::optional<PortInfo> target() const { return _target; }
     bool loading() const { return _loading; }
@@ -84,6 +92,9 @@ public:
 
     QCoro::Task<> load();
     QCoro::Task<> addRoute();
+    // Opens the options editor for the route; Done applies what it holds.
+    void editRoute(const RouteInfo &route);
+    QCoro::Task<> applyTransform(RouteInfo route, int transpose, RouteOptions options);
 
 private:
     QCoro::Task<> _toggleRoute(RouteInfo route, bool on);
@@ -105,6 +116,7 @@ private:
     QList<PortInfo> _inputs;
     QList<PortInfo> _outputs;
     QList<RouteInfo> _routes;
+    QList<SavedRoute> _pending;
     std::optional<PortInfo> _source;
     std::optional<PortInfo> _target;
     bool _loading = true;

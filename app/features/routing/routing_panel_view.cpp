@@ -4,6 +4,7 @@
 // made anew only when what they show changes.
 #include "features/routing/routing_panel.h"
 
+#include "features/routing/route_summary.h"
 #include "features/routing/route_tile.h"
 #include "l10n/app_localizations.h"
 #include "theme/contrast.h"
@@ -150,7 +151,7 @@ void RoutingPanelState::_rebuild()
 {
     const AppLocalizations &texts = l10n(this);
     _pages->setCurrentIndex(_loading ? 0 : 1);
-    _summary->setText(texts.routingCount(_routes.size()));
+    _summary->setText(texts.routingCount(_routes.size() + _pending.size()));
     _rebuildForm();
     _message->setText(_errorText.value_or(texts.routingHelp()));
     _message->setLook(TextLook{.size = _errorText ? 12.0 : 11.5, .tone = TextTone::secondary});
@@ -220,10 +221,16 @@ void RoutingPanelState::_rebuildForm()
 void RoutingPanelState::_rebuildRoutes()
 {
     const AppLocalizations &texts = l10n(this);
+    // Saved routes still waiting for a port follow the engine's, with their last known names.
+    QList<RouteInfo> shown = _routes;
+    for (const SavedRoute &saved : std::as_const(_pending))
+        shown.append(RouteInfo{QString(), PortId{saved.fromId}, PortId{saved.toId}, saved.enabled, saved.transpose,
+                               saved.options});
     QList<QString> rows;
-    for (const RouteInfo &route : std::as_const(_routes)) {
+    for (const RouteInfo &route : std::as_const(shown)) {
         rows << route.id + QLatin1Char('\n') + routeNames(route) + QLatin1Char('\n') +
-                    QString::number(route.transpose) + (route.enabled ? QStringLiteral(" on") : QStringLiteral(" off"));
+                    routeSummary(texts, route.transpose, route.options) +
+                    (route.enabled ? QStringLiteral(" on") : QStringLiteral(" off"));
     }
     if (_routesGroup && rows == _routesShown) {
         // Same rows; a switch the engine did not follow goes back to the engine's state.
@@ -231,15 +238,17 @@ void RoutingPanelState::_rebuildRoutes()
             tile->toggle()->setChecked(tile->route().enabled);
         return;
     }
-    auto *group = new FormGroup(texts.routingActive(), new CountBadge(int(_routes.size())), _routesSlot);
+    auto *group = new FormGroup(texts.routingActive(), new CountBadge(int(shown.size())), _routesSlot);
     group->setObjectName(QStringLiteral("routing-routes"));
-    if (_routes.isEmpty())
+    if (shown.isEmpty())
         group->addRow(new EmptyHint(texts.routingEmpty(), Icon::routing));
-    for (const RouteInfo &route : std::as_const(_routes)) {
-        const RouteTile::Texts tileTexts{route.transpose != 0 ? texts.routingTranspose(route.transpose) : QString(),
-                                         texts.routingToggleTooltip(), texts.routingDeleteTooltip()};
+    for (const RouteInfo &route : std::as_const(shown)) {
+        const RouteTile::Texts tileTexts{routeSummary(texts, route.transpose, route.options),
+                                         texts.routingEditTooltip(), texts.routingToggleTooltip(),
+                                         texts.routingDeleteTooltip()};
         auto *tile = new RouteTile(
-            route, routeNames(route), tileTexts, [this, route](bool on) { _detach(_toggleRoute(route, on)); },
+            route, routeNames(route), tileTexts, [this, route] { editRoute(route); },
+            [this, route](bool on) { _detach(_toggleRoute(route, on)); },
             [this, route] { _detach(_removeRoute(route)); });
         tile->setObjectName(QStringLiteral("route"));
         group->addRow(tile);

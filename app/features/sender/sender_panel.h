@@ -15,15 +15,18 @@
 #include <optional>
 
 class AppLog;
+class FileDialogService;
 class FormGroup;
 class MIDIClient;
 class PanelHeader;
 class PortChangeNotifier;
+class PreferencesController;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSlider;
 class QStackedLayout;
+class SysexFileRow;
 class ThemedLabel;
 class ToggleSwitch;
 class VirtualSourceController;
@@ -39,6 +42,9 @@ public:
         WindowService &windows;
         VirtualSourceController &virtualSource;
         AppLog &log;
+        // For "Send file…" in the SysEx group; without them it is disabled and its gap not kept.
+        FileDialogService *fileDialogs = nullptr;
+        PreferencesController *preferences = nullptr;
     };
 
     static constexpr int noteOffDelayMs = 300;
@@ -61,6 +67,7 @@ public:
     // Notes whose Note On went out and whose Note Off has not.
     int heldNotes() const { return int(_held.size()); }
     QString sysexText() const { return _sysexText; }
+    SysexFileRow *sysexFileRow() const { return _sysexFileRow; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -134,6 +141,7 @@ private:
     QSlider *_pitchSlider = nullptr;
     QLineEdit *_sysexField = nullptr;
     ThemedLabel *_sysexErrorText = nullptr;
+    SysexFileRow *_sysexFileRow = nullptr;
     QList<ThemedLabel *> _valueTexts;
     QList<QWidget *> _paddedRows;
     bool _builtWithSource = false;

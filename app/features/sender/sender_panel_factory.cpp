@@ -5,6 +5,7 @@
 QWidget *createSenderPanel(const PanelContext &context, QWidget *parent)
 {
     return new SenderPanel(SenderPanel::Services{context.client, context.portChanges, context.windows,
-                                                 context.virtualSource, context.log},
+                                                 context.virtualSource, context.log, context.fileDialogs,
+                                                 &context.preferences},
                            parent);
 }

@@ -5,6 +5,7 @@
 
 #include "features/sender/sender_formatting.h"
 #include "features/sender/slider_send_trigger.h"
+#include "features/sender/sysex_file_row.h"
 #include "features/shell/virtual_source_controller.h"
 #include "l10n/app_localizations.h"
 #include "theme/contrast.h"
@@ -262,6 +263,10 @@ QWidget *SenderPanel::_buildSysexGroup()
     help->setObjectName(QStringLiteral("sender-sysex-help"));
     help->setWordWrap(true);
     layout->addWidget(help);
+    _sysexFileRow = new SysexFileRow({_services.client, _services.log, _services.fileDialogs,
+                                      _services.preferences, [this] { return _target; }},
+                                     this);
+    layout->addWidget(_sysexFileRow);
     _paddedRows.append(row);
     group->addRow(row);
     return group;

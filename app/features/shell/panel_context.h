@@ -8,6 +8,7 @@ class InputAutoConnector;
 class MIDIClient;
 class PortChangeNotifier;
 class PreferencesController;
+class RouteKeeper;
 class UrlLauncher;
 class VirtualSourceController;
 class WindowService;
@@ -24,4 +25,5 @@ struct PanelContext {
     PortChangeNotifier &portChanges;
     VirtualSourceController &virtualSource;
     InputAutoConnector &autoConnector;
+    RouteKeeper *routeKeeper = nullptr; // none in tests that keep no routes
 };

@@ -12,6 +12,7 @@
 #include "features/shell/panel_factories.h"
 #include "features/shell/panel_placeholder.h"
 #include "features/shell/port_change_notifier.h"
+#include "features/shell/route_keeper.h"
 #include "features/shell/virtual_source_controller.h"
 #include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
@@ -46,6 +47,9 @@ Shell::Shell(Services services, QWidget *parent)
       _virtualSource(new VirtualSourceController(services.client, services.preferences, services.log, this)),
       _autoConnector(new InputAutoConnector(
           services.client, [this](const QString &error) { _reportUncaught(error); }, this)),
+      _routeKeeper(new RouteKeeper(
+          services.client, services.preferences, services.log,
+          [this](const QString &error) { _reportUncaught(error); }, this)),
       _rail(new NavigationRail(this)), _stack(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("shell"));
@@ -83,6 +87,7 @@ Shell::Shell(Services services, QWidget *parent)
     _autoConnector->start();
     followTheme(this, &Shell::_applyMinimumSize);
     _applyMinimumSize();
+    _routeKeeper->start();
     runDetached(_virtualSource->restore(), [this](const QString &error) { _reportUncaught(error); });
 }
 
@@ -110,7 +115,7 @@ PanelContext Shell::panelContext()
 {
     return PanelContext{_services.client,  _services.preferences, _services.windows,   _services.fileDialogs,
                         _services.urlLauncher, _services.log,     _monitorActions,     *_portChanges,
-                        *_virtualSource,   *_autoConnector};
+                        *_virtualSource,   *_autoConnector,       _routeKeeper};
 }
 
 void Shell::_build(const AppPreferences &prefs)

@@ -17,6 +17,7 @@
 class AppLog;
 class FileDialogService;
 class InputAutoConnector;
+class RouteKeeper;
 class MethodChannel;
 class MIDIClient;
 class PortChangeNotifier;
@@ -58,6 +59,7 @@ public:
     PortChangeNotifier &portChanges() { return *_portChanges; }
     VirtualSourceController &virtualSource() { return *_virtualSource; }
     InputAutoConnector &autoConnector() { return *_autoConnector; }
+    RouteKeeper &routeKeeper() { return *_routeKeeper; }
     NavigationRail &rail() { return *_rail; }
     // The panel widget shown for a rail index of the current mode.
     QWidget *panelAt(int index) const;
@@ -96,6 +98,7 @@ private:
     PortChangeNotifier *_portChanges;
     VirtualSourceController *_virtualSource;
     InputAutoConnector *_autoConnector;
+    RouteKeeper *_routeKeeper;
     QList<NavigationRail::Destination> _destinations;
     NavigationRail *_rail;
     QStackedWidget *_stack;

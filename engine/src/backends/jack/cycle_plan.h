@@ -59,6 +59,7 @@ struct PlannedLink {
     std::uint32_t to; // index into CyclePlan::outputs
     std::int32_t transpose;
     std::vector<std::uint8_t> filterBytes;
+    wire::RouteOptionsDto options;
 };
 
 struct CyclePlan {

@@ -344,7 +344,7 @@ void JackBackend::rebuild()
         const auto to = outputIndex.find(link.to);
         if (from == inputIndex.end() || to == outputIndex.end())
             continue;
-        plan->linksFrom[from->second].push_back({to->second, link.transpose, link.filterBytes});
+        plan->linksFrom[from->second].push_back({to->second, link.transpose, link.filterBytes, link.options});
         ++links;
     }
     plan->listenersOf.resize(plan->outputs.size());

@@ -42,7 +42,7 @@ struct JackCycle::Step {
         wake = slot.signal;
         std::array<std::uint8_t, 3> moved{};
         for (const PlannedLink &link : plan.linksFrom[in]) {
-            const auto routed = routedMessage(link.transpose, link.filterBytes, {data, size}, moved);
+            const auto routed = routedMessage(link.transpose, link.filterBytes, link.options, {data, size}, moved);
             if (!routed.empty())
                 emit(link.to, frame, routed.data(), routed.size(), hops);
         }

@@ -96,10 +96,84 @@ TEST(PreferencesTest, CopyWithKeepsUnsetFieldsAndEqualityComparesEveryField)
     EXPECT_EQ(set.size(), 2);
 }
 
+struct RouteEntryCase {
+    const char *name;
+    const char *json;
+    const char *skipped; // what the skip reason says; empty: the entry reads
+};
+
+class SavedRouteReadTest : public testing::TestWithParam<RouteEntryCase> {};
+
+TEST_P(SavedRouteReadTest, ABrokenEntryCostsThatRouteOnly)
+{
+    const RouteEntryCase &c = GetParam();
+    const std::string text = std::string(R"({"version": 2, "uiMode": "advanced", "routes": [)") + c.json
+                             + R"(, {"fromId": "a", "toId": "b"}]})";
+    QStringList skipped;
+    const AppPreferences prefs = AppPreferences::fromJsonString(text, &skipped);
+    EXPECT_EQ(prefs.uiMode, UiMode::advanced) << "the other settings are read";
+    if (*c.skipped == 0) {
+        EXPECT_TRUE(skipped.isEmpty()) << skipped.join('\n').toStdString();
+        EXPECT_EQ(prefs.routes.size(), 2);
+        return;
+    }
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_TRUE(skipped.first().contains(QString::fromUtf8(c.skipped))) << skipped.first().toStdString();
+    ASSERT_EQ(prefs.routes.size(), 1);
+    EXPECT_EQ(prefs.routes.first().fromId, "a");
+    EXPECT_TRUE(prefs.routes.first().options.isPlain()) << "missing options mean a plain route";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SavedRouteReadTest,
+    testing::Values(
+        RouteEntryCase{"full", R"({"fromId": "x", "toId": "y", "types": "note,cc", "channels": "16",
+                        "toChannel": 1, "velocity": "127", "transpose": 48})", ""},
+        RouteEntryCase{"no_types_is_a_choice", R"({"fromId": "x", "toId": "y", "types": ""})", ""},
+        RouteEntryCase{"not_an_object", R"("x → y")", "must be an object"},
+        RouteEntryCase{"id_missing", R"({"toId": "y"})", "\"fromId\" must be a text"},
+        RouteEntryCase{"id_empty", R"({"fromId": "", "toId": "y"})", "a port id is empty"},
+        RouteEntryCase{"enabled_text", R"({"fromId": "x", "toId": "y", "enabled": "yes"})", "\"enabled\""},
+        RouteEntryCase{"unknown_type", R"({"fromId": "x", "toId": "y", "types": "note,chords"})", "\"types\""},
+        RouteEntryCase{"channel_17", R"({"fromId": "x", "toId": "y", "channels": "1-17"})", "\"channels\""},
+        RouteEntryCase{"transpose_fraction", R"({"fromId": "x", "toId": "y", "transpose": 1.5})", "whole number"},
+        RouteEntryCase{"transpose_far", R"({"fromId": "x", "toId": "y", "transpose": -49})", "-48..48"},
+        RouteEntryCase{"to_channel_17", R"({"fromId": "x", "toId": "y", "toChannel": 17})", "target channel 17"},
+        RouteEntryCase{"velocity_zero", R"({"fromId": "x", "toId": "y", "velocity": "0"})", "\"velocity\""},
+        RouteEntryCase{"percent_too_high", R"({"fromId": "x", "toId": "y", "velocity": "250%"})", "\"velocity\""}),
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
+
+TEST(PreferencesTest, RoutesThatAreNotAListAreSkippedAndTheGapIsKeptInRange)
+{
+    QStringList skipped;
+    const AppPreferences prefs =
+        AppPreferences::fromJsonString(R"({"routes": {"fromId": "x"}, "sysexGapMs": 5000, "uiMode": "advanced"})",
+                                       &skipped);
+    EXPECT_EQ(prefs.uiMode, UiMode::advanced);
+    EXPECT_TRUE(prefs.routes.isEmpty());
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_TRUE(skipped.first().contains("must be a list")) << skipped.first().toStdString();
+    EXPECT_EQ(prefs.sysexGapMs, 1000);
+    EXPECT_EQ(AppPreferences::fromJsonString(R"({"sysexGapMs": -3})").sysexGapMs, 0);
+    EXPECT_EQ(AppPreferences::fromJsonString("{}").sysexGapMs, 20);
+}
+
 TEST(PreferencesTest, FileTextHasTheExactLayout)
 {
+    const SavedRoute route{.fromId = QStringLiteral("jack:Keys:out"),
+                           .fromName = QStringLiteral("Keys:out"),
+                           .toId = QStringLiteral("jack:Drums:in"),
+                           .toName = QStringLiteral("Drums:in"),
+                           .enabled = false,
+                           .transpose = -12,
+                           .options = {.types = RouteOptions::typeBit(RouteType::note),
+                                       .channels = 0x020F,
+                                       .toChannel = 10,
+                                       .velocityMode = RouteVelocityMode::percent,
+                                       .velocity = 80}};
     const AppPreferences prefs = defaults.copyWith({.uiScale = 1.25, .uiMode = UiMode::advanced,
-                                                    .language = QStringLiteral("pt")});
+                                                    .language = QStringLiteral("pt"), .routes = QList{route},
+                                                    .sysexGapMs = 50});
     const std::string expected = R"({
   "version": 2,
   "themeMode": "system",
@@ -122,7 +196,22 @@ TEST(PreferencesTest, FileTextHasTheExactLayout)
   "keyboardOpen": false,
   "logLevel": "on",
   "language": "pt",
-  "publishSource": false
+  "publishSource": false,
+  "routes": [
+    {
+      "fromId": "jack:Keys:out",
+      "fromName": "Keys:out",
+      "toId": "jack:Drums:in",
+      "toName": "Drums:in",
+      "enabled": false,
+      "transpose": -12,
+      "types": "note",
+      "channels": "1-4,10",
+      "toChannel": 10,
+      "velocity": "80%"
+    }
+  ],
+  "sysexGapMs": 50
 })";
     EXPECT_EQ(prefs.toJsonString(), expected);
     EXPECT_EQ(AppPreferences::fromJsonString(expected), prefs);

@@ -231,6 +231,37 @@ TEST_F(MonitorTableTest, DetailPaneShowsTheEventAndSavesSysex)
     EXPECT_FALSE(detail.isVisible());
 }
 
+TEST_F(MonitorTableTest, SaveSysexWithSeveralRowsSelectedWritesThemInOrderIntoOneFile)
+{
+    startPanel();
+    // Oldest first: two SysEx, a note between them, a third SysEx.
+    receive({{0xF0, 0x41, 0x01, 0xF7}, {0x90, 60, 100}, {0xF0, 0x41, 0x02, 0x03, 0xF7}, {0xF0, 0x43, 0x7F, 0xF7}});
+    // Rows are newest first; a click and a Shift click select the three oldest.
+    clickRow(1);
+    QTest::mouseClick(panel->table().viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCenter(3));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(state().selection().count(), 3);
+
+    savePath = home.file("bank");
+    QMenu *menu = openMenu(1);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(state().selection().count(), 3) << "a row of the selection keeps it";
+    menu->findChild<QAction *>("menu-save-sysex")->trigger();
+    delete menu;
+    for (int i = 0; i < 100 && !state().statusMessage(); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(fileBytes(home.file("bank.syx")), QByteArray::fromHex("f04101f7 f0410203f7"))
+        << "the selected SysEx messages, oldest first; the note is not SysEx";
+
+    // The detail pane's button does the same with the selection; one row alone saves one message.
+    savePath = home.file("one");
+    clickRow(0);
+    QTest::mouseClick(panel->detailPane().saveSysexButton(), Qt::LeftButton);
+    for (int i = 0; i < 100 && !QFile::exists(home.file("one.syx")); ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(fileBytes(home.file("one.syx")), QByteArray::fromHex("f0437ff7"));
+}
+
 TEST_F(MonitorTableTest, HandlesDragWidthsWithinLimitsAndChangeTheVisibleColumns)
 {
     startPanel(760);

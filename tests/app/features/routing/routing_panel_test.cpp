@@ -1,6 +1,8 @@
 #include "../panel_layout_check.h"
 #include "app_services.h"
 #include "await_task.h"
+#include "features/monitor/monitor_filter_section.h"
+#include "features/routing/route_editor_dialog.h"
 #include "features/routing/route_tile.h"
 #include "features/routing/routing_panel.h"
 #include "features/shell/port_change_notifier.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QSpinBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -146,7 +149,7 @@ TEST_F(RoutingPanelTest, AddRefuseToggleAndRemove)
     ASSERT_EQ(state().routeTiles().size(), 1);
     RouteTile *tile = state().routeTiles().first();
     EXPECT_EQ(tile->namesLabel()->text(), "Keys → Synth");
-    EXPECT_EQ(tile->transposeLabel(), nullptr) << "routes made here carry no transpose";
+    EXPECT_EQ(tile->summaryLabel(), nullptr) << "routes made here carry no options";
     EXPECT_TRUE(tile->toggle()->isChecked());
     EXPECT_EQ(tile->icon()->color(), AppTheme::current().palette().accent);
     EXPECT_EQ(state().source(), keysIn) << "the choice stays after adding";
@@ -225,6 +228,140 @@ TEST_F(RoutingPanelTest, FitsItsWidthInBothThemesAndLanguages)
         const QStringList problems = layoutProblems(panel.get());
         EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
         savePanelPicture(panel.get(), QStringLiteral("routing-%1-%2-%3").arg(c.dark ? "dark" : "light", c.language).arg(c.width));
+    }
+    AppTheme::light().apply();
+}
+
+TEST_F(RoutingPanelTest, TheEditorShapesTheRouteAndItsRowSumsItUp)
+{
+    const auto [keysIn, keysOut] = makeLoopback("Keys");
+    const auto [drumsIn, drumsOut] = makeLoopback("Drums");
+    awaitTask(client.addRoute(keysIn.id, drumsOut.id));
+    open();
+    ASSERT_EQ(state().routeTiles().size(), 1);
+
+    // Cancel changes nothing.
+    QTest::mouseClick(state().routeTiles().first()->editButton(), Qt::LeftButton);
+    auto *editor = state().findChild<RouteEditorDialog *>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    QTest::mouseClick(editor->typeChip(RouteType::cc), Qt::LeftButton);
+    QTest::mouseClick(editor->findChild<QPushButton *>("route-editor-cancel"), Qt::LeftButton);
+    waitFor([&] { return state().findChild<RouteEditorDialog *>() == nullptr; }, "editor closed");
+    EXPECT_TRUE(awaitTask(client.listRoutes()).first().options.isPlain());
+
+    // Notes only, channels 1–4 moved to 10, an octave up, at half velocity: as a user clicks it.
+    QTest::mouseClick(state().routeTiles().first()->editButton(), Qt::LeftButton);
+    editor = state().findChild<RouteEditorDialog *>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    for (RouteType type : allRouteTypeList) {
+        EXPECT_TRUE(editor->typeChip(type)->isChecked()) << "a plain route passes every type";
+        if (type != RouteType::note)
+            QTest::mouseClick(editor->typeChip(type), Qt::LeftButton);
+    }
+    for (int channel = 5; channel <= 16; ++channel)
+        QTest::mouseClick(editor->channelToggle(channel), Qt::LeftButton);
+    editor->toChannel()->setCurrentIndex(editor->toChannel()->findText("10"));
+    editor->transposeBox()->setFocus();
+    editor->transposeBox()->selectAll();
+    QTest::keyClicks(editor->transposeBox(), "12");
+    editor->velocityMode()->setCurrentIndex(int(RouteVelocityMode::percent));
+    EXPECT_EQ(editor->velocityBox()->maximum(), 200);
+    editor->velocityBox()->setValue(50);
+    QTest::mouseClick(editor->doneButton(), Qt::LeftButton);
+
+    const RouteOptions expected{.types = RouteOptions::typeBit(RouteType::note),
+                                .channels = 0x000F,
+                                .toChannel = 10,
+                                .velocityMode = RouteVelocityMode::percent,
+                                .velocity = 50};
+    waitFor([&] { return awaitTask(client.listRoutes()).first().options == expected; }, "options reach the engine");
+    EXPECT_EQ(awaitTask(client.listRoutes()).first().transpose, 12);
+    waitFor([&] { return state().routeTiles().first()->summaryLabel() != nullptr; }, "row shows a summary");
+    EXPECT_EQ(state().routeTiles().first()->summaryLabel()->text(), "Ch 1–4 → 10 · Note only · +12 · vel 50 %");
+
+    // What a Note On on channel 3 becomes on its way, seen where the route ends.
+    awaitTask(client.connectInput(drumsIn.id));
+    const QList<RecordedEvent> before = awaitTask(client.lastEvents(0, 100000));
+    const std::int64_t since = before.isEmpty() ? 0 : before.last().seq;
+    awaitTask(client.send({0x92, 60, 100}, keysOut.id));
+    awaitTask(client.send({0xB2, 7, 100}, keysOut.id));
+    QList<RecordedEvent> forwarded;
+    waitFor(
+        [&] {
+            forwarded.clear();
+            for (const RecordedEvent &e : awaitTask(client.lastEvents(since, 100)))
+                if (e.source == drumsIn.id.value)
+                    forwarded << e;
+            return !forwarded.isEmpty();
+        },
+        "forwarded note");
+    QTest::qWait(100);
+    forwarded.clear();
+    for (const RecordedEvent &e : awaitTask(client.lastEvents(since, 100)))
+        if (e.source == drumsIn.id.value)
+            forwarded << e;
+    ASSERT_EQ(forwarded.size(), 1) << "the CC stays behind";
+    EXPECT_EQ(forwarded.first().raw, (std::vector<std::uint8_t>{0x99, 72, 50}));
+
+    // The editor opens on what the route holds now.
+    QTest::mouseClick(state().routeTiles().first()->editButton(), Qt::LeftButton);
+    editor = state().findChild<RouteEditorDialog *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->options(), expected);
+    EXPECT_EQ(editor->transpose(), 12);
+    editor->reject();
+}
+
+TEST_F(RoutingPanelTest, TheEditorAndTheSummaryFitInBothThemesLanguagesAndScales)
+{
+    const auto [keysIn, keysOut] = makeLoopback("Keys");
+    const auto [drumsIn, drumsOut] = makeLoopback("Drums");
+    const RouteOptions options{.types = std::uint8_t(RouteOptions::typeBit(RouteType::note) | RouteOptions::typeBit(RouteType::cc)),
+                               .channels = 0x020F,
+                               .toChannel = 10,
+                               .velocityMode = RouteVelocityMode::fixed,
+                               .velocity = 100};
+    awaitTask(client.addRoute(keysIn.id, drumsOut.id, -12, options));
+    const struct {
+        bool dark;
+        double scale;
+        const char *language;
+        int width;
+        const char *summary; // empty: not compared
+    } cases[] = {{false, 1.0, "en", 900, "Ch 1–4, 10 → 10 · Note, CC only · −12 · vel 100"},
+                 {true, 1.0, "en", 900, ""},
+                 {false, 2.0, "de", 1400, "Kanal 1–4, 10 → 10 · nur Note, CC · −12 · Anschlag 100"},
+                 {true, 2.0, "en", 1400, ""},
+                 {false, 1.0, "ja", 700, ""}};
+    for (const auto &c : cases) {
+        const AppTheme theme = AppTheme::forMode(c.dark ? ThemeModePref::dark : ThemeModePref::light, c.scale);
+        theme.apply();
+        open(QString::fromLatin1(c.language));
+        window->resize(c.width, 900);
+        QTest::qWait(50);
+        const QString name = QStringLiteral("%1-%2-%3").arg(c.dark ? "dark" : "light", c.language).arg(c.scale);
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(state().routeTiles().size(), 1);
+        ThemedLabel *summaryLabel = state().routeTiles().first()->summaryLabel();
+        ASSERT_NE(summaryLabel, nullptr);
+        if (*c.summary) {
+            EXPECT_EQ(summaryLabel->text(), QString::fromUtf8(c.summary));
+        }
+        EXPECT_TRUE(layoutProblems(panel.get()).isEmpty()) << layoutProblems(panel.get()).join('\n').toStdString();
+        savePanelPicture(panel.get(), QStringLiteral("routing-options-") + name);
+
+        QTest::mouseClick(state().routeTiles().first()->editButton(), Qt::LeftButton);
+        auto *editor = state().findChild<RouteEditorDialog *>();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+        QTest::qWait(50);
+        EXPECT_EQ(editor->windowTitle(), l10n(panel.get()).routingEditTitle());
+        EXPECT_TRUE(layoutProblems(editor).isEmpty()) << layoutProblems(editor).join('\n').toStdString();
+        savePanelPicture(editor, QStringLiteral("route-editor-") + name);
+        editor->reject();
+        QTest::qWait(20);
     }
     AppTheme::light().apply();
 }

@@ -28,6 +28,7 @@ enum class FunctionId : std::int32_t {
     Stats = 21,
     SupportsLoopback = 22,
     UnpublishSource = 23,
+    SetRouteTransform = 24,
 };
 
 enum class ReplyAction : std::uint8_t {
@@ -62,6 +63,7 @@ constexpr std::string_view functionName(std::int32_t id)
     case FunctionId::Stats: return "stats";
     case FunctionId::SupportsLoopback: return "supportsLoopback";
     case FunctionId::UnpublishSource: return "unpublishSource";
+    case FunctionId::SetRouteTransform: return "setRouteTransform";
     }
     return {};
 }

@@ -64,6 +64,36 @@ struct NoteDto {
     bool operator==(const NoteDto &) const = default;
 };
 
+// The message types a route passes, one bit each, in the order of the Monitor's type chips.
+enum RouteTypeBit : std::uint8_t {
+    routeNotes = 1u << 0,
+    routeControlChange = 1u << 1,
+    routeProgramChange = 1u << 2,
+    routePitchBend = 1u << 3,
+    routeAftertouch = 1u << 4,
+    routeSysex = 1u << 5,
+    routeClock = 1u << 6, // clock and active sensing
+    routeSystem = 1u << 7, // every other system message
+};
+inline constexpr std::uint8_t allRouteTypes = 0xFF;
+inline constexpr std::uint16_t allRouteChannels = 0xFFFF;
+
+enum class RouteVelocity : std::uint8_t { asPlayed = 0, fixed = 1, percent = 2 };
+
+// What a route does to the messages it forwards besides transposing them. The default
+// passes everything unchanged, so a route made without options is a plain route.
+struct RouteOptionsDto {
+    std::uint8_t types = allRouteTypes;
+    std::uint16_t channels = allRouteChannels; // bit n passes channel n + 1
+    std::uint8_t toChannel = 0;                // 1–16: every passed channel message moves there; 0 keeps
+    RouteVelocity velocityMode = RouteVelocity::asPlayed;
+    std::uint8_t velocity = 100; // fixed: 1–127; percent: 1–200
+
+    static constexpr std::size_t minEncodedSize = 1 + 4 + 1 + 1 + 1;
+    bool isPlain() const { return *this == RouteOptionsDto{}; }
+    bool operator==(const RouteOptionsDto &) const = default;
+};
+
 struct RouteDto {
     std::string id;
     std::string from;
@@ -71,8 +101,9 @@ struct RouteDto {
     bool enabled = true;
     std::int32_t transpose = 0;
     std::vector<std::uint8_t> filterBytes;
+    RouteOptionsDto options;
 
-    static constexpr std::size_t minEncodedSize = 4 + 4 + 4 + 1 + 4 + 4;
+    static constexpr std::size_t minEncodedSize = 4 + 4 + 4 + 1 + 4 + 4 + RouteOptionsDto::minEncodedSize;
     bool operator==(const RouteDto &) const = default;
 };
 
@@ -166,6 +197,32 @@ inline void decode(Reader &rd, NoteDto &r)
     r.note = rd.readU8("note number");
 }
 
+inline void encode(Writer &w, const RouteOptionsDto &r)
+{
+    w.writeU8(r.types);
+    w.writeU32(r.channels);
+    w.writeU8(r.toChannel);
+    w.writeU8(static_cast<std::uint8_t>(r.velocityMode));
+    w.writeU8(r.velocity);
+}
+
+inline void decode(Reader &rd, RouteOptionsDto &r)
+{
+    r.types = rd.readU8("route types");
+    const std::uint32_t channels = rd.readU32("route channels");
+    if (channels > allRouteChannels)
+        throw DecodeError("route channels " + std::to_string(channels) + " name channels above 16");
+    r.channels = static_cast<std::uint16_t>(channels);
+    r.toChannel = rd.readU8("route target channel");
+    if (r.toChannel > 16)
+        throw DecodeError("route target channel " + std::to_string(r.toChannel) + " is not 1-16");
+    const std::uint8_t mode = rd.readU8("route velocity mode");
+    if (mode > static_cast<std::uint8_t>(RouteVelocity::percent))
+        throw DecodeError("unknown route velocity mode " + std::to_string(mode));
+    r.velocityMode = static_cast<RouteVelocity>(mode);
+    r.velocity = rd.readU8("route velocity");
+}
+
 inline void encode(Writer &w, const RouteDto &r)
 {
     w.writeText(r.id);
@@ -174,6 +231,7 @@ inline void encode(Writer &w, const RouteDto &r)
     w.writeBool(r.enabled);
     w.writeI32(r.transpose);
     w.writeBytes(r.filterBytes);
+    encode(w, r.options);
 }
 
 inline void decode(Reader &rd, RouteDto &r)
@@ -184,6 +242,7 @@ inline void decode(Reader &rd, RouteDto &r)
     r.enabled = rd.readBool("route enabled");
     r.transpose = rd.readI32("route transpose");
     r.filterBytes = rd.readBytes("route byte list");
+    decode(rd, r.options);
 }
 
 inline void encode(Writer &w, const LoopbackDto &r)
