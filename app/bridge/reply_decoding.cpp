@@ -82,7 +82,12 @@ std::int64_t clampToInt64(std::uint64_t value)
 
 PortInfo toPortInfo(const wire::PortInfoDto &dto)
 {
-    return PortInfo{PortId{QString::fromStdString(dto.id)}, QString::fromStdString(dto.name), dto.isVirtual};
+    PortRole role = PortRole::none;
+    if (dto.role == wire::portRoleSource)
+        role = PortRole::virtualSource;
+    else if (dto.role == wire::portRoleLoopback)
+        role = PortRole::loopback;
+    return PortInfo{PortId{QString::fromStdString(dto.id)}, QString::fromStdString(dto.name), dto.isVirtual, role};
 }
 
 RecordedEvent toRecordedEvent(wire::EventDto &&dto)
@@ -107,7 +112,8 @@ RecordedEvent toRecordedEvent(wire::EventDto &&dto)
 RouteInfo toRouteInfo(const wire::RouteDto &dto)
 {
     return RouteInfo{QString::fromStdString(dto.id), PortId{QString::fromStdString(dto.from)},
-                     PortId{QString::fromStdString(dto.to)}, dto.enabled, dto.transpose};
+                     PortId{QString::fromStdString(dto.to)}, dto.enabled, dto.transpose,
+                     QString::fromStdString(dto.haltReason)};
 }
 
 EngineStats toEngineStats(const wire::StatsDto &dto)

@@ -12,7 +12,7 @@
 
 namespace {
 // Every text member, so that tests and tools can walk a language's table.
-const std::array<AppTextKey, 220> kKeys{{
+const std::array<AppTextKey, 231> kKeys{{
     {"aboutBackendBuiltin", &AppLocalizationTexts::aboutBackendBuiltin},
     {"aboutLicense", &AppLocalizationTexts::aboutLicense},
     {"aboutLinkFailed", &AppLocalizationTexts::aboutLinkFailed},
@@ -21,6 +21,7 @@ const std::array<AppTextKey, 220> kKeys{{
     {"aboutTagline", &AppLocalizationTexts::aboutTagline},
     {"aboutVersion", &AppLocalizationTexts::aboutVersion},
     {"aboutWebsite", &AppLocalizationTexts::aboutWebsite},
+    {"devicesAccessJackAway", &AppLocalizationTexts::devicesAccessJackAway},
     {"devicesAccessNoPermission", &AppLocalizationTexts::devicesAccessNoPermission},
     {"devicesAccessNoSystem", &AppLocalizationTexts::devicesAccessNoSystem},
     {"devicesAutoConnect", &AppLocalizationTexts::devicesAutoConnect},
@@ -120,6 +121,8 @@ const std::array<AppTextKey, 220> kKeys{{
     {"navMonitor", &AppLocalizationTexts::navMonitor},
     {"navRouting", &AppLocalizationTexts::navRouting},
     {"navSender", &AppLocalizationTexts::navSender},
+    {"portRoleLoopback", &AppLocalizationTexts::portRoleLoopback},
+    {"portRoleSource", &AppLocalizationTexts::portRoleSource},
     {"prefsCloseTooltip", &AppLocalizationTexts::prefsCloseTooltip},
     {"prefsColorCode", &AppLocalizationTexts::prefsColorCode},
     {"prefsColorCodeTooltip", &AppLocalizationTexts::prefsColorCodeTooltip},
@@ -170,6 +173,12 @@ const std::array<AppTextKey, 220> kKeys{{
     {"promoTitle", &AppLocalizationTexts::promoTitle},
     {"promoWebsite", &AppLocalizationTexts::promoWebsite},
     {"promoWebsiteTooltip", &AppLocalizationTexts::promoWebsiteTooltip},
+    {"refusalNoServer", &AppLocalizationTexts::refusalNoServer},
+    {"refusalPortGone", &AppLocalizationTexts::refusalPortGone},
+    {"refusalPortUnknown", &AppLocalizationTexts::refusalPortUnknown},
+    {"refusalRouteExists", &AppLocalizationTexts::refusalRouteExists},
+    {"refusalRouteLoop", &AppLocalizationTexts::refusalRouteLoop},
+    {"refusalTooLong", &AppLocalizationTexts::refusalTooLong},
     {"routingActive", &AppLocalizationTexts::routingActive},
     {"routingAdd", &AppLocalizationTexts::routingAdd},
     {"routingAddTooltip", &AppLocalizationTexts::routingAddTooltip},
@@ -178,6 +187,7 @@ const std::array<AppTextKey, 220> kKeys{{
     {"routingCountOther", &AppLocalizationTexts::routingCountOther},
     {"routingDeleteTooltip", &AppLocalizationTexts::routingDeleteTooltip},
     {"routingEmpty", &AppLocalizationTexts::routingEmpty},
+    {"routingHaltedFeedback", &AppLocalizationTexts::routingHaltedFeedback},
     {"routingHelp", &AppLocalizationTexts::routingHelp},
     {"routingNew", &AppLocalizationTexts::routingNew},
     {"routingSource", &AppLocalizationTexts::routingSource},
@@ -202,6 +212,7 @@ const std::array<AppTextKey, 220> kKeys{{
     {"senderPublishActive", &AppLocalizationTexts::senderPublishActive},
     {"senderSend", &AppLocalizationTexts::senderSend},
     {"senderSendCcTooltip", &AppLocalizationTexts::senderSendCcTooltip},
+    {"senderSendFailed", &AppLocalizationTexts::senderSendFailed},
     {"senderSendNoteTooltip", &AppLocalizationTexts::senderSendNoteTooltip},
     {"senderSendPitchTooltip", &AppLocalizationTexts::senderSendPitchTooltip},
     {"senderSendProgramTooltip", &AppLocalizationTexts::senderSendProgramTooltip},
@@ -458,4 +469,34 @@ const AppLocalizations &l10n(const QObject *context)
             return AppLocalizations::forLanguage(code.toString());
     }
     return AppLocalizations::fallback();
+}
+
+QString AppLocalizations::refusalPortGone(const QString &port) const
+{
+    return _fill(_texts->refusalPortGone, {{u"port", port}});
+}
+
+QString AppLocalizations::refusalPortUnknown(const QString &port) const
+{
+    return _fill(_texts->refusalPortUnknown, {{u"port", port}});
+}
+
+QString AppLocalizations::refusalRouteExists(const QString &from, const QString &to) const
+{
+    return _fill(_texts->refusalRouteExists, {{u"from", from}, {u"to", to}});
+}
+
+QString AppLocalizations::refusalRouteLoop(const QString &from, const QString &to) const
+{
+    return _fill(_texts->refusalRouteLoop, {{u"from", from}, {u"to", to}});
+}
+
+QString AppLocalizations::refusalTooLong(qint64 size, qint64 limit) const
+{
+    return _fill(_texts->refusalTooLong, {{u"size", QString::number(size)}, {u"limit", QString::number(limit)}});
+}
+
+QString AppLocalizations::senderSendFailed(const QString &reason) const
+{
+    return _fill(_texts->senderSendFailed, {{u"reason", reason}});
 }

@@ -48,6 +48,7 @@ public:
     QString aboutTagline(const QString &backend) const;
     QString aboutVersion(const QString &version) const;
     QString aboutWebsite() const { return _text(_texts->aboutWebsite); }
+    QString devicesAccessJackAway() const { return _text(_texts->devicesAccessJackAway); }
     QString devicesAccessNoPermission() const { return _text(_texts->devicesAccessNoPermission); }
     QString devicesAccessNoSystem() const { return _text(_texts->devicesAccessNoSystem); }
     QString devicesAutoConnect() const { return _text(_texts->devicesAutoConnect); }
@@ -147,6 +148,8 @@ public:
     QString navMonitor() const { return _text(_texts->navMonitor); }
     QString navRouting() const { return _text(_texts->navRouting); }
     QString navSender() const { return _text(_texts->navSender); }
+    QString portRoleLoopback() const { return _text(_texts->portRoleLoopback); }
+    QString portRoleSource() const { return _text(_texts->portRoleSource); }
     QString prefsCloseTooltip() const { return _text(_texts->prefsCloseTooltip); }
     QString prefsColorCode() const { return _text(_texts->prefsColorCode); }
     QString prefsColorCodeTooltip() const { return _text(_texts->prefsColorCodeTooltip); }
@@ -197,12 +200,19 @@ public:
     QString promoTitle() const { return _text(_texts->promoTitle); }
     QString promoWebsite() const { return _text(_texts->promoWebsite); }
     QString promoWebsiteTooltip() const { return _text(_texts->promoWebsiteTooltip); }
+    QString refusalNoServer() const { return _text(_texts->refusalNoServer); }
+    QString refusalPortGone(const QString &port) const;
+    QString refusalPortUnknown(const QString &port) const;
+    QString refusalRouteExists(const QString &from, const QString &to) const;
+    QString refusalRouteLoop(const QString &from, const QString &to) const;
+    QString refusalTooLong(qint64 size, qint64 limit) const;
     QString routingActive() const { return _text(_texts->routingActive); }
     QString routingAdd() const { return _text(_texts->routingAdd); }
     QString routingAddTooltip() const { return _text(_texts->routingAddTooltip); }
     QString routingCount(qint64 count) const;
     QString routingDeleteTooltip() const { return _text(_texts->routingDeleteTooltip); }
     QString routingEmpty() const { return _text(_texts->routingEmpty); }
+    QString routingHaltedFeedback() const { return _text(_texts->routingHaltedFeedback); }
     QString routingHelp() const { return _text(_texts->routingHelp); }
     QString routingNew() const { return _text(_texts->routingNew); }
     QString routingSource() const { return _text(_texts->routingSource); }
@@ -227,6 +237,7 @@ public:
     QString senderPublishActive() const { return _text(_texts->senderPublishActive); }
     QString senderSend() const { return _text(_texts->senderSend); }
     QString senderSendCcTooltip() const { return _text(_texts->senderSendCcTooltip); }
+    QString senderSendFailed(const QString &reason) const;
     QString senderSendNoteTooltip() const { return _text(_texts->senderSendNoteTooltip); }
     QString senderSendPitchTooltip() const { return _text(_texts->senderSendPitchTooltip); }
     QString senderSendProgramTooltip() const { return _text(_texts->senderSendProgramTooltip); }

@@ -23,6 +23,9 @@ struct Route {
     // every channel, a system status (0xF0-0xFF) drops exactly that message. Empty forwards all.
     std::vector<std::uint8_t> filterBytes;
     std::shared_ptr<OutputState> target;
+    // Why the engine switched the route off by itself (wire::routeHaltFeedback); cleared
+    // when it is switched on or off by request.
+    std::string haltReason;
 };
 
 class RouteTable {
@@ -31,9 +34,21 @@ public:
     std::string add(Route route);
     Route remove(const std::string &id); // throws EngineError for an unknown id
     void setEnabled(const std::string &id, bool enabled);
+    // Switches an enabled route off and says why; false when it is gone or already off.
+    // Any thread.
+    bool halt(const std::string &id, const std::string &reason);
+    // The same for the route between two ports; gives its id, empty when none was halted.
+    std::string haltBetween(const std::string &from, const std::string &to, const std::string &reason);
     std::vector<wire::RouteDto> list() const;
     bool contains(const std::string &from, const std::string &to) const;
     std::vector<std::pair<std::string, std::string>> edges() const;
+    // The routes that forward now: id, source, target.
+    struct Edge {
+        std::string id;
+        std::string from;
+        std::string to;
+    };
+    std::vector<Edge> enabledEdges() const;
 
     // Recorder thread: calls forward for every enabled route of source, with the
     // message as that route forwards it (transposed), skipping filtered messages.

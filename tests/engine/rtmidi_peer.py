@@ -4,6 +4,8 @@
   rtmidi_peer.py list-sources                 print every JACK MIDI source port, one a line
   rtmidi_peer.py listen PORT COUNT SECONDS    print COUNT messages from PORT as hex lines
   rtmidi_peer.py send PORT HEX [HEX...]       send each HEX ("90 3c 64") as one message to PORT
+  rtmidi_peer.py echo NAME SECONDS            a MIDI thru: what arrives at NAME-in:in leaves
+                                              NAME-out:out at once; prints how many it echoed
 """
 import sys
 import time
@@ -43,6 +45,25 @@ def main():
         for text in sys.argv[3:]:
             midi_out.send_message(bytes.fromhex(text))
         time.sleep(0.5)
+    elif mode == "echo":
+        name, seconds = sys.argv[2], float(sys.argv[3])
+        midi_out = rtmidi.MidiOut(rtmidi.API_UNIX_JACK, name=f"{name}-out")
+        midi_out.open_virtual_port("out")
+        midi_in = rtmidi.MidiIn(rtmidi.API_UNIX_JACK, name=f"{name}-in")
+        midi_in.ignore_types(sysex=False, timing=False, active_sense=False)
+        echoed = [0]
+
+        def thru(event, _data):
+            midi_out.send_message(event[0])
+            echoed[0] += 1
+
+        midi_in.set_callback(thru)
+        midi_in.open_virtual_port("in")
+        print("ready", flush=True)
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            time.sleep(0.05)
+        print(f"echoed {echoed[0]}", flush=True)
     else:
         sys.exit(f"unknown mode {mode}")
 

@@ -4,6 +4,7 @@
 
 #include "features/keyboard/piano_layout.h"
 #include "features/keyboard/piano_widget.h"
+#include "features/shell/port_labels.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 #include "theme/icon_view.h"
@@ -270,8 +271,9 @@ void KeyboardPanel::_rebuildOutputs()
 {
     const QSignalBlocker blocker(_outputSelect);
     _outputSelect->clear();
+    const AppLocalizations &texts = l10n(this);
     for (const PortInfo &port : std::as_const(_outputs))
-        _outputSelect->addItem(port.name);
+        _outputSelect->addItem(portLabel(port, texts));
     _outputSelect->setCurrentIndex(_target ? int(_outputs.indexOf(*_target)) : -1);
 }
 
@@ -316,7 +318,7 @@ void KeyboardPanel::_rebuild()
     pillRefresh->setIcon(Icons::icon(Icon::refresh, pillContent));
     pillRefresh->setIconSize(QSize(theme.px(pillIcon), theme.px(pillIcon)));
 
-    _pillTarget->setText(_target ? _target->name : texts.keyboardNoTarget());
+    _pillTarget->setText(_target ? portLabel(*_target, texts) : texts.keyboardNoTarget());
     if (_pill->isVisible()) {
         _pill->adjustSize();
         const int inset = theme.px(pillInset);

@@ -39,6 +39,12 @@ RouteTile::RouteTile(const RouteInfo &route, const QString &names, const Texts &
         _transpose->setObjectName(QStringLiteral("route-transpose"));
         text->addWidget(_transpose);
     }
+    if (!texts.halted.isEmpty()) {
+        _halted = new ThemedLabel(texts.halted, TextLook{.size = 11, .tone = TextTone::secondary}, this);
+        _halted->setObjectName(QStringLiteral("route-halted"));
+        _halted->setWordWrap(true);
+        text->addWidget(_halted);
+    }
     layout->addLayout(text, 1);
     _toggle->setObjectName(QStringLiteral("route-toggle"));
     _toggle->setToolTip(texts.toggleTooltip);
@@ -60,4 +66,6 @@ void RouteTile::restyle()
     layout()->setSpacing(theme.px(gap));
     setMinimumHeight(theme.px(minHeight));
     _icon->setColorOverride(_route.enabled ? theme.palette().accent : theme.palette().borderStrong);
+    if (_halted)
+        _halted->setColorOverride(theme.palette().error);
 }

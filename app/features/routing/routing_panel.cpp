@@ -2,8 +2,12 @@
 
 #include "core/midi/engine_errors.h"
 #include "core/midi/midi_client.h"
+#include "features/shell/caught_failure.h"
+#include "features/shell/engine_refusal_text.h"
 #include "features/shell/language_follower.h"
 #include "features/shell/port_change_notifier.h"
+#include "features/shell/port_labels.h"
+#include "l10n/app_localizations.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -46,14 +50,24 @@ void RoutingPanelState::_detach(QCoro::Task<> task)
 
 QString RoutingPanelState::routeNames(const RouteInfo &route) const
 {
-    const auto name = [](const QList<PortInfo> &ports, const PortId &id) {
-        for (const PortInfo &port : ports) {
-            if (port.id == id)
-                return port.name;
-        }
-        return id.value;
-    };
-    return name(_inputs, route.from) + arrow + name(_outputs, route.to);
+    const AppLocalizations &texts = l10n(this);
+    return portNamer(_inputs, texts)(route.from.value) + arrow + portNamer(_outputs, texts)(route.to.value);
+}
+
+QString RoutingPanelState::shownErrorText() const
+{
+    if (!_errorText)
+        return QString();
+    const AppLocalizations &texts = l10n(this);
+    return engineRefusalText(*_errorText, portNamer(_inputs + _outputs, texts), texts);
+}
+
+void RoutingPanelState::_refused(const QString &action)
+{
+    _errorText = failureText(std::current_exception());
+    if (_services.log)
+        logCaughtFailure(*_services.log, QStringLiteral("routing"), action);
+    _rebuild();
 }
 
 QCoro::Task<> RoutingPanelState::load()
@@ -88,11 +102,9 @@ QCoro::Task<> RoutingPanelState::addRoute()
         co_await client.addRoute(from, to);
         if (alive)
             co_await load();
-    } catch (const std::exception &error) {
-        if (alive) {
-            _errorText = ::errorText(error);
-            _rebuild();
-        }
+    } catch (...) {
+        if (alive)
+            _refused(QStringLiteral("add route"));
     }
 }
 
@@ -106,10 +118,11 @@ QCoro::Task<> RoutingPanelState::_toggleRoute(RouteInfo route, bool on)
         co_await client.setRouteEnabled(route.id, on);
         if (alive)
             co_await load();
-    } catch (const std::exception &error) {
+    } catch (...) {
         if (alive) {
-            _errorText = ::errorText(error);
-            _rebuild();
+            _refused(QStringLiteral("switch route"));
+            // The switch goes back to what the engine holds.
+            _detach(load());
         }
     }
 }

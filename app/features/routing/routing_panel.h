@@ -17,6 +17,7 @@
 
 #include <optional>
 
+class AppLog;
 class FormGroup;
 class MIDIClient;
 class PanelBody;
@@ -37,6 +38,8 @@ struct RoutingPanelServices {
     UncaughtErrorHandler onUncaught;
     // Followed for language changes; none keeps the texts of the first build.
     PreferencesController *preferences = nullptr;
+    // Where refusals leave the engine's own words; none in tests that read no log.
+    AppLog *log = nullptr;
 };
 
 class RoutingPanel : public QWidget
@@ -68,7 +71,9 @@ public:
     std::optional<PortInfo> source() const { return _source; }
     std::optional<PortInfo> target() const { return _target; }
     bool loading() const { return _loading; }
+    // The engine's text of the last refusal; the screen shows it in the user's language.
     std::optional<QString> errorText() const { return _errorText; }
+    QString shownErrorText() const;
 
     PanelHeader *header() const { return _header; }
     QComboBox *sourceDropdown() const { return _sourceDropdown; }
@@ -79,7 +84,7 @@ public:
     QPushButton *addButton() const { return _add; }
     FormGroup *routesGroup() const { return _routesGroup; }
     QList<RouteTile *> routeTiles() const;
-    // "source → target", each port by name when listed, else by its raw id.
+    // "source → target", each port by its label when listed, else by its raw id.
     QString routeNames(const RouteInfo &route) const;
 
     QCoro::Task<> load();
@@ -99,6 +104,7 @@ private:
     void _rebuildRoutes();
     QWidget *_portDropdown(bool sources, QComboBox **dropdown, ThemedLabel **hint);
     void _detach(QCoro::Task<> task);
+    void _refused(const QString &action);
 
     RoutingPanelServices _services;
 

@@ -10,6 +10,7 @@ QWidget *createRoutingPanel(const PanelContext &context, QWidget *parent)
         .portChanges = context.portChanges,
         .onUncaught = uncaughtErrorLogger(context.log),
         .preferences = &context.preferences,
+        .log = &context.log,
     };
     return new RoutingPanel(std::move(services), parent);
 }

@@ -5,6 +5,7 @@
 #include "features/routing/routing_panel.h"
 
 #include "features/routing/route_tile.h"
+#include "features/shell/port_labels.h"
 #include "l10n/app_localizations.h"
 #include "theme/loading_page.h"
 #include "theme/app_theme.h"
@@ -47,7 +48,7 @@ bool samePorts(const QList<PortInfo> &a, const QList<PortInfo> &b)
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        if (!(a[i] == b[i]))
+        if (!(a[i] == b[i]) || a[i].role != b[i].role)
             return false;
     }
     return true;
@@ -151,7 +152,7 @@ void RoutingPanelState::_rebuild()
     _pages->setCurrentIndex(_loading ? 0 : 1);
     _summary->setText(texts.routingCount(_routes.size()));
     _rebuildForm();
-    _message->setText(_errorText.value_or(texts.routingHelp()));
+    _message->setText(_errorText ? shownErrorText() : texts.routingHelp());
     _message->setLook(TextLook{.size = _errorText ? 12.0 : 11.5, .tone = TextTone::secondary});
     _restyle();
     _add->setEnabled(_source && _target);
@@ -179,7 +180,7 @@ QWidget *RoutingPanelState::_portDropdown(bool sources, QComboBox **dropdown, Th
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(8);
     for (const PortInfo &port : ports)
-        combo->addItem(port.name, port.id.value);
+        combo->addItem(portLabel(port, texts), port.id.value);
     connect(combo, &QComboBox::activated, this, [this, sources](int index) {
         const QList<PortInfo> &list = sources ? _inputs : _outputs;
         if (index < 0 || index >= list.size())
@@ -222,7 +223,8 @@ void RoutingPanelState::_rebuildRoutes()
     QList<QString> rows;
     for (const RouteInfo &route : std::as_const(_routes)) {
         rows << route.id + QLatin1Char('\n') + routeNames(route) + QLatin1Char('\n') +
-                    QString::number(route.transpose) + (route.enabled ? QStringLiteral(" on") : QStringLiteral(" off"));
+                    QString::number(route.transpose) + (route.enabled ? QStringLiteral(" on") : QStringLiteral(" off")) +
+                    route.haltReason;
     }
     if (_routesGroup && rows == _routesShown) {
         // Same rows; a switch the engine did not follow goes back to the engine's state.
@@ -235,8 +237,10 @@ void RoutingPanelState::_rebuildRoutes()
     if (_routes.isEmpty())
         group->addRow(new EmptyHint(texts.routingEmpty(), Icon::routing));
     for (const RouteInfo &route : std::as_const(_routes)) {
-        const RouteTile::Texts tileTexts{route.transpose != 0 ? texts.routingTranspose(route.transpose) : QString(),
-                                         texts.routingToggleTooltip(), texts.routingDeleteTooltip()};
+        const RouteTile::Texts tileTexts{
+            route.transpose != 0 ? texts.routingTranspose(route.transpose) : QString(), texts.routingToggleTooltip(),
+            texts.routingDeleteTooltip(),
+            route.haltReason == RouteInfo::routeHaltFeedback ? texts.routingHaltedFeedback() : QString()};
         auto *tile = new RouteTile(
             route, routeNames(route), tileTexts, [this, route](bool on) { _detach(_toggleRoute(route, on)); },
             [this, route] { _detach(_removeRoute(route)); });

@@ -8,6 +8,7 @@
 #include "core/midi/sysex_text.h"
 #include "features/shell/caught_failure.h"
 #include "features/shell/port_change_notifier.h"
+#include "features/shell/port_labels.h"
 #include "features/shell/virtual_source_controller.h"
 #include "l10n/app_localizations.h"
 #include "theme/loading_page.h"
@@ -40,7 +41,8 @@ QCoro::Task<> activateQuietly(WindowService &windows, AppLog &log)
 } // namespace
 
 SenderPanel::SenderPanel(Services services, QWidget *parent)
-    : QWidget(parent), _services(services), _pages(new QStackedLayout(this))
+    : QWidget(parent), _services(services), _sendFailure(*this, services.log, senderTag),
+      _pages(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("panel-sender"));
     auto *loading = new LoadingPage(this);
@@ -101,18 +103,35 @@ QCoro::Task<> SenderPanel::_onSourceChanged()
         SnackBar::showMessage(this, l10n(this).senderMidiSourceError(*error));
 }
 
-QCoro::Task<> SenderPanel::_send(QList<int> bytes)
+QCoro::Task<bool> SenderPanel::_send(QList<int> bytes)
 {
     if (!_target)
-        co_return;
-    const PortId id = _target->id;
-    co_await _services.client.send(std::move(bytes), id);
+        co_return false;
+    const QPointer<SenderPanel> alive(this);
+    const PortInfo target = *_target;
+    try {
+        co_await _services.client.send(std::move(bytes), target.id);
+    } catch (...) {
+        // A refused send is expected (the target went away, the server stopped): said
+        // on screen and in one warning line, not as a fault.
+        if (alive) {
+            QList<PortInfo> known = _outputs;
+            known.append(target);
+            _sendFailure.report(portNamer(known, l10n(this)));
+        }
+        co_return false;
+    }
+    if (alive)
+        _sendFailure.succeeded();
+    co_return true;
 }
 
 QCoro::Task<> SenderPanel::_sendNote()
 {
     const QPointer<SenderPanel> alive(this);
-    co_await _send(noteOnBytes(_channel, _note, _velocity));
+    // A Note On that did not go out needs no Note Off.
+    if (!co_await _send(noteOnBytes(_channel, _note, _velocity)))
+        co_return;
     co_await QCoro::sleepFor(std::chrono::milliseconds(noteOffDelayMs));
     if (!alive)
         co_return;

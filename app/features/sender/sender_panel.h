@@ -7,6 +7,7 @@
 // Off follows 300 ms later and reads channel, note and target again then, so
 // several notes may overlap.
 #include "core/midi/midi_records.h"
+#include "features/shell/send_failure_notice.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -66,7 +67,8 @@ protected:
 private:
     QCoro::Task<> _load();
     QCoro::Task<> _onSourceChanged();
-    QCoro::Task<> _send(QList<int> bytes);
+    // Whether the engine took the message; a refusal is shown, not thrown.
+    QCoro::Task<bool> _send(QList<int> bytes);
     QCoro::Task<> _sendNote();
     QCoro::Task<> _sendProgram();
     QCoro::Task<> _sendCc();
@@ -105,6 +107,7 @@ private:
     double _pitch = 0;
     QString _sysexText = defaultSysex;
     std::optional<QString> _sysexError;
+    SendFailureNotice _sendFailure;
 
     QStackedLayout *_pages;
     QWidget *_content = nullptr;

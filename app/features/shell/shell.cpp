@@ -12,6 +12,7 @@
 #include "features/shell/panel_factories.h"
 #include "features/shell/panel_placeholder.h"
 #include "features/shell/port_change_notifier.h"
+#include "features/shell/port_watcher.h"
 #include "features/shell/virtual_source_controller.h"
 #include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
@@ -44,6 +45,7 @@ Shell::Shell(Services services, QWidget *parent)
       _virtualSource(new VirtualSourceController(services.client, services.preferences, services.log, this)),
       _autoConnector(new InputAutoConnector(
           services.client, [this](const QString &error) { _reportUncaught(error); }, this)),
+      _portWatcher(new PortWatcher(services.client, *_portChanges, services.log, this)),
       _rail(new NavigationRail(this)), _stack(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("shell"));
@@ -79,6 +81,7 @@ Shell::Shell(Services services, QWidget *parent)
     if (_services.openSettingsAtStart)
         QTimer::singleShot(0, this, &Shell::_openPreferences);
     _autoConnector->start();
+    _portWatcher->start();
     runDetached(_virtualSource->restore(), [this](const QString &error) { _reportUncaught(error); });
 }
 

@@ -17,6 +17,7 @@
 class AppLog;
 class FileDialogService;
 class InputAutoConnector;
+class PortWatcher;
 class MethodChannel;
 class MIDIClient;
 class PortChangeNotifier;
@@ -91,6 +92,7 @@ private:
     PortChangeNotifier *_portChanges;
     VirtualSourceController *_virtualSource;
     InputAutoConnector *_autoConnector;
+    PortWatcher *_portWatcher;
     QList<NavigationRail::Destination> _destinations;
     NavigationRail *_rail;
     QStackedWidget *_stack;

@@ -28,6 +28,9 @@ enum class FunctionId : std::int32_t {
     Stats = 21,
     SupportsLoopback = 22,
     UnpublishSource = 23,
+    // Which MIDI system the engine runs on and whether it is there now (a JACK server may
+    // be away): text name ("jack", "alsa", "builtin"), bool running.
+    MidiSystem = 25,
 };
 
 enum class ReplyAction : std::uint8_t {
@@ -61,6 +64,7 @@ constexpr std::string_view functionName(std::int32_t id)
     case FunctionId::SetRouteEnabled: return "setRouteEnabled";
     case FunctionId::Stats: return "stats";
     case FunctionId::SupportsLoopback: return "supportsLoopback";
+    case FunctionId::MidiSystem: return "midiSystem";
     case FunctionId::UnpublishSource: return "unpublishSource";
     }
     return {};
