@@ -149,7 +149,9 @@ QCoro::Task<> KeyboardPanel::loadOutputs(bool quiet)
         co_return;
     _outputs = std::move(outputs);
     ++_outputListChanges;
-    if (!_target || !_outputs.contains(*_target))
+    // A target that went away stays chosen (its keys say why they do not sound) until it
+    // is back or another is chosen: a key must not play on another port unasked.
+    if (!_target)
         _target = _outputs.isEmpty() ? std::nullopt : std::optional<PortInfo>(_outputs.first());
     _loading = false;
     _pages->setCurrentWidget(_main);

@@ -71,10 +71,15 @@ QCoro::Task<> SenderPanel::_load()
     const bool loopback = co_await _services.client.supportsLoopback();
     if (!alive)
         co_return;
-    const bool keep = _target && std::any_of(outputs.cbegin(), outputs.cend(),
-                                             [this](const PortInfo &port) { return port.id == _target->id; });
-    if (!keep)
+    // The chosen target stays chosen while its port is away (a peer restarting): the lists
+    // follow the ports as they change, and a press of Send must not go to another port
+    // unasked. Its sends are refused with the reason until it is back under its id.
+    if (!_target)
         _target = outputs.isEmpty() ? std::nullopt : std::optional<PortInfo>(outputs.first());
+    else if (const auto listed = std::find_if(outputs.cbegin(), outputs.cend(),
+                                              [this](const PortInfo &port) { return port.id == _target->id; });
+             listed != outputs.cend())
+        _target = *listed;
     _outputs = std::move(outputs);
     _loopbackSupported = loopback;
     _loading = false;

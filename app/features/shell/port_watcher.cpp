@@ -21,7 +21,8 @@ bool sameRows(const QList<PortInfo> &a, const QList<PortInfo> &b)
 
 bool PortWatcher::Seen::operator==(const Seen &other) const
 {
-    return sameRows(inputs, other.inputs) && sameRows(outputs, other.outputs) && system == other.system;
+    return sameRows(inputs, other.inputs) && sameRows(outputs, other.outputs) && system == other.system &&
+           routes == other.routes;
 }
 
 PortWatcher::PortWatcher(MIDIClient &client, PortChangeNotifier &notifier, AppLog &log, QObject *parent)
@@ -51,6 +52,8 @@ QCoro::Task<> PortWatcher::runPass()
         seen.inputs = co_await _client.listInputs();
         seen.outputs = co_await _client.listOutputs();
         seen.system = co_await _client.midiSystem();
+        for (const RouteInfo &route : co_await _client.listRoutes())
+            seen.routes << route.id + (route.enabled ? QStringLiteral(" on ") : QStringLiteral(" off ")) + route.haltReason;
         now = std::move(seen);
     } catch (...) {
         failure = std::current_exception();

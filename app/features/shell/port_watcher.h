@@ -1,8 +1,9 @@
 #pragma once
 // Notices ports that come and go while the window is in use (a program started, a device
-// plugged in, a JACK server back) and tells every panel that lists ports through the
-// shell's port-change notifier, as when the application becomes active. It asks the
-// engine for both lists and its MIDI system once a second and notifies only on a change.
+// plugged in, a JACK server back), and routes the engine switched off by itself, and tells
+// every panel that lists them through the shell's port-change notifier, as when the
+// application becomes active. It asks the engine for both port lists, the routes and its
+// MIDI system once a second and notifies only on a change.
 //
 // Threading: UI thread; a pass that takes longer than the interval is not overlapped.
 #include "core/midi/midi_records.h"
@@ -10,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QList>
+#include <QStringList>
 #include <QObject>
 #include <QTimer>
 
@@ -34,6 +36,7 @@ private:
         QList<PortInfo> inputs;
         QList<PortInfo> outputs;
         MidiSystemState system;
+        QStringList routes; // id, enabled, why off
         bool operator==(const Seen &) const;
     };
 
