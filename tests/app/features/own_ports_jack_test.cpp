@@ -77,6 +77,8 @@ protected:
         for (const PortInfo &port : awaitTask(client.listInputs())) {
             if (port.role == PortRole::loopback)
                 awaitTask(client.removeLoopback(port.id));
+            else if (port.role == PortRole::virtualSource)
+                awaitTask(client.unpublishSource(port.id));
         }
     }
 
@@ -369,7 +371,7 @@ TEST_F(OwnPortsJackTest, Gallery)
         panel.routeTiles().first()->toggle()->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel.errorText().has_value(); }, 5000));
         for (const auto &[index, name] : {std::pair{0, "devices"}, {2, "sender"}, {3, "routing"}}) {
-            awaitTask(appServices.preferences().setSelectedPanel(index));
+            QTest::keyClick(window.get(), Qt::Key(Qt::Key_1 + index), Qt::ControlModifier);
             QTest::qWait(400);
             const QImage image = window->grab().toImage();
             const QString path = dir + QStringLiteral("/%1-%2.png").arg(QLatin1String(name), QLatin1String(look.name));
@@ -381,7 +383,9 @@ TEST_F(OwnPortsJackTest, Gallery)
             awaitTask(client.removeRoute(route.id));
         shell.reset();
         window.reset();
-        awaitTask(client.unpublishSource(source));
+        for (const PortInfo &port : awaitTask(client.listInputs()))
+            if (port.role == PortRole::virtualSource)
+                awaitTask(client.unpublishSource(port.id));
     }
     AppTheme::light().apply();
 }
