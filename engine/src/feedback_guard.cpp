@@ -28,13 +28,15 @@ std::vector<std::string> FeedbackGuard::arrived(const std::string &source, std::
     for (auto it = _watches.lower_bound({source, std::string()}); it != _watches.end() && it->first.first == source;
          ++it) {
         Watch &watch = it->second;
-        const auto sent = watch.sentAt.find(hash);
-        if (sent == watch.sentAt.end() || nowNs - sent->second > returnWindowNs)
+        const auto found = watch.sent.find(hash);
+        if (found == watch.sent.end() || nowNs - found->second.lastForwardNs > returnWindowNs)
             continue;
-        watch.returns.push_back(nowNs);
-        while (!watch.returns.empty() && nowNs - watch.returns.front() > returnWindowNs)
-            watch.returns.pop_front();
-        if (watch.returns.size() >= returnsToHalt) {
+        Sent &sent = found->second;
+        if (nowNs - sent.windowStartNs > returnWindowNs) {
+            sent.windowStartNs = nowNs;
+            sent.returns = 0;
+        }
+        if (++sent.returns >= returnsToHalt) {
             crossed.push_back(it->first.second);
             watch = Watch{};
         }
@@ -48,9 +50,10 @@ void FeedbackGuard::forwarded(const std::string &source, const std::string &targ
     if (!watched(bytes))
         return;
     Watch &watch = _watches[{source, target}];
-    if (watch.sentAt.size() > prunePast)
-        std::erase_if(watch.sentAt, [nowNs](const auto &entry) { return nowNs - entry.second > returnWindowNs; });
-    watch.sentAt[hashOf(bytes)] = nowNs;
+    if (watch.sent.size() > prunePast)
+        std::erase_if(watch.sent,
+                      [nowNs](const auto &entry) { return nowNs - entry.second.lastForwardNs > returnWindowNs; });
+    watch.sent[hashOf(bytes)].lastForwardNs = nowNs;
 }
 
 } // namespace tonoscope::engine
