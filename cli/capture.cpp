@@ -41,7 +41,7 @@ Capture::Capture(EngineSession &session, const std::vector<std::string_view> &po
         _chosen.append(PortId{QString::fromUtf8(id.data(), qsizetype(id.size()))});
     if (_chosen.isEmpty()) {
         for (const PortInfo &port : inputs)
-            if (port.name != QLatin1String("Tonoscope"))
+            if (!port.isOwn())
                 _chosen.append(port.id);
     }
     const QList<RecordedEvent> earlier = session.await(client.lastEvents(0, std::numeric_limits<int>::max()));

@@ -18,14 +18,15 @@ std::span<const Command> commandTable()
         {"ports", "list the MIDI inputs and outputs",
          "usage: tonoscope-cli ports\n"
          "\n"
-         "One line per port: \"in\" or \"out\", the port id, the name, and \"virtual\" for\n"
-         "ports this program created. The MIDI system follows TONOSCOPE_MIDI_BACKEND\n"
+         "One line per port: \"in\" or \"out\", the port id, the name, and for the ports\n"
+         "this program created what they are: \"virtual source\" or \"loopback\". The MIDI\n"
+         "system follows TONOSCOPE_MIDI_BACKEND\n"
          "(alsa, jack or builtin; unset: ALSA, else JACK, else built-in).\n",
          runPorts},
         {"dump", "print incoming MIDI messages as they arrive",
          "usage: tonoscope-cli dump [--count N] [--seconds S] [PORT-ID...]\n"
          "\n"
-         "Connects the given inputs (default: every input not named Tonoscope) and prints\n"
+         "Connects the given inputs (default: every input but this program's own) and prints\n"
          "one tab-separated line per message: time, source, destination, channel, type,\n"
          "description, hex bytes and what the message meant in the light of the ones\n"
          "before it (\"NRPN 0x0102 (1:2) = 8,192 (14-bit)\", \"MTC 01:02:03:04 @ 25 fps\";\n"

@@ -39,10 +39,15 @@ int runLoopback(std::span<const std::string_view> args, std::ostream &out)
     EngineSession session;
     EngineClient &client = session.client();
     const LoopbackPair pair = session.await(client.createLoopback(QStringLiteral("Tonoscope")));
-    // The pair's output side: the engine-made output of the same name that is not the input's id.
+    // The pair's output side: the loopback output named as the pair's input (the engine
+    // numbers further loopbacks, "Tonoscope 2"...).
+    QString name;
+    for (const PortInfo &port : session.await(client.listInputs()))
+        if (port.id == pair.id)
+            name = port.name;
     QString output;
     for (const PortInfo &port : session.await(client.listOutputs()))
-        if (port.isVirtual && port.name == QLatin1String("Tonoscope") && port.id != pair.id)
+        if (port.role == PortRole::loopback && port.name == name && port.id != pair.id)
             output = port.id.value;
     out << "in\t" << pair.id.value.toStdString() << "\nout\t" << output.toStdString() << std::endl;
     session.waitFor(duration);

@@ -7,7 +7,12 @@ void printPorts(std::ostream &out, const char *direction, const QList<PortInfo> 
 {
     for (const PortInfo &port : ports) {
         out << direction << '\t' << port.id.value.toStdString() << '\t' << port.name.toStdString();
-        if (port.isVirtual)
+        // What the engine's own ports are: the published source and loopbacks share a name.
+        if (port.role == PortRole::virtualSource)
+            out << "\tvirtual source";
+        else if (port.role == PortRole::loopback)
+            out << "\tloopback";
+        else if (port.isVirtual)
             out << "\tvirtual";
         out << '\n';
     }

@@ -238,6 +238,18 @@ QCoro::Task<bool> EngineClient::supportsLoopback()
     });
 }
 
+QCoro::Task<MidiSystemState> EngineClient::midiSystem()
+{
+    const QByteArray payload = co_await _call(FunctionId::MidiSystem, noArguments());
+    co_return decodePayload(FunctionId::MidiSystem, payload, [](wire::Reader &reader) {
+        MidiSystemState state;
+        state.backend = QString::fromStdString(reader.readText("MIDI system"));
+        state.running = reader.readBool("MIDI system running");
+        reader.expectEnd("reply");
+        return state;
+    });
+}
+
 QCoro::Task<LoopbackPair> EngineClient::createLoopback(QString name)
 {
     const QByteArray payload = co_await _call(FunctionId::CreateLoopback, textArgument(name));

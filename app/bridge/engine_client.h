@@ -35,6 +35,7 @@ public:
     QCoro::Task<> removeRoute(QString routeId) override;
     QCoro::Task<> setRouteEnabled(QString routeId, bool enabled) override;
     QCoro::Task<bool> supportsLoopback() override;
+    QCoro::Task<MidiSystemState> midiSystem() override;
     QCoro::Task<LoopbackPair> createLoopback(QString name) override;
     QCoro::Task<> removeLoopback(PortId id) override;
     QCoro::Task<PortId> publishSource(QString name) override;

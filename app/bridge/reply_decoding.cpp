@@ -83,7 +83,12 @@ std::int64_t clampToInt64(std::uint64_t value)
 
 PortInfo toPortInfo(const wire::PortInfoDto &dto)
 {
-    return PortInfo{PortId{QString::fromStdString(dto.id)}, QString::fromStdString(dto.name), dto.isVirtual};
+    PortRole role = PortRole::none;
+    if (dto.role == wire::portRoleSource)
+        role = PortRole::virtualSource;
+    else if (dto.role == wire::portRoleLoopback)
+        role = PortRole::loopback;
+    return PortInfo{PortId{QString::fromStdString(dto.id)}, QString::fromStdString(dto.name), dto.isVirtual, role};
 }
 
 RecordedEvent toRecordedEvent(wire::EventDto &&dto)
@@ -113,7 +118,8 @@ RouteInfo toRouteInfo(const wire::RouteDto &dto)
                                .velocityMode = static_cast<RouteVelocityMode>(dto.options.velocityMode),
                                .velocity = dto.options.velocity};
     return RouteInfo{QString::fromStdString(dto.id), PortId{QString::fromStdString(dto.from)},
-                     PortId{QString::fromStdString(dto.to)}, dto.enabled, dto.transpose, options};
+                     PortId{QString::fromStdString(dto.to)}, dto.enabled, dto.transpose, options,
+                     QString::fromStdString(dto.haltReason)};
 }
 
 wire::RouteOptionsDto toRouteOptionsDto(const RouteOptions &options)

@@ -18,6 +18,7 @@ struct AppLocalizationTexts
     L10nText aboutTagline; // {backend} — the MIDI system in use, e.g. "ALSA"
     L10nText aboutVersion; // {version} — the word, then the version
     L10nText aboutWebsite; // the maker's web domain: identical in every language
+    L10nText devicesAccessJackAway; // the engine runs on JACK and its server is away
     L10nText devicesAccessNoPermission; // the ALSA sequencer exists, but this user may not open it
     L10nText devicesAccessNoSystem; // neither the ALSA sequencer nor a JACK server answers
     L10nText devicesAutoConnect;
@@ -124,6 +125,8 @@ struct AppLocalizationTexts
     L10nText navMonitor;
     L10nText navRouting;
     L10nText navSender;
+    L10nText portRoleLoopback; // tag of a port that is a side of one of our loopbacks
+    L10nText portRoleSource; // tag of our published virtual source
     L10nText prefsCloseTooltip;
     L10nText prefsColorCode;
     L10nText prefsColorCodeTooltip;
@@ -176,6 +179,12 @@ struct AppLocalizationTexts
     L10nText promoTitle;
     L10nText promoWebsite;
     L10nText promoWebsiteTooltip; // "Open chordnest.app" in your language; keep the domain as it is
+    L10nText refusalNoServer; // the engine cannot work while its JACK server is away
+    L10nText refusalPortGone; // {port} — a port name
+    L10nText refusalPortUnknown; // {port} — a port name or id
+    L10nText refusalRouteExists; // {from} {to} — port names
+    L10nText refusalRouteLoop; // {from} {to} — port names
+    L10nText refusalTooLong; // {size} {limit} — byte counts
     L10nText routingActive;
     L10nText routingAdd;
     L10nText routingAddTooltip;
@@ -197,6 +206,7 @@ struct AppLocalizationTexts
     L10nText routingEditVelocityFixed;
     L10nText routingEditVelocityPercent;
     L10nText routingEmpty;
+    L10nText routingHaltedFeedback; // why the engine switched a route off by itself
     L10nText routingHelp;
     L10nText routingNew;
     L10nText routingSource;
@@ -238,6 +248,7 @@ struct AppLocalizationTexts
     L10nText senderSendCcTooltip;
     L10nText senderSendFile;
     L10nText senderSendFileTooltip;
+    L10nText senderSendFailed; // {reason} — why a message from the Sender or the keyboard was not sent
     L10nText senderSendNoteTooltip;
     L10nText senderSendPitchTooltip;
     L10nText senderSendProgramTooltip;

@@ -21,6 +21,7 @@ const AppTextKey kKeys[] = {
     {"aboutTagline", &AppLocalizationTexts::aboutTagline},
     {"aboutVersion", &AppLocalizationTexts::aboutVersion},
     {"aboutWebsite", &AppLocalizationTexts::aboutWebsite},
+    {"devicesAccessJackAway", &AppLocalizationTexts::devicesAccessJackAway},
     {"devicesAccessNoPermission", &AppLocalizationTexts::devicesAccessNoPermission},
     {"devicesAccessNoSystem", &AppLocalizationTexts::devicesAccessNoSystem},
     {"devicesAutoConnect", &AppLocalizationTexts::devicesAutoConnect},
@@ -127,6 +128,8 @@ const AppTextKey kKeys[] = {
     {"navMonitor", &AppLocalizationTexts::navMonitor},
     {"navRouting", &AppLocalizationTexts::navRouting},
     {"navSender", &AppLocalizationTexts::navSender},
+    {"portRoleLoopback", &AppLocalizationTexts::portRoleLoopback},
+    {"portRoleSource", &AppLocalizationTexts::portRoleSource},
     {"prefsCloseTooltip", &AppLocalizationTexts::prefsCloseTooltip},
     {"prefsColorCode", &AppLocalizationTexts::prefsColorCode},
     {"prefsColorCodeTooltip", &AppLocalizationTexts::prefsColorCodeTooltip},
@@ -179,6 +182,12 @@ const AppTextKey kKeys[] = {
     {"promoTitle", &AppLocalizationTexts::promoTitle},
     {"promoWebsite", &AppLocalizationTexts::promoWebsite},
     {"promoWebsiteTooltip", &AppLocalizationTexts::promoWebsiteTooltip},
+    {"refusalNoServer", &AppLocalizationTexts::refusalNoServer},
+    {"refusalPortGone", &AppLocalizationTexts::refusalPortGone},
+    {"refusalPortUnknown", &AppLocalizationTexts::refusalPortUnknown},
+    {"refusalRouteExists", &AppLocalizationTexts::refusalRouteExists},
+    {"refusalRouteLoop", &AppLocalizationTexts::refusalRouteLoop},
+    {"refusalTooLong", &AppLocalizationTexts::refusalTooLong},
     {"routingActive", &AppLocalizationTexts::routingActive},
     {"routingAdd", &AppLocalizationTexts::routingAdd},
     {"routingAddTooltip", &AppLocalizationTexts::routingAddTooltip},
@@ -200,6 +209,7 @@ const AppTextKey kKeys[] = {
     {"routingEditVelocityFixed", &AppLocalizationTexts::routingEditVelocityFixed},
     {"routingEditVelocityPercent", &AppLocalizationTexts::routingEditVelocityPercent},
     {"routingEmpty", &AppLocalizationTexts::routingEmpty},
+    {"routingHaltedFeedback", &AppLocalizationTexts::routingHaltedFeedback},
     {"routingHelp", &AppLocalizationTexts::routingHelp},
     {"routingNew", &AppLocalizationTexts::routingNew},
     {"routingSource", &AppLocalizationTexts::routingSource},
@@ -241,6 +251,7 @@ const AppTextKey kKeys[] = {
     {"senderSendCcTooltip", &AppLocalizationTexts::senderSendCcTooltip},
     {"senderSendFile", &AppLocalizationTexts::senderSendFile},
     {"senderSendFileTooltip", &AppLocalizationTexts::senderSendFileTooltip},
+    {"senderSendFailed", &AppLocalizationTexts::senderSendFailed},
     {"senderSendNoteTooltip", &AppLocalizationTexts::senderSendNoteTooltip},
     {"senderSendPitchTooltip", &AppLocalizationTexts::senderSendPitchTooltip},
     {"senderSendProgramTooltip", &AppLocalizationTexts::senderSendProgramTooltip},
@@ -562,4 +573,34 @@ QString AppLocalizations::senderFileTruncated(qint64 offset) const
 QString AppLocalizations::senderFileUnreadable(const QString &error) const
 {
     return _fill(_texts->senderFileUnreadable, {{u"error", error}});
+}
+
+QString AppLocalizations::refusalPortGone(const QString &port) const
+{
+    return _fill(_texts->refusalPortGone, {{u"port", port}});
+}
+
+QString AppLocalizations::refusalPortUnknown(const QString &port) const
+{
+    return _fill(_texts->refusalPortUnknown, {{u"port", port}});
+}
+
+QString AppLocalizations::refusalRouteExists(const QString &from, const QString &to) const
+{
+    return _fill(_texts->refusalRouteExists, {{u"from", from}, {u"to", to}});
+}
+
+QString AppLocalizations::refusalRouteLoop(const QString &from, const QString &to) const
+{
+    return _fill(_texts->refusalRouteLoop, {{u"from", from}, {u"to", to}});
+}
+
+QString AppLocalizations::refusalTooLong(qint64 size, qint64 limit) const
+{
+    return _fill(_texts->refusalTooLong, {{u"size", QString::number(size)}, {u"limit", QString::number(limit)}});
+}
+
+QString AppLocalizations::senderSendFailed(const QString &reason) const
+{
+    return _fill(_texts->senderSendFailed, {{u"reason", reason}});
 }

@@ -48,6 +48,7 @@ public:
     QString aboutTagline(const QString &backend) const;
     QString aboutVersion(const QString &version) const;
     QString aboutWebsite() const { return _text(_texts->aboutWebsite); }
+    QString devicesAccessJackAway() const { return _text(_texts->devicesAccessJackAway); }
     QString devicesAccessNoPermission() const { return _text(_texts->devicesAccessNoPermission); }
     QString devicesAccessNoSystem() const { return _text(_texts->devicesAccessNoSystem); }
     QString devicesAutoConnect() const { return _text(_texts->devicesAutoConnect); }
@@ -151,6 +152,8 @@ public:
     QString navMonitor() const { return _text(_texts->navMonitor); }
     QString navRouting() const { return _text(_texts->navRouting); }
     QString navSender() const { return _text(_texts->navSender); }
+    QString portRoleLoopback() const { return _text(_texts->portRoleLoopback); }
+    QString portRoleSource() const { return _text(_texts->portRoleSource); }
     QString prefsCloseTooltip() const { return _text(_texts->prefsCloseTooltip); }
     QString prefsColorCode() const { return _text(_texts->prefsColorCode); }
     QString prefsColorCodeTooltip() const { return _text(_texts->prefsColorCodeTooltip); }
@@ -203,6 +206,12 @@ public:
     QString promoTitle() const { return _text(_texts->promoTitle); }
     QString promoWebsite() const { return _text(_texts->promoWebsite); }
     QString promoWebsiteTooltip() const { return _text(_texts->promoWebsiteTooltip); }
+    QString refusalNoServer() const { return _text(_texts->refusalNoServer); }
+    QString refusalPortGone(const QString &port) const;
+    QString refusalPortUnknown(const QString &port) const;
+    QString refusalRouteExists(const QString &from, const QString &to) const;
+    QString refusalRouteLoop(const QString &from, const QString &to) const;
+    QString refusalTooLong(qint64 size, qint64 limit) const;
     QString routingActive() const { return _text(_texts->routingActive); }
     QString routingAdd() const { return _text(_texts->routingAdd); }
     QString routingAddTooltip() const { return _text(_texts->routingAddTooltip); }
@@ -222,6 +231,7 @@ public:
     QString routingEditVelocityFixed() const { return _text(_texts->routingEditVelocityFixed); }
     QString routingEditVelocityPercent() const { return _text(_texts->routingEditVelocityPercent); }
     QString routingEmpty() const { return _text(_texts->routingEmpty); }
+    QString routingHaltedFeedback() const { return _text(_texts->routingHaltedFeedback); }
     QString routingHelp() const { return _text(_texts->routingHelp); }
     QString routingNew() const { return _text(_texts->routingNew); }
     QString routingSource() const { return _text(_texts->routingSource); }
@@ -263,6 +273,7 @@ public:
     QString senderSendCcTooltip() const { return _text(_texts->senderSendCcTooltip); }
     QString senderSendFile() const { return _text(_texts->senderSendFile); }
     QString senderSendFileTooltip() const { return _text(_texts->senderSendFileTooltip); }
+    QString senderSendFailed(const QString &reason) const;
     QString senderSendNoteTooltip() const { return _text(_texts->senderSendNoteTooltip); }
     QString senderSendPitchTooltip() const { return _text(_texts->senderSendPitchTooltip); }
     QString senderSendProgramTooltip() const { return _text(_texts->senderSendProgramTooltip); }

@@ -15,6 +15,7 @@ enum class LinuxMidiAccess {
     ok,           // the ALSA sequencer opens, or a JACK server answers
     noPermission, // /dev/snd/seq exists but this user may not open it (not in the "audio" group)
     noMidiSystem, // neither the ALSA sequencer nor a JACK server: only the built-in ports work
+    jackServerAway, // the engine runs on JACK and its server is not there (stopped, not started yet)
 };
 LinuxMidiAccess checkLinuxMidiAccess();
 

@@ -1,11 +1,25 @@
 #include "engine.h"
 
 #include "engine_error.h"
+#include "engine_log.h"
+
+#include <tonoscope/wire/refusals.h>
 
 #include <algorithm>
 #include <set>
 
 namespace tonoscope::engine {
+
+namespace {
+
+using wire::RefusalKind;
+
+EngineError refusal(RefusalKind kind, const std::map<std::string, std::string, std::less<>> &values)
+{
+    return EngineError(wire::refusalText(kind, values));
+}
+
+} // namespace
 
 Engine::Engine(std::unique_ptr<MidiBackend> backend, BackendFactory reattach)
     : _backend(std::move(backend)), _reattach(std::move(reattach)), _backendName(_backend->name()),
@@ -28,26 +42,27 @@ Engine::~Engine()
     }
 }
 
-std::string Engine::ownName(const std::string &id) const
+Engine::OwnPort Engine::ownPort(const std::string &id) const
 {
     if (const auto it = _published.find(id); it != _published.end())
-        return it->second.name;
+        return {it->second.name, std::string(wire::portRoleSource)};
     for (const auto &[first, loop] : _loopbacks)
         if (first == id || loop.secondId == id)
-            return loop.name;
+            return {loop.name, std::string(wire::portRoleLoopback)};
     return {};
 }
 
 // The engine's own ports carry the name they were created with (the system may show
-// them under a client prefix); the app recognises its virtual source by that name.
+// them under a client prefix) and say what they are, so the app tells them from other
+// programs' ports of the same name.
 std::vector<wire::PortInfoDto> Engine::listInputs()
 {
     std::vector<wire::PortInfoDto> list;
     if (!attached())
         return list;
     for (const BackendPort &p : _backend->inputs()) {
-        const std::string own = ownName(p.id);
-        list.push_back({p.id, own.empty() ? p.name : own, !own.empty()});
+        const OwnPort own = ownPort(p.id);
+        list.push_back({p.id, own.role.empty() ? p.name : own.name, !own.role.empty(), own.role});
     }
     return list;
 }
@@ -58,12 +73,12 @@ std::vector<wire::PortInfoDto> Engine::listOutputs()
     if (!attached())
         return list;
     for (const BackendPort &p : _backend->outputs()) {
-        const std::string own = ownName(p.id);
-        list.push_back({p.id, own.empty() ? p.name : own, !own.empty()});
+        const OwnPort own = ownPort(p.id);
+        list.push_back({p.id, own.role.empty() ? p.name : own.name, !own.role.empty(), own.role});
     }
     // The published source is a port for others to read; the app sends through it here.
     for (const auto &[id, published] : _published)
-        list.push_back({id, published.name, true});
+        list.push_back({id, published.name, true, std::string(wire::portRoleSource)});
     return list;
 }
 
@@ -185,7 +200,7 @@ void Engine::syncForwarding()
 void Engine::connectInput(const std::string &id)
 {
     if (!inputExists(id))
-        throw EngineError("unknown input port '" + id + "'");
+        throw refusal(RefusalKind::unknownInput, {{"port", id}});
     retainInput(id)->recorded = true;
 }
 
@@ -201,7 +216,7 @@ void Engine::disconnectInput(const std::string &id)
 void Engine::connectOutput(const std::string &id)
 {
     if (!outputExists(id))
-        throw EngineError("unknown output port '" + id + "'");
+        throw refusal(RefusalKind::unknownOutput, {{"port", id}});
     retainOutput(id)->userConnected = true;
 }
 
@@ -247,14 +262,15 @@ void Engine::send(const std::string &id, std::span<const std::uint8_t> bytes)
         output = retainOutput(id);
         output->sentTo = true;
     } else
-        throw EngineError("unknown output port '" + id + "'");
+        throw refusal(RefusalKind::unknownOutput, {{"port", id}});
     std::lock_guard lock(output->sendMutex);
     if (!output->handle)
-        throw EngineError("output port '" + id + "' is gone; it opens again when it returns");
+        throw refusal(RefusalKind::portGone, {{"port", id}});
     const std::size_t limit = output->handle->maxMessageSize();
     if (bytes.size() > limit)
-        throw EngineError("message of " + std::to_string(bytes.size()) + " bytes is longer than the "
-                          + std::to_string(limit) + " bytes the " + _backendName + " backend carries in one message");
+        throw refusal(RefusalKind::tooLong, {{"size", std::to_string(bytes.size())},
+                                             {"limit", std::to_string(limit)},
+                                             {"system", _backendName}});
     output->handle->send(bytes);
     _notes.observe(bytes);
 }
@@ -292,17 +308,29 @@ std::uint32_t Engine::panic()
     return sent;
 }
 
-bool Engine::closesCycle(const std::string &from, const std::string &to) const
+// Ports are nodes "i:<id>" and "o:<id>"; routes lead input to output, the engine's
+// virtual ports lead output to input (what is sent there comes back in), and connections
+// the system carries between the engine's own ports lead wherever they go.
+std::multimap<std::string, std::string> Engine::portGraph(const std::vector<std::pair<std::string, std::string>> &routes)
 {
-    // Ports are nodes "i:<id>" and "o:<id>"; routes lead input to output, the engine's
-    // virtual ports lead output to input (what is sent there comes back in).
     std::multimap<std::string, std::string> next;
-    for (const auto &[f, t] : _routes.edges())
+    for (const auto &[f, t] : routes)
         next.emplace("i:" + f, "o:" + t);
     for (const auto &[first, loop] : _loopbacks)
         next.emplace("o:" + loop.secondId, "i:" + first);
     for (const auto &[id, published] : _published)
         next.emplace("o:" + id, "i:" + id);
+    if (_backend) {
+        const auto node = [](const SystemEnd &end) { return (end.input ? "i:" : "o:") + end.id; };
+        for (const SystemLink &link : _backend->systemLinks())
+            next.emplace(node(link.from), node(link.to));
+    }
+    return next;
+}
+
+bool Engine::leadsBack(const std::multimap<std::string, std::string> &graph, const std::string &from,
+                       const std::string &to)
+{
     std::set<std::string> seen;
     std::vector<std::string> stack{"o:" + to};
     while (!stack.empty()) {
@@ -312,7 +340,7 @@ bool Engine::closesCycle(const std::string &from, const std::string &to) const
             return true;
         if (!seen.insert(node).second)
             continue;
-        for (auto [it, end] = next.equal_range(node); it != end; ++it)
+        for (auto [it, end] = graph.equal_range(node); it != end; ++it)
             stack.push_back(it->second);
     }
     return false;
@@ -333,20 +361,67 @@ void checkTransform(std::int32_t transpose, const wire::RouteOptionsDto &options
 }
 
 } // namespace
+bool Engine::closesCycle(const std::string &from, const std::string &to)
+{
+    return leadsBack(portGraph(_routes.edges()), from, to);
+}
+
+void Engine::setRouteEnabled(const std::string &id, bool enabled)
+{
+    if (enabled) {
+        for (const auto &route : _routes.list())
+            if (route.id == id && !route.enabled && closesCycle(route.from, route.to))
+                throw refusal(RefusalKind::routeLoop, {{"from", route.from}, {"to", route.to}});
+    }
+    _routes.setEnabled(id, enabled);
+    syncForwarding();
+}
+
+// A route whose messages come back to its source through connections made outside the
+// engine would repeat them for ever: it is switched off, one route at a time until no
+// enabled route feeds itself.
+void Engine::haltFeedback()
+{
+    const bool recorderHalted = _recorder.takeHalts();
+    const std::uint64_t changes = _backend->changeCount();
+    if (changes == _feedbackCheckedAt && !recorderHalted)
+        return;
+    _feedbackCheckedAt = changes;
+    bool halted = recorderHalted;
+    std::vector<RouteTable::Edge> routes = _routes.enabledEdges();
+    for (std::size_t i = 0; i < routes.size();) {
+        std::vector<std::pair<std::string, std::string>> edges;
+        for (const RouteTable::Edge &route : routes)
+            edges.emplace_back(route.from, route.to);
+        const RouteTable::Edge route = routes[i];
+        if (!leadsBack(portGraph(edges), route.from, route.to)) {
+            ++i;
+            continue;
+        }
+        if (_routes.halt(route.id, std::string(wire::routeHaltFeedback))) {
+            halted = true;
+            say(LogLevel::warning, "route " + route.id + " from '" + route.from + "' to '" + route.to
+                                       + "' switched off: its messages came back to its source through connections"
+                                         " made outside the engine");
+        }
+        routes.erase(routes.begin() + std::ptrdiff_t(i));
+    }
+    if (halted)
+        syncForwarding();
+}
 
 std::string Engine::addRoute(const std::string &from, const std::string &to, std::int32_t transpose,
                              std::vector<std::uint8_t> filterBytes, const wire::RouteOptionsDto &options)
 {
     if (!inputExists(from))
-        throw EngineError("cannot route from unknown input port '" + from + "'");
+        throw refusal(RefusalKind::unknownInput, {{"port", from}});
     if (!outputExists(to))
-        throw EngineError("cannot route to unknown output port '" + to + "'");
+        throw refusal(RefusalKind::unknownOutput, {{"port", to}});
     checkTransform(transpose, options);
     if (_routes.contains(from, to))
-        throw EngineError("a route from '" + from + "' to '" + to + "' already exists");
+        throw refusal(RefusalKind::routeExists, {{"from", from}, {"to", to}});
     if (closesCycle(from, to))
-        throw EngineError("route from '" + from + "' to '" + to
-                          + "' would feed its own messages back through the engine's virtual ports (a loop)");
+        throw refusal(RefusalKind::routeLoop, {{"from", from}, {"to", to}});
     auto target = retainOutput(to);
     ++target->routeRefs;
     // The route is in the table before the input opens, so the first message a peer sends
@@ -384,17 +459,38 @@ void Engine::removeRoute(const std::string &id)
     releaseOutput(removed.to);
 }
 
-wire::LoopbackDto Engine::createLoopback(const std::string &name)
+// Other programs see a loopback's two sides under names of their own: "<name> in" takes
+// what they send, "<name> out" gives it back.
+std::string Engine::loopbackSideName(const std::string &name, bool receiving)
 {
-    if (name.empty())
+    return name + (receiving ? " in" : " out");
+}
+
+// The first loopback takes the name asked for; further ones "<name> 2", "<name> 3"...,
+// the lowest number no loopback holds, so every list tells them apart.
+std::string Engine::freeLoopbackName(const std::string &base) const
+{
+    const auto taken = [this](const std::string &name) {
+        return std::any_of(_loopbacks.begin(), _loopbacks.end(), [&](const auto &entry) { return entry.second.name == name; });
+    };
+    std::string name = base;
+    for (int n = 2; taken(name); ++n)
+        name = base + " " + std::to_string(n);
+    return name;
+}
+
+wire::LoopbackDto Engine::createLoopback(const std::string &requested)
+{
+    if (requested.empty())
         throw EngineError("a loopback needs a name");
+    const std::string name = freeLoopbackName(requested);
     auto receiver = std::make_shared<InputState>("");
     auto sender = std::make_shared<OutputState>("");
-    auto out = backend().createVirtualOutput(name);
+    auto out = backend().createVirtualOutput(loopbackSideName(name, false));
     sender->handle = std::move(out.handle);
     sender->engineOwned = true;
     receiver->loopbackTarget = sender;
-    auto in = backend().createVirtualInput(name, receiver->ring, _recorder);
+    auto in = backend().createVirtualInput(loopbackSideName(name, true), receiver->ring, _recorder);
     receiver->handle = std::move(in.handle);
     _loopbacks[out.listedId] = {receiver, sender, in.listedId, name, _nextSerial++};
     publishInputs();

@@ -31,6 +31,8 @@ public:
     ~Engine();
 
     const std::string &backendName() const { return _backendName; }
+    // Whether the MIDI system is there now (false while a JACK server is away).
+    bool systemRunning() { return attached(); }
 
     std::vector<wire::PortInfoDto> listInputs();
     std::vector<wire::PortInfoDto> listOutputs();
@@ -51,11 +53,9 @@ public:
                          std::vector<std::uint8_t> filterBytes, const wire::RouteOptionsDto &options = {});
     void setRouteTransform(const std::string &id, std::int32_t transpose, const wire::RouteOptionsDto &options);
     void removeRoute(const std::string &id);
-    void setRouteEnabled(const std::string &id, bool enabled)
-    {
-        _routes.setEnabled(id, enabled);
-        syncForwarding();
-    }
+    // Switching on refuses a route that would feed back (the connections outside may have
+    // changed since it was made).
+    void setRouteEnabled(const std::string &id, bool enabled);
 
     wire::LoopbackDto createLoopback(const std::string &name);
     void removeLoopback(const std::string &inputId);
@@ -92,15 +92,24 @@ private:
     void detachLostBackend();
     void tryReattach();
     void recreateOwnPorts();
-    // The name a port of the engine's own was created with, or empty for other ports.
-    std::string ownName(const std::string &id) const;
+    struct OwnPort {
+        std::string name; // as created
+        std::string role; // wire::portRoleSource or wire::portRoleLoopback; empty for other ports
+    };
+    OwnPort ownPort(const std::string &id) const;
+    std::string freeLoopbackName(const std::string &base) const;
+    static std::string loopbackSideName(const std::string &name, bool receiving);
     bool inputExists(const std::string &id);
     bool outputExists(const std::string &id);
     std::shared_ptr<InputState> retainInput(const std::string &id);
     void releaseInput(const std::string &id);
     std::shared_ptr<OutputState> retainOutput(const std::string &id);
     void releaseOutput(const std::string &id);
-    bool closesCycle(const std::string &from, const std::string &to) const;
+    std::multimap<std::string, std::string> portGraph(const std::vector<std::pair<std::string, std::string>> &routes);
+    static bool leadsBack(const std::multimap<std::string, std::string> &graph, const std::string &from,
+                          const std::string &to);
+    bool closesCycle(const std::string &from, const std::string &to);
+    void haltFeedback();
     void publishInputs();
     // Tells a backend that forwards inside its cycle every route and loopback by the ids
     // of their ends; cheap when nothing changed.
@@ -112,6 +121,7 @@ private:
     BackendFactory _reattach;
     std::string _backendName;
     std::uint64_t _seenChanges = 0;
+    std::uint64_t _feedbackCheckedAt = ~std::uint64_t(0);
     Clock::time_point _nextSweep{};
     Clock::time_point _nextAttach{};
     std::uint64_t _nextSerial = 1;

@@ -6,6 +6,8 @@
 #include "engine_error.h"
 #include "engine_log.h"
 
+#include <tonoscope/wire/refusals.h>
+
 #include <algorithm>
 #include <set>
 
@@ -75,8 +77,7 @@ bool Engine::attached()
 MidiBackend &Engine::backend()
 {
     if (!attached()) {
-        throw EngineError("no " + systemTitle(_backendName)
-                          + " runs (it stopped or has not started): no MIDI ports until one does; the engine attaches to it by itself");
+        throw EngineError(wire::refusalText(wire::RefusalKind::noServer, {{"system", systemTitle(_backendName)}}));
     }
     return *_backend;
 }
@@ -91,6 +92,7 @@ void Engine::upkeep()
         }
         return;
     }
+    haltFeedback();
     if (_inputs.empty() && _outputs.empty())
         return;
     // Read before sweeping, so changes the sweep itself causes lead to one more look.
@@ -234,12 +236,12 @@ void Engine::recreateOwnPorts()
         try {
             if (key[0] == 'l') {
                 Loopback &loop = _loopbacks.at(id);
-                auto out = _backend->createVirtualOutput(loop.name);
+                auto out = _backend->createVirtualOutput(loopbackSideName(loop.name, false));
                 {
                     std::lock_guard lock(loop.sender->sendMutex);
                     loop.sender->handle = std::move(out.handle);
                 }
-                auto in = _backend->createVirtualInput(loop.name, loop.receiver->ring, _recorder);
+                auto in = _backend->createVirtualInput(loopbackSideName(loop.name, true), loop.receiver->ring, _recorder);
                 loop.receiver->handle = std::move(in.handle);
                 if (out.listedId != id || in.listedId != loop.secondId) {
                     say(LogLevel::info, "loopback '" + loop.name + "' came back as '" + out.listedId + "' / '"

@@ -67,6 +67,23 @@ struct ForwardLink {
     bool operator==(const ForwardLink &) const = default;
 };
 
+// One end of a connection between two of the engine's own ports, by the engine's ids: an
+// input id (messages arrive there; a virtual output's messages are heard as that input) or
+// an output id (messages are sent there).
+struct SystemEnd {
+    std::string id;
+    bool input = false;
+    bool operator==(const SystemEnd &) const = default;
+};
+
+// A connection the MIDI system carries from one of the engine's own ports to another that
+// the engine did not make (a patchbay, jack_connect): a way back its routes cannot see.
+struct SystemLink {
+    SystemEnd from;
+    SystemEnd to;
+    bool operator==(const SystemLink &) const = default;
+};
+
 template <typename Handle>
 struct VirtualPort {
     std::unique_ptr<Handle> handle;
@@ -99,6 +116,10 @@ public:
     // Every link to forward along from now on; called again whenever they change. Links
     // whose ends are not open are kept and take effect once both are.
     virtual void setForwarding(std::vector<ForwardLink>) {}
+
+    // Every connection between two of the engine's own ports that the system carries; empty
+    // where the system does not show its connections.
+    virtual std::vector<SystemLink> systemLinks() { return {}; }
 
     // Advances whenever the system reports ports or connections that appeared or went
     // away, so the engine knows when to look; stays 0 where the system does not tell.

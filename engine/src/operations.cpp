@@ -145,6 +145,11 @@ Writer run(Engine &e, FunctionId id, Reader &in)
         noMoreArguments();
         out.writeBool(true);
         break;
+    case FunctionId::MidiSystem:
+        noMoreArguments();
+        out.writeText(e.backendName());
+        out.writeBool(e.systemRunning());
+        break;
     }
     return out;
 }

@@ -118,11 +118,21 @@ bool Recorder::drain(InputState &input)
                 sendLocked(*input.loopbackTarget, _message);
             continue;
         }
-        if (forward) {
-            _routes.forEachTarget(input.id, _message, [](OutputState &out, std::span<const std::uint8_t> bytes) {
-                sendLocked(out, bytes);
-            });
+        for (const std::string &target : _guard.arrived(input.id, _message, stampNs)) {
+            const std::string route = _routes.haltBetween(input.id, target, std::string(wire::routeHaltFeedback));
+            if (route.empty())
+                continue;
+            _halted.store(true);
+            say(LogLevel::warning, "route " + route + " from '" + input.id + "' to '" + target
+                                       + "' switched off: the messages it forwards keep coming back to its source");
         }
+        // Where the system's cycle forwarded already, the routes are only followed to learn
+        // what they sent.
+        _routes.forEachTarget(input.id, _message, [&](OutputState &out, std::span<const std::uint8_t> bytes) {
+            if (forward)
+                sendLocked(out, bytes);
+            _guard.forwarded(input.id, out.id, bytes, stampNs);
+        });
         if (!input.recorded.load(std::memory_order_relaxed))
             continue;
 

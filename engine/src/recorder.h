@@ -3,6 +3,7 @@
 // routes at once, then stamps, classifies and stores what recorded inputs received.
 #include "active_notes.h"
 #include "event_history.h"
+#include "feedback_guard.h"
 #include "port_state.h"
 #include "route_table.h"
 
@@ -33,6 +34,10 @@ public:
     // control threads.
     static bool sendLocked(OutputState &output, std::span<const std::uint8_t> bytes) noexcept;
 
+    // Control thread: whether routes were switched off for feeding back since the last
+    // call (the forwarding a system cycle does is then brought up to date).
+    bool takeHalts() { return _halted.exchange(false); }
+
 private:
     void run(std::stop_token stop);
     // Whether anything was taken from the input.
@@ -51,6 +56,8 @@ private:
     std::counting_semaphore<> _wake{0};
     std::vector<EventHistory::Incoming> _batch;
     std::vector<std::uint8_t> _message;
+    FeedbackGuard _guard;
+    std::atomic<bool> _halted{false};
     std::jthread _thread;
 };
 

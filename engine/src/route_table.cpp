@@ -34,6 +34,31 @@ void RouteTable::setEnabled(const std::string &id, bool enabled)
     if (it == _routes.end())
         throw EngineError("unknown route '" + id + "'");
     it->enabled = enabled;
+    it->haltReason.clear();
+}
+
+bool RouteTable::halt(const std::string &id, const std::string &reason)
+{
+    std::lock_guard lock(_mutex);
+    const auto it = std::find_if(_routes.begin(), _routes.end(), [&](const Route &r) { return r.id == id; });
+    if (it == _routes.end() || !it->enabled)
+        return false;
+    it->enabled = false;
+    it->haltReason = reason;
+    return true;
+}
+
+std::string RouteTable::haltBetween(const std::string &from, const std::string &to, const std::string &reason)
+{
+    std::lock_guard lock(_mutex);
+    for (Route &r : _routes) {
+        if (r.from == from && r.to == to && r.enabled) {
+            r.enabled = false;
+            r.haltReason = reason;
+            return r.id;
+        }
+    }
+    return {};
 }
 
 void RouteTable::setTransform(const std::string &id, std::int32_t transpose, const wire::RouteOptionsDto &options)
@@ -51,7 +76,7 @@ std::vector<wire::RouteDto> RouteTable::list() const
     std::lock_guard lock(_mutex);
     std::vector<wire::RouteDto> list;
     for (const Route &r : _routes)
-        list.push_back({r.id, r.from, r.to, r.enabled, r.transpose, r.filterBytes, r.options});
+        list.push_back({r.id, r.from, r.to, r.enabled, r.transpose, r.filterBytes, r.options, r.haltReason});
     return list;
 }
 
@@ -67,6 +92,16 @@ std::vector<std::pair<std::string, std::string>> RouteTable::edges() const
     std::vector<std::pair<std::string, std::string>> edges;
     for (const Route &r : _routes)
         edges.emplace_back(r.from, r.to);
+    return edges;
+}
+
+std::vector<RouteTable::Edge> RouteTable::enabledEdges() const
+{
+    std::lock_guard lock(_mutex);
+    std::vector<Edge> edges;
+    for (const Route &r : _routes)
+        if (r.enabled)
+            edges.push_back({r.id, r.from, r.to});
     return edges;
 }
 

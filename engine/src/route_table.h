@@ -24,6 +24,9 @@ struct Route {
     std::vector<std::uint8_t> filterBytes;
     std::shared_ptr<OutputState> target;
     wire::RouteOptionsDto options;
+    // Why the engine switched the route off by itself (wire::routeHaltFeedback); cleared
+    // when it is switched on or off by request.
+    std::string haltReason;
 };
 
 class RouteTable {
@@ -33,9 +36,21 @@ public:
     Route remove(const std::string &id); // throws EngineError for an unknown id
     void setEnabled(const std::string &id, bool enabled);
     void setTransform(const std::string &id, std::int32_t transpose, const wire::RouteOptionsDto &options);
+    // Switches an enabled route off and says why; false when it is gone or already off.
+    // Any thread.
+    bool halt(const std::string &id, const std::string &reason);
+    // The same for the route between two ports; gives its id, empty when none was halted.
+    std::string haltBetween(const std::string &from, const std::string &to, const std::string &reason);
     std::vector<wire::RouteDto> list() const;
     bool contains(const std::string &from, const std::string &to) const;
     std::vector<std::pair<std::string, std::string>> edges() const;
+    // The routes that forward now: id, source, target.
+    struct Edge {
+        std::string id;
+        std::string from;
+        std::string to;
+    };
+    std::vector<Edge> enabledEdges() const;
 
     // Recorder thread: calls forward for every enabled route of source, with the
     // message as that route forwards it (transformed), skipping messages it does not pass.

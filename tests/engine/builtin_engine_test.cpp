@@ -2,6 +2,8 @@
 // in, decoded replies out, real recorder and control threads in between.
 #include "engine_caller.h"
 
+#include <tonoscope/wire/refusals.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,6 +69,91 @@ TEST_F(BuiltinEngine, LoopbackPortsAreListedAndLeaveWithThePair)
     EXPECT_FALSE(listed(listInputs(), pair.firstId, "Tonoscope"));
     EXPECT_FALSE(listed(listOutputs(), pair.secondId, "Tonoscope"));
     EXPECT_NE(callWithPort(FunctionId::RemoveLoopback, pair.firstId).errorText(), "");
+}
+
+TEST_F(BuiltinEngine, FurtherLoopbacksTakeTheLowestFreeNumberAndOwnPortsSayWhatTheyAre)
+{
+    // A base of its own, so pairs other tests leave behind cannot take the numbers.
+    const auto name = [](const wire::LoopbackDto &pair) {
+        for (const auto &p : listInputs())
+            if (p.id == pair.firstId)
+                return p.name;
+        return std::string("(not listed)");
+    };
+    const auto a = createLoopback("Own");
+    const auto b = createLoopback("Own");
+    const auto c = createLoopback("Own");
+    EXPECT_EQ(name(a), "Own");
+    EXPECT_EQ(name(b), "Own 2");
+    EXPECT_EQ(name(c), "Own 3");
+    expectOk(callWithPort(FunctionId::RemoveLoopback, b.firstId));
+    const auto d = createLoopback("Own");
+    EXPECT_EQ(name(d), "Own 2");
+
+    const Reply published = callWithPort(FunctionId::PublishSource, "Own");
+    expectOk(published);
+    auto r = published.reader();
+    const std::string source = r.readText();
+    for (const auto &ports : {listInputs(), listOutputs()}) {
+        for (const auto &p : ports) {
+            if (p.id == source) {
+                EXPECT_EQ(p.name, "Own");
+                EXPECT_EQ(p.role, wire::portRoleSource);
+            } else if (p.id == a.firstId || p.id == a.secondId || p.id == d.secondId) {
+                EXPECT_EQ(p.role, wire::portRoleLoopback) << p.id;
+            }
+            EXPECT_EQ(p.isVirtual, !p.role.empty()) << p.id;
+        }
+    }
+    expectOk(callWithPort(FunctionId::UnpublishSource, source));
+    for (const auto &pair : {a, c, d})
+        expectOk(callWithPort(FunctionId::RemoveLoopback, pair.firstId));
+}
+
+// The engine writes its refusals from the templates the app reads them back with; a
+// text changed on one side only would leave the user with the engine's English.
+TEST_F(BuiltinEngine, RefusalsReadBackWithTheirKindAndPorts)
+{
+    const auto a = openLoopback();
+    const auto b = openLoopback();
+    expectOk(addRoute(a.firstId, b.secondId));
+    Bytes big(300 * 1024, 1);
+    big.front() = 0xF0;
+    big.back() = 0xF7;
+    struct Case {
+        const char *name;
+        std::function<Reply()> call;
+        wire::RefusalKind kind;
+        std::vector<std::pair<std::string, std::string>> values;
+    };
+    const std::vector<Case> cases{
+        {"duplicate route", [&] { return addRoute(a.firstId, b.secondId); }, wire::RefusalKind::routeExists,
+         {{"from", a.firstId}, {"to", b.secondId}}},
+        {"loop", [&] { return addRoute(b.firstId, a.secondId); }, wire::RefusalKind::routeLoop,
+         {{"from", b.firstId}, {"to", a.secondId}}},
+        {"route from nowhere", [&] { return addRoute("jack:gone:out", b.secondId); }, wire::RefusalKind::unknownInput,
+         {{"port", "jack:gone:out"}}},
+        {"route to nowhere", [&] { return addRoute(a.firstId, "nowhere 'quoted'"); },
+         wire::RefusalKind::unknownOutput, {{"port", "nowhere 'quoted'"}}},
+        {"connect unknown", [&] { return callWithPort(FunctionId::ConnectInput, "none"); },
+         wire::RefusalKind::unknownInput, {{"port", "none"}}},
+        {"send to unknown", [&] { return send("none", {0xF8}); }, wire::RefusalKind::unknownOutput,
+         {{"port", "none"}}},
+        {"too long", [&] { return send(a.secondId, big); }, wire::RefusalKind::tooLong,
+         {{"size", std::to_string(big.size())}, {"system", "builtin"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = c.call().errorText();
+        const auto refusal = wire::readRefusal(text);
+        ASSERT_TRUE(refusal.has_value()) << text;
+        EXPECT_EQ(refusal->kind, c.kind) << text;
+        for (const auto &[key, value] : c.values)
+            EXPECT_EQ(refusal->value(key), value) << key << " in " << text;
+    }
+    // Texts that are no refusal of these kinds are left alone.
+    EXPECT_FALSE(wire::readRefusal(callWithPort(FunctionId::DisconnectInput, "none").errorText()).has_value());
+    EXPECT_FALSE(wire::readRefusal("unknown input port ''").has_value());
 }
 
 struct KindCase {

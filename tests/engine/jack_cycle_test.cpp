@@ -177,7 +177,7 @@ TEST_F(JackEngine, TheEngineIsOneJackClientWhateverItOpens)
     EXPECT_EQ(clients.size(), 1u) << jackPorts();
     // Its own ports are the loopback's two sides, the source, and one link per peer port.
     const std::string name = *clients.begin();
-    for (const std::string port : {":Tonoscope\n", ":Tonoscope-2\n", ":Tonoscope-3\n", ":link-in-", ":link-out-"})
+    for (const std::string port : {":Tonoscope out\n", ":Tonoscope in\n", ":Tonoscope\n", ":link-in-", ":link-out-"})
         EXPECT_NE(jackPorts().find(port), std::string::npos) << port << " missing:\n" << jackPorts();
     // The links are plumbing: the engine does not offer them as ports.
     for (const auto &ports : {listInputs(), listOutputs()})

@@ -9,6 +9,8 @@
                                               "sent MEAN_MS STDEV_MS MIN_MS MAX_MS" of its own send times
   rtmidi_peer.py source NAME HEX [HEX...]     open a source port NAME of client "peer-source", print
                                               "ready", and send each HEX once a line comes on stdin
+  rtmidi_peer.py echo NAME SECONDS            a MIDI thru: what arrives at NAME-in:in leaves
+                                              NAME-out:out at once; prints how many it echoed
 """
 import statistics
 import sys
@@ -91,6 +93,25 @@ def main():
         for text in sys.argv[3:]:
             midi_out.send_message(bytes.fromhex(text))
         time.sleep(0.5)
+    elif mode == "echo":
+        name, seconds = sys.argv[2], float(sys.argv[3])
+        midi_out = rtmidi.MidiOut(rtmidi.API_UNIX_JACK, name=f"{name}-out")
+        midi_out.open_virtual_port("out")
+        midi_in = rtmidi.MidiIn(rtmidi.API_UNIX_JACK, name=f"{name}-in")
+        midi_in.ignore_types(sysex=False, timing=False, active_sense=False)
+        echoed = [0]
+
+        def thru(event, _data):
+            midi_out.send_message(event[0])
+            echoed[0] += 1
+
+        midi_in.set_callback(thru)
+        midi_in.open_virtual_port("in")
+        print("ready", flush=True)
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            time.sleep(0.05)
+        print(f"echoed {echoed[0]}", flush=True)
     else:
         sys.exit(f"unknown mode {mode}")
 

@@ -41,6 +41,7 @@ public:
     virtual QCoro::Task<> removeRoute(QString routeId) = 0;
     virtual QCoro::Task<> setRouteEnabled(QString routeId, bool enabled) = 0;
     virtual QCoro::Task<bool> supportsLoopback() = 0;
+    virtual QCoro::Task<MidiSystemState> midiSystem() = 0;
     virtual QCoro::Task<LoopbackPair> createLoopback(QString name) = 0;
     virtual QCoro::Task<> removeLoopback(PortId id) = 0;
     virtual QCoro::Task<PortId> publishSource(QString name) = 0;

@@ -25,10 +25,17 @@ inline std::size_t qHash(const PortId &id, std::size_t seed = 0)
     return qHashMulti(seed, QStringLiteral("PortId"), id.value);
 }
 
+// What a port of the engine's own is for; other programs' ports have none.
+enum class PortRole { none, virtualSource, loopback };
+
 struct PortInfo {
     PortId id;
     QString name;
     bool isVirtual = false;
+    PortRole role = PortRole::none;
+
+    // One of the engine's own ports: never connected automatically, whatever its name.
+    bool isOwn() const { return role != PortRole::none; }
 
     // Whether the engine created the port is not part of a port's identity.
     bool operator==(const PortInfo &other) const { return id == other.id && name == other.name; }
@@ -86,6 +93,19 @@ struct RouteInfo {
     bool enabled = true;
     int transpose = 0;
     RouteOptions options;
+    // Why the engine switched the route off by itself: routeHaltFeedback, or empty.
+    QString haltReason;
+
+    static inline const QString routeHaltFeedback = QStringLiteral("feedback");
+};
+
+// The MIDI system the engine runs on ("jack", "alsa", "builtin") and whether it is
+// there now: a JACK server may stop and start again while the program runs.
+struct MidiSystemState {
+    QString backend;
+    bool running = true;
+
+    bool operator==(const MidiSystemState &) const = default;
 };
 
 // A loopback pair, known by its input port; removeLoopback takes that id.

@@ -2,6 +2,7 @@
 
 #include "core/midi/engine_errors.h"
 #include "core/midi/midi_client.h"
+#include "features/shell/engine_refusal_text.h"
 #include "features/shell/input_auto_connector.h"
 #include "features/shell/language_follower.h"
 #include "features/shell/port_change_notifier.h"
@@ -75,16 +76,23 @@ QCoro::Task<> DevicesPanelState::load()
     const QList<PortInfo> inputs = co_await client.listInputs();
     const QList<PortInfo> outputs = co_await client.listOutputs();
     const bool loopback = co_await client.supportsLoopback();
-    // The check may open a JACK client, which can take a while when a server is
-    // starting or stopping.
-    const LinuxMidiAccess access = co_await runOnWorkerThread<LinuxMidiAccess>(
-        [check] { return check ? check() : LinuxMidiAccess::ok; });
+    const MidiSystemState system = co_await client.midiSystem();
+    // On JACK the engine knows whether its server is there; asking JACK from here would
+    // open a second client in this process for nothing. Other checks may take a while,
+    // so they run off the UI thread.
+    const LinuxMidiAccess access =
+        system.backend == QLatin1String("jack")
+            ? (system.running ? LinuxMidiAccess::ok : LinuxMidiAccess::jackServerAway)
+            : co_await runOnWorkerThread<LinuxMidiAccess>([check] { return check ? check() : LinuxMidiAccess::ok; });
     if (!alive)
         co_return;
     _inputs = inputs;
     _outputs = outputs;
     _loopbackSupport = loopback;
     _access = access;
+    // A refusal for want of a server is past once the server is back.
+    if (_errorText && system.running && isNoServerRefusal(*_errorText))
+        _errorText.reset();
     _rebuild();
     if (_autoConnectInputs)
         co_await _connectAll(PortSide::input);
@@ -112,7 +120,7 @@ QCoro::Task<> DevicesPanelState::_connectAll(PortSide side)
     MIDIClient &client = _services.client;
     const QList<PortInfo> ports = _ports(side);
     for (const PortInfo &port : ports) {
-        if ((side == PortSide::input && port.name == ownSourceName) || _connected(side).contains(port.id))
+        if ((side == PortSide::input && port.isOwn()) || _connected(side).contains(port.id))
             continue;
         co_await connectPort(client, side, port.id);
         if (!alive)

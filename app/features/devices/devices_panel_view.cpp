@@ -5,6 +5,8 @@
 #include "features/devices/devices_panel.h"
 
 #include "features/devices/port_tile.h"
+#include "features/shell/engine_refusal_text.h"
+#include "features/shell/port_labels.h"
 #include "features/shell/virtual_source_controller.h"
 #include "l10n/app_localizations.h"
 #include "theme/contrast.h"
@@ -36,7 +38,7 @@ bool sameRows(const QList<PortInfo> &a, const QList<PortInfo> &b)
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        if (!(a[i] == b[i]) || a[i].isVirtual != b[i].isVirtual)
+        if (!(a[i] == b[i]) || a[i].isVirtual != b[i].isVirtual || a[i].role != b[i].role)
             return false;
     }
     return true;
@@ -147,8 +149,13 @@ void DevicesPanelState::_rebuild()
 {
     const AppLocalizations &texts = l10n(this);
     _rebuildHeader();
-    _summary->setText(texts.devicesSummary(_connectedInputs.size(), _inputs.size(), _connectedOutputs.size(),
-                                           _outputs.size()));
+    // Ports connected before and gone now are remembered, but counted only while listed:
+    // "2 of 0 inputs" would read as nonsense.
+    const auto listedConnected = [](const QList<PortInfo> &ports, const QSet<PortId> &connected) {
+        return std::count_if(ports.begin(), ports.end(), [&](const PortInfo &p) { return connected.contains(p.id); });
+    };
+    _summary->setText(texts.devicesSummary(listedConnected(_inputs, _connectedInputs), _inputs.size(),
+                                           listedConnected(_outputs, _connectedOutputs), _outputs.size()));
     if (_createAction)
         _createAction->setOnPressed(_busy ? std::function<void()>() : [this] { _detach(createLoopback()); });
 
@@ -162,9 +169,13 @@ void DevicesPanelState::_rebuild()
     case LinuxMidiAccess::noMidiSystem:
         _accessHint->setText(texts.devicesAccessNoSystem());
         break;
+    case LinuxMidiAccess::jackServerAway:
+        _accessHint->setText(texts.devicesAccessJackAway());
+        break;
     }
     _accessRow->setVisible(_access != LinuxMidiAccess::ok);
-    _errorLabel->setText(_errorText.value_or(QString()));
+    _errorLabel->setText(_errorText ? engineRefusalText(*_errorText, portNamer(_inputs + _outputs, texts), texts)
+                                    : QString());
     _errorLabel->setVisible(_errorText.has_value());
 
     _rebuildPorts(PortSide::input);
@@ -269,8 +280,13 @@ PortTile *DevicesPanelState::_portTile(const PortInfo &port, PortSide side)
 {
     const bool input = side == PortSide::input;
     const AppLocalizations &texts = l10n(this);
-    const PortTile::Texts tileTexts{texts.devicesConnected(), texts.devicesOff(),     texts.devicesVirtual(),
-                                    texts.devicesConnect(),   texts.devicesDisconnect(), texts.devicesDeleteLoopback()};
+    const QString role = portRoleText(port.role, texts);
+    const PortTile::Texts tileTexts{texts.devicesConnected(),
+                                    texts.devicesOff(),
+                                    role.isEmpty() ? texts.devicesVirtual() : role,
+                                    texts.devicesConnect(),
+                                    texts.devicesDisconnect(),
+                                    texts.devicesDeleteLoopback()};
     const PortId id = port.id;
     std::function<void()> onToggle = [this, side, id] { _detach(togglePort(side, id)); };
     std::function<void()> onDelete;

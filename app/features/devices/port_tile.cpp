@@ -40,7 +40,7 @@ PortTile::PortTile(const PortInfo &port, bool connected, const Texts &texts, std
     _name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(_link);
     layout->addWidget(_name, 1);
-    if (port.isVirtual) {
+    if (port.isVirtual && !texts.virtualTag.isEmpty()) {
         _virtualTag = new ThemedLabel(texts.virtualTag, TextLook{.size = 11, .tone = TextTone::muted}, _content);
         layout->addWidget(_virtualTag);
     }

@@ -1,5 +1,6 @@
 #pragma once
-// One port in the Devices panel: link icon, name, "virtual" tag, a Connected /
+// One port in the Devices panel: link icon, name, what an own port is ("loopback",
+// "virtual source"), a Connected /
 // Off pill and, for loopbacks this panel made, a delete button. The whole row
 // toggles the port; its tooltip (after 600 ms) says what a click will do.
 #include "core/midi/midi_records.h"
@@ -22,6 +23,7 @@ public:
     static constexpr double minHeight = 44;
 
     struct Texts {
+        // virtualTag: what the port is when it is one of the engine's own.
         QString connected, off, virtualTag, connect, disconnect, deleteLoopback;
     };
 

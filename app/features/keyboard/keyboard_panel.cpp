@@ -1,6 +1,7 @@
 #include "keyboard_panel.h"
 
 #include "core/diagnostics/app_log.h"
+#include "features/shell/port_labels.h"
 #include "core/diagnostics/detached_task.h"
 #include "core/midi/message_bytes.h"
 #include "core/midi/midi_client.h"
@@ -63,7 +64,7 @@ QString keyText(const QKeyEvent *event)
 } // namespace
 
 KeyboardPanel::KeyboardPanel(MIDIClient &client, AppLog &log, QWidget *parent)
-    : QWidget(parent), _client(client), _log(log), _pages(new QStackedLayout(this)), _main(new QWidget(this)),
+    : QWidget(parent), _client(client), _log(log), _sendFailure(*this, log, keyboardTag), _pages(new QStackedLayout(this)), _main(new QWidget(this)),
       _pianoArea(new QWidget(_main)), _piano(new PianoWidget(_pianoArea)), _pollTimer(new QTimer(this)),
       _refreshTimer(new QTimer(this))
 {
@@ -150,7 +151,9 @@ QCoro::Task<> KeyboardPanel::loadOutputs(bool quiet)
         co_return;
     _outputs = std::move(outputs);
     ++_outputListChanges;
-    if (!_target || !_outputs.contains(*_target))
+    // A target that went away stays chosen (its keys say why they do not sound) until it
+    // is back or another is chosen: a key must not play on another port unasked.
+    if (!_target)
         _target = _outputs.isEmpty() ? std::nullopt : std::optional<PortInfo>(_outputs.first());
     _loading = false;
     _pages->setCurrentWidget(_main);
@@ -197,8 +200,7 @@ QCoro::Task<> KeyboardPanel::_noteOn(int note)
         co_return;
     _sounding.insert(id);
     _refreshPiano(); // the key lights at once
-    const PortId port = _target->id;
-    co_await _client.send(noteOnBytes(_channel, note, _velocity), port);
+    co_await _sendToTarget(noteOnBytes(_channel, note, _velocity));
 }
 
 QCoro::Task<> KeyboardPanel::_noteOff(int note)
@@ -210,8 +212,26 @@ QCoro::Task<> KeyboardPanel::_noteOff(int note)
         co_return;
     _sounding.remove(id);
     _refreshPiano();
-    const PortId port = _target->id;
-    co_await _client.send(noteOffBytes(_channel, note), port);
+    co_await _sendToTarget(noteOffBytes(_channel, note));
+}
+
+QCoro::Task<> KeyboardPanel::_sendToTarget(QList<int> bytes)
+{
+    const QPointer<KeyboardPanel> alive(this);
+    const PortInfo target = *_target;
+    try {
+        co_await _client.send(std::move(bytes), target.id);
+    } catch (...) {
+        // A target that went away refuses every key played: said once, as a warning.
+        if (alive) {
+            QList<PortInfo> known = _outputs;
+            known.append(target);
+            _sendFailure.report(portNamer(known, l10n(this)));
+        }
+        co_return;
+    }
+    if (alive)
+        _sendFailure.succeeded();
 }
 
 QCoro::Task<> KeyboardPanel::_releaseAll()

@@ -9,6 +9,7 @@
 // Threading: UI thread. Note on/off sends are not awaited by their callers, so
 // quick glides may overlap; the sounding set keeps each note on or off once.
 #include "core/midi/midi_records.h"
+#include "features/shell/send_failure_notice.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -94,6 +95,8 @@ private:
     static bool _modifierPressed(const QKeyEvent *event);
     QCoro::Task<> _noteOn(int note);
     QCoro::Task<> _noteOff(int note);
+    // A refusal is shown in the snack bar and logged once, not thrown.
+    QCoro::Task<> _sendToTarget(QList<int> bytes);
     QCoro::Task<> _releaseAll();
     void _shiftOctave(int delta);
     void _setTarget(const std::optional<PortInfo> &target);
@@ -116,6 +119,7 @@ private:
 
     MIDIClient &_client;
     AppLog &_log;
+    SendFailureNotice _sendFailure;
     int _channel = 0;
     int _velocity = 100;
     QList<PortInfo> _outputs;

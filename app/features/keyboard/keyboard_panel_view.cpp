@@ -4,6 +4,7 @@
 
 #include "features/keyboard/piano_layout.h"
 #include "features/keyboard/piano_widget.h"
+#include "features/shell/port_labels.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 #include "theme/icon_view.h"
@@ -267,7 +268,8 @@ void KeyboardPanel::_applyLayout()
 void KeyboardPanel::_placePill()
 {
     const AppTheme &theme = AppTheme::current();
-    const QString name = _target ? _target->name : l10n(this).keyboardNoTarget();
+    const AppLocalizations &texts = l10n(this);
+    const QString name = _target ? portLabel(*_target, texts) : texts.keyboardNoTarget();
     // A long port name gives way so the pill stays within a narrow window.
     const int inset = theme.px(pillInset);
     _pillTarget->setText(name);
@@ -305,8 +307,9 @@ void KeyboardPanel::_rebuildOutputs()
 {
     const QSignalBlocker blocker(_outputSelect);
     _outputSelect->clear();
+    const AppLocalizations &texts = l10n(this);
     for (const PortInfo &port : std::as_const(_outputs))
-        _outputSelect->addItem(port.name);
+        _outputSelect->addItem(portLabel(port, texts));
     _outputSelect->setCurrentIndex(_target ? int(_outputs.indexOf(*_target)) : -1);
 }
 

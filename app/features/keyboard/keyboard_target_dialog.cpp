@@ -1,5 +1,6 @@
 #include "keyboard_target_dialog.h"
 
+#include "features/shell/port_labels.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 #include "theme/icons.h"
@@ -61,7 +62,7 @@ KeyboardTargetDialog::KeyboardTargetDialog(const QList<PortInfo> &outputs, const
             "QPushButton:hover { background: %5; }");
         for (const PortInfo &port : outputs) {
             const bool selected = target && port == *target;
-            auto *row = new QPushButton(port.name, list);
+            auto *row = new QPushButton(portLabel(port, texts), list);
             row->setObjectName(QStringLiteral("keyboard-target-row"));
             row->setProperty("selected", selected);
             row->setFocusPolicy(Qt::NoFocus);

@@ -1,6 +1,7 @@
 #include "features/routing/route_tile.h"
 
 #include "theme/app_theme.h"
+#include "theme/contrast.h"
 #include "theme/icon_button.h"
 #include "theme/icon_view.h"
 #include "theme/themed_label.h"
@@ -43,6 +44,12 @@ RouteTile::RouteTile(const RouteInfo &route, const QString &names, const Texts &
         _summary->setToolTip(texts.summary);
         text->addWidget(_summary);
     }
+    if (!texts.halted.isEmpty()) {
+        _halted = new ThemedLabel(texts.halted, TextLook{.size = 11, .tone = TextTone::secondary}, this);
+        _halted->setObjectName(QStringLiteral("route-halted"));
+        _halted->setWordWrap(true);
+        text->addWidget(_halted);
+    }
     layout->addLayout(text, 1);
     _edit->setObjectName(QStringLiteral("route-edit"));
     connect(_edit, &QToolButton::clicked, this, [onEdit = std::move(onEdit)] { onEdit(); });
@@ -67,4 +74,6 @@ void RouteTile::restyle()
     layout()->setSpacing(theme.px(gap));
     setMinimumHeight(theme.px(minHeight));
     _icon->setColorOverride(_route.enabled ? theme.palette().accent : theme.palette().borderStrong);
+    if (_halted)
+        _halted->setColorOverride(readable::errorText(theme.palette()));
 }

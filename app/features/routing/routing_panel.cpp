@@ -2,12 +2,18 @@
 
 #include "core/midi/engine_errors.h"
 #include "core/midi/midi_client.h"
+#include "features/shell/caught_failure.h"
+#include "features/shell/engine_refusal_text.h"
 #include "features/shell/language_follower.h"
 #include "features/routing/route_editor_dialog.h"
 #include "features/shell/port_change_notifier.h"
 #include "features/shell/route_keeper.h"
+#include "features/shell/port_labels.h"
+#include "l10n/app_localizations.h"
 
 #include <QStackedWidget>
+
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace {
@@ -59,14 +65,28 @@ QString RoutingPanelState::routeNames(const RouteInfo &route) const
             lastTo = saved.toName;
         }
     }
-    const auto name = [](const QList<PortInfo> &ports, const PortId &id, const QString &lastName) {
-        for (const PortInfo &port : ports) {
-            if (port.id == id)
-                return port.name;
-        }
-        return lastName.isEmpty() ? id.value : lastName;
+    const AppLocalizations &texts = l10n(this);
+    const auto name = [&texts](const QList<PortInfo> &ports, const PortId &id, const QString &lastName) {
+        const bool listed = std::any_of(ports.begin(), ports.end(), [&](const PortInfo &port) { return port.id == id; });
+        return listed || lastName.isEmpty() ? portNamer(ports, texts)(id.value) : lastName;
     };
     return name(_inputs, route.from, lastFrom) + arrow + name(_outputs, route.to, lastTo);
+}
+
+QString RoutingPanelState::shownErrorText() const
+{
+    if (!_errorText)
+        return QString();
+    const AppLocalizations &texts = l10n(this);
+    return engineRefusalText(*_errorText, portNamer(_inputs + _outputs, texts), texts);
+}
+
+void RoutingPanelState::_refused(const QString &action)
+{
+    _errorText = failureText(std::current_exception());
+    if (_services.log)
+        logCaughtFailure(*_services.log, QStringLiteral("routing"), action);
+    _rebuild();
 }
 
 QCoro::Task<> RoutingPanelState::load()
@@ -104,11 +124,9 @@ QCoro::Task<> RoutingPanelState::addRoute()
             _services.keeper->remember({from.id.value, from.name, to.id.value, to.name});
         if (alive)
             co_await load();
-    } catch (const std::exception &error) {
-        if (alive) {
-            _errorText = ::errorText(error);
-            _rebuild();
-        }
+    } catch (...) {
+        if (alive)
+            _refused(QStringLiteral("add route"));
     }
 }
 
@@ -126,10 +144,11 @@ QCoro::Task<> RoutingPanelState::_toggleRoute(RouteInfo route, bool on)
             _services.keeper->setEnabled(route.from.value, route.to.value, on);
         if (alive)
             co_await load();
-    } catch (const std::exception &error) {
+    } catch (...) {
         if (alive) {
-            _errorText = ::errorText(error);
-            _rebuild();
+            _refused(QStringLiteral("switch route"));
+            // The switch goes back to what the engine holds.
+            _detach(load());
         }
     }
 }
@@ -169,10 +188,8 @@ QCoro::Task<> RoutingPanelState::applyTransform(RouteInfo route, int transpose, 
             _services.keeper->setTransform(route.from.value, route.to.value, transpose, options);
         if (alive)
             co_await load();
-    } catch (const std::exception &error) {
-        if (alive) {
-            _errorText = ::errorText(error);
-            _rebuild();
-        }
+    } catch (...) {
+        if (alive)
+            _refused(QStringLiteral("edit route"));
     }
 }

@@ -20,6 +20,7 @@
 
 #include <optional>
 
+class AppLog;
 class FormGroup;
 class MIDIClient;
 class PanelBody;
@@ -43,6 +44,8 @@ struct RoutingPanelServices {
     PreferencesController *preferences = nullptr;
     // Keeps routes across runs; none keeps nothing.
     RouteKeeper *keeper = nullptr;
+    // Where refusals leave the engine's own words; none in tests that read no log.
+    AppLog *log = nullptr;
 };
 
 class RoutingPanel : public QWidget
@@ -76,7 +79,9 @@ public:
     std::optional<PortInfo> source() const { return _source; }
     std::optional<PortInfo> target() const { return _target; }
     bool loading() const { return _loading; }
+    // The engine's text of the last refusal; the screen shows it in the user's language.
     std::optional<QString> errorText() const { return _errorText; }
+    QString shownErrorText() const;
 
     PanelHeader *header() const { return _header; }
     QComboBox *sourceDropdown() const { return _sourceDropdown; }
@@ -87,7 +92,7 @@ public:
     QPushButton *addButton() const { return _add; }
     FormGroup *routesGroup() const { return _routesGroup; }
     QList<RouteTile *> routeTiles() const;
-    // "source → target", each port by name when listed, else by its raw id.
+    // "source → target", each port by its label when listed, else by its raw id.
     QString routeNames(const RouteInfo &route) const;
 
     QCoro::Task<> load();
@@ -110,6 +115,7 @@ private:
     void _rebuildRoutes();
     QWidget *_portDropdown(bool sources, QComboBox **dropdown, ThemedLabel **hint);
     void _detach(QCoro::Task<> task);
+    void _refused(const QString &action);
 
     RoutingPanelServices _services;
 

@@ -11,6 +11,7 @@ QWidget *createRoutingPanel(const PanelContext &context, QWidget *parent)
         .onUncaught = uncaughtErrorLogger(context.log),
         .preferences = &context.preferences,
         .keeper = context.routeKeeper,
+        .log = &context.log,
     };
     return new RoutingPanel(std::move(services), parent);
 }

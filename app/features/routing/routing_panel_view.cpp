@@ -6,6 +6,7 @@
 
 #include "features/routing/route_summary.h"
 #include "features/routing/route_tile.h"
+#include "features/shell/port_labels.h"
 #include "l10n/app_localizations.h"
 #include "theme/contrast.h"
 #include "theme/loading_page.h"
@@ -49,7 +50,7 @@ bool samePorts(const QList<PortInfo> &a, const QList<PortInfo> &b)
     if (a.size() != b.size())
         return false;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        if (!(a[i] == b[i]))
+        if (!(a[i] == b[i]) || a[i].role != b[i].role)
             return false;
     }
     return true;
@@ -153,7 +154,7 @@ void RoutingPanelState::_rebuild()
     _pages->setCurrentIndex(_loading ? 0 : 1);
     _summary->setText(texts.routingCount(_routes.size() + _pending.size()));
     _rebuildForm();
-    _message->setText(_errorText.value_or(texts.routingHelp()));
+    _message->setText(_errorText ? shownErrorText() : texts.routingHelp());
     _message->setLook(TextLook{.size = _errorText ? 12.0 : 11.5, .tone = TextTone::secondary});
     _restyle();
     _add->setEnabled(_source && _target);
@@ -181,7 +182,7 @@ QWidget *RoutingPanelState::_portDropdown(bool sources, QComboBox **dropdown, Th
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(8);
     for (const PortInfo &port : ports)
-        combo->addItem(port.name, port.id.value);
+        combo->addItem(portLabel(port, texts), port.id.value);
     connect(combo, &QComboBox::activated, this, [this, sources](int index) {
         const QList<PortInfo> &list = sources ? _inputs : _outputs;
         if (index < 0 || index >= list.size())
@@ -230,7 +231,7 @@ void RoutingPanelState::_rebuildRoutes()
     for (const RouteInfo &route : std::as_const(shown)) {
         rows << route.id + QLatin1Char('\n') + routeNames(route) + QLatin1Char('\n') +
                     routeSummary(texts, route.transpose, route.options) +
-                    (route.enabled ? QStringLiteral(" on") : QStringLiteral(" off"));
+                    (route.enabled ? QStringLiteral(" on") : QStringLiteral(" off")) + route.haltReason;
     }
     if (_routesGroup && rows == _routesShown) {
         // Same rows; a switch the engine did not follow goes back to the engine's state.
@@ -243,9 +244,10 @@ void RoutingPanelState::_rebuildRoutes()
     if (shown.isEmpty())
         group->addRow(new EmptyHint(texts.routingEmpty(), Icon::routing));
     for (const RouteInfo &route : std::as_const(shown)) {
-        const RouteTile::Texts tileTexts{routeSummary(texts, route.transpose, route.options),
-                                         texts.routingEditTooltip(), texts.routingToggleTooltip(),
-                                         texts.routingDeleteTooltip()};
+        const RouteTile::Texts tileTexts{
+            routeSummary(texts, route.transpose, route.options), texts.routingEditTooltip(),
+            texts.routingToggleTooltip(), texts.routingDeleteTooltip(),
+            route.haltReason == RouteInfo::routeHaltFeedback ? texts.routingHaltedFeedback() : QString()};
         auto *tile = new RouteTile(
             route, routeNames(route), tileTexts, [this, route] { editRoute(route); },
             [this, route](bool on) { _detach(_toggleRoute(route, on)); },

@@ -9,6 +9,7 @@
 #include "core/midi/sysex_text.h"
 #include "features/shell/caught_failure.h"
 #include "features/shell/port_change_notifier.h"
+#include "features/shell/port_labels.h"
 #include "features/shell/virtual_source_controller.h"
 #include "l10n/app_localizations.h"
 #include "theme/loading_page.h"
@@ -68,7 +69,8 @@ std::optional<qint64> messageLimitOf(const QString &engineText)
 } // namespace
 
 SenderPanel::SenderPanel(Services services, QWidget *parent)
-    : QWidget(parent), _services(services), _pages(new QStackedLayout(this))
+    : QWidget(parent), _services(services), _sendFailure(*this, services.log, senderTag),
+      _pages(new QStackedLayout(this))
 {
     setObjectName(QStringLiteral("panel-sender"));
     auto *loading = new LoadingPage(this);
@@ -97,10 +99,15 @@ QCoro::Task<> SenderPanel::_load()
     const bool loopback = co_await _services.client.supportsLoopback();
     if (!alive)
         co_return;
-    const bool keep = _target && std::any_of(outputs.cbegin(), outputs.cend(),
-                                             [this](const PortInfo &port) { return port.id == _target->id; });
-    if (!keep)
+    // The chosen target stays chosen while its port is away (a peer restarting): the lists
+    // follow the ports as they change, and a press of Send must not go to another port
+    // unasked. Its sends are refused with the reason until it is back under its id.
+    if (!_target)
         _target = outputs.isEmpty() ? std::nullopt : std::optional<PortInfo>(outputs.first());
+    else if (const auto listed = std::find_if(outputs.cbegin(), outputs.cend(),
+                                              [this](const PortInfo &port) { return port.id == _target->id; });
+             listed != outputs.cend())
+        _target = *listed;
     _outputs = std::move(outputs);
     _loopbackSupported = loopback;
     _loading = false;
@@ -129,12 +136,32 @@ QCoro::Task<> SenderPanel::_onSourceChanged()
         SnackBar::showMessage(this, l10n(this).senderMidiSourceError(*error));
 }
 
-QCoro::Task<> SenderPanel::_send(QList<int> bytes)
+// Inside a catch block: the failure being handled is the one reported.
+void SenderPanel::_reportSendFailure(const PortInfo &target)
+{
+    QList<PortInfo> known = _outputs;
+    known.append(target);
+    _sendFailure.report(portNamer(known, l10n(this)));
+}
+
+QCoro::Task<bool> SenderPanel::_send(QList<int> bytes)
 {
     if (!_target)
-        co_return;
-    const PortId id = _target->id;
-    co_await _services.client.send(std::move(bytes), id);
+        co_return false;
+    const QPointer<SenderPanel> alive(this);
+    const PortInfo target = *_target;
+    try {
+        co_await _services.client.send(std::move(bytes), target.id);
+    } catch (...) {
+        // A refused send is expected (the target went away, the server stopped): said
+        // on screen and in one warning line, not as a fault.
+        if (alive)
+            _reportSendFailure(target);
+        co_return false;
+    }
+    if (alive)
+        _sendFailure.succeeded();
+    co_return true;
 }
 
 QCoro::Task<> SenderPanel::_sendNote()
@@ -154,13 +181,11 @@ QCoro::Task<> SenderPanel::_sendNote()
     // Counted from the Note On's send, not from its answer, on a timer that keeps
     // to the millisecond (a coarse one may be off by 5 %).
     const QDeadlineTimer noteOffDue(noteOffDelayMs, Qt::PreciseTimer);
-    try {
-        co_await _send(noteOnBytes(_channel, _note, _velocity));
-    } catch (...) {
-        // No Note On went out, so there is nothing to hold or to end.
+    // A Note On that did not go out needs no Note Off, and nothing is held.
+    if (!co_await _send(noteOnBytes(_channel, _note, _velocity))) {
         if (alive)
             releaseHeld();
-        throw;
+        co_return;
     }
     co_await waitUntil(noteOffDue);
     // A panic meanwhile has ended this note already.
@@ -218,13 +243,19 @@ QCoro::Task<> SenderPanel::_sendSysex()
     _refresh();
     if (!parsed.ok())
         co_return;
+    if (!_target)
+        co_return;
     const QPointer<SenderPanel> alive(this);
+    const PortInfo target = *_target;
     try {
-        co_await _send(parsed.bytes);
+        co_await _services.client.send(parsed.bytes, target.id);
     } catch (const EngineError &error) {
         const std::optional<qint64> limit = messageLimitOf(error.text());
-        if (!limit)
-            throw;
+        if (!limit) {
+            if (alive)
+                _reportSendFailure(target);
+            co_return;
+        }
         // Too long for this output: the field says so with the limit, as it does
         // for the other faults of the text.
         _services.log.add(senderTag, QStringLiteral("SysEx not sent: ") + error.text());
@@ -232,7 +263,14 @@ QCoro::Task<> SenderPanel::_sendSysex()
             co_return;
         _sysexError = l10n(this).senderSysexTooLong(parsed.bytes.size(), *limit);
         _refresh();
+        co_return;
+    } catch (...) {
+        if (alive)
+            _reportSendFailure(target);
+        co_return;
     }
+    if (alive)
+        _sendFailure.succeeded();
 }
 
 bool SenderPanel::eventFilter(QObject *watched, QEvent *event)

@@ -7,6 +7,7 @@
 // Off follows 300 ms later and reads channel, note and target again then, so
 // several notes may overlap.
 #include "core/midi/midi_records.h"
+#include "features/shell/send_failure_notice.h"
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -75,7 +76,9 @@ protected:
 private:
     QCoro::Task<> _load();
     QCoro::Task<> _onSourceChanged();
-    QCoro::Task<> _send(QList<int> bytes);
+    // Whether the engine took the message; a refusal is shown, not thrown.
+    QCoro::Task<bool> _send(QList<int> bytes);
+    void _reportSendFailure(const PortInfo &target);
     QCoro::Task<> _sendNote();
     QCoro::Task<> _sendProgram();
     QCoro::Task<> _sendCc();
@@ -125,6 +128,7 @@ private:
     };
     QList<HeldNote> _held;
     quint64 _noteSerial = 0;
+    SendFailureNotice _sendFailure;
 
     QStackedLayout *_pages;
     QWidget *_content = nullptr;

@@ -3,6 +3,8 @@
 // and brought up to date with the panel's state by _refresh.
 #include "features/sender/sender_panel.h"
 
+#include "features/shell/port_labels.h"
+
 #include "features/sender/sender_formatting.h"
 #include "features/sender/slider_send_trigger.h"
 #include "features/sender/sysex_file_row.h"
@@ -317,9 +319,10 @@ QSlider *SenderPanel::_slider(int minimum, int maximum, int value, const QString
 
 void SenderPanel::_refreshOutputs()
 {
+    const AppLocalizations &texts = l10n(this);
     QStringList names;
     for (const PortInfo &port : std::as_const(_outputs))
-        names.append(port.name);
+        names.append(portLabel(port, texts));
     QStringList shown;
     for (int i = 0; i < _outputSelect->count(); ++i)
         shown.append(_outputSelect->itemText(i));
@@ -343,7 +346,7 @@ void SenderPanel::_refresh()
     if (!_content)
         return;
     const AppLocalizations &texts = l10n(this);
-    _header->setSummaryText(_target ? QStringLiteral("→ ") + _target->name : texts.keyboardNoTarget());
+    _header->setSummaryText(_target ? QStringLiteral("→ ") + portLabel(*_target, texts) : texts.keyboardNoTarget());
     _refreshOutputs();
     _outputSelect->setVisible(!_outputs.isEmpty());
     _noOutputs->setVisible(_outputs.isEmpty());

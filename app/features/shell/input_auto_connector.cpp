@@ -38,7 +38,9 @@ QCoro::Task<> InputAutoConnector::runPass()
             // Pausing stops a pass that is under way, too.
             if (!alive || !_enabled)
                 break;
-            if (port.name == QLatin1String("Tonoscope") || _attempted.contains(port.id.value))
+            // The engine's own ports are known by what they are: another program's port may
+            // well be called "Tonoscope" too.
+            if (port.isOwn() || _attempted.contains(port.id.value))
                 continue;
             _attempted.insert(port.id.value);
             co_await _client.connectInput(port.id);

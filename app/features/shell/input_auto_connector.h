@@ -1,6 +1,6 @@
 #pragma once
 // Connects every new MIDI input once per run: one pass at once, then every two
-// seconds. The app's own virtual source ("Tonoscope") is never connected, and
+// seconds. The engine's own ports (the virtual source, loopbacks) are never connected, and
 // an id that was tried is not tried again, also when connecting it failed.
 // The Devices panel's "connect inputs automatically" switch pauses and resumes
 // it, and learns from `connected` which inputs it opened.

@@ -128,9 +128,11 @@ QCoro::Task<> RouteKeeper::runPass()
     bool made = false;
     bool waiting = false;
     try {
-        const QList<PortInfo> inputs = co_await _client.listInputs();
-        const QList<PortInfo> outputs = co_await _client.listOutputs();
-        const QList<RouteInfo> live = co_await _client.listRoutes();
+        // The client outlives the keeper; the keeper may go between two answers.
+        MIDIClient &client = _client;
+        const QList<PortInfo> inputs = co_await client.listInputs();
+        const QList<PortInfo> outputs = co_await client.listOutputs();
+        const QList<RouteInfo> live = co_await client.listRoutes();
         if (!alive)
             co_return;
         QList<SavedRoute> routes = saved();
@@ -144,9 +146,9 @@ QCoro::Task<> RouteKeeper::runPass()
             if (_refused.contains(key(original)))
                 continue;
             try {
-                const QString id = co_await _client.addRoute(from->id, to->id, original.transpose, original.options);
+                const QString id = co_await client.addRoute(from->id, to->id, original.transpose, original.options);
                 if (!original.enabled)
-                    co_await _client.setRouteEnabled(id, false);
+                    co_await client.setRouteEnabled(id, false);
                 if (!alive)
                     co_return;
                 _log.add(keeperTag, QStringLiteral("restored route %1 → %2").arg(from->name, to->name));

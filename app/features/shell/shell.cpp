@@ -13,6 +13,7 @@
 #include "features/shell/panel_placeholder.h"
 #include "features/shell/port_change_notifier.h"
 #include "features/shell/route_keeper.h"
+#include "features/shell/port_watcher.h"
 #include "features/shell/virtual_source_controller.h"
 #include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
@@ -50,6 +51,7 @@ Shell::Shell(Services services, QWidget *parent)
       _routeKeeper(new RouteKeeper(
           services.client, services.preferences, services.log,
           [this](const QString &error) { _reportUncaught(error); }, this)),
+      _portWatcher(new PortWatcher(services.client, *_portChanges, services.log, this)),
       _rail(new NavigationRail(this)), _stack(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("shell"));
@@ -88,6 +90,7 @@ Shell::Shell(Services services, QWidget *parent)
     followTheme(this, &Shell::_applyMinimumSize);
     _applyMinimumSize();
     _routeKeeper->start();
+    _portWatcher->start();
     runDetached(_virtualSource->restore(), [this](const QString &error) { _reportUncaught(error); });
 }
 

@@ -18,6 +18,7 @@ class AppLog;
 class FileDialogService;
 class InputAutoConnector;
 class RouteKeeper;
+class PortWatcher;
 class MethodChannel;
 class MIDIClient;
 class PortChangeNotifier;
@@ -99,6 +100,7 @@ private:
     VirtualSourceController *_virtualSource;
     InputAutoConnector *_autoConnector;
     RouteKeeper *_routeKeeper;
+    PortWatcher *_portWatcher;
     QList<NavigationRail::Destination> _destinations;
     NavigationRail *_rail;
     QStackedWidget *_stack;

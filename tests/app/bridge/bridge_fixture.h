@@ -30,12 +30,14 @@ protected:
     };
     Loop openLoopback()
     {
+        // Own ports are named apart ("Tonoscope", "Tonoscope 2"…): the pair's sending
+        // side is the output that is new since it was made.
+        const QList<PortInfo> before = awaitTask(client.listOutputs());
         const LoopbackPair pair = awaitTask(client.createLoopback(QStringLiteral("Tonoscope")));
         loopbacks.push_back(pair.id);
         Loop loop{pair.id, {}};
-        const QList<PortInfo> outputs = awaitTask(client.listOutputs());
-        for (const PortInfo &port : outputs) {
-            if (port.isVirtual && port.name == "Tonoscope" && port.id != pair.id)
+        for (const PortInfo &port : awaitTask(client.listOutputs())) {
+            if (port.isVirtual && !before.contains(port))
                 loop.output = port.id;
         }
         awaitTask(client.connectInput(loop.input));

@@ -203,32 +203,16 @@ TEST_F(ShellTest, RailIsCompactBelow620LogicalPixels)
     EXPECT_EQ(store.load().selectedPanel, 1);
 }
 
-// New inputs are connected once, the app's own source never.
-TEST_F(ShellTest, AutoConnectConnectsNewInputsButNotTonoscope)
+// The engine's own ports are never connected automatically, whatever they are called;
+// other programs' ports are (over JACK: own_ports_jack_tests, with a peer named "Tonoscope").
+TEST_F(ShellTest, AutoConnectLeavesTheEnginesOwnPortsAlone)
 {
     const PortId own = awaitTask(client.createLoopback(QStringLiteral("Tonoscope"))).id;
     const PortId synth = awaitTask(client.createLoopback(QStringLiteral("Synth"))).id;
     start(AppPreferences());
     awaitTask(shell->autoConnector().runPass());
-    EXPECT_TRUE(shell->autoConnector().attempted().contains(synth.value));
+    EXPECT_FALSE(shell->autoConnector().attempted().contains(synth.value));
     EXPECT_FALSE(shell->autoConnector().attempted().contains(own.value));
-
-    // The connected input records what its pair's output sends.
-    QString synthOutput;
-    for (const PortInfo &port : awaitTask(client.listOutputs()))
-        if (port.name == "Synth")
-            synthOutput = port.id.value;
-    const QList<RecordedEvent> before = awaitTask(client.lastEvents(0, 1 << 20));
-    const std::int64_t since = before.isEmpty() ? 0 : before.last().seq;
-    awaitTask(client.connectOutput(PortId{synthOutput}));
-    awaitTask(client.send({0xB0, 7, 100}, PortId{synthOutput}));
-    QList<RecordedEvent> events;
-    for (int i = 0; i < 100 && events.isEmpty(); ++i) {
-        QThread::msleep(5);
-        events = awaitTask(client.lastEvents(since, 10));
-    }
-    ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(events[0].source, synth.value);
     shell.reset();
     awaitTask(client.removeLoopback(own));
     awaitTask(client.removeLoopback(synth));

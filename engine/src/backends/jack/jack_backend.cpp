@@ -159,6 +159,8 @@ public:
         rebuild();
     }
 
+    std::vector<SystemLink> systemLinks() override;
+
     std::uint64_t changeCount() const override { return _client.changeCount(); }
     bool lost() const override { return _client.gone(); }
 
@@ -322,6 +324,27 @@ private:
     std::vector<std::shared_ptr<void>> _stranded;
     unsigned _links = 0;
 };
+
+// What leaves a virtual output is heard as the engine's input of that id; what leaves a
+// link to a peer was sent to the engine's output of the peer's id. What reaches a virtual
+// input was sent to that output id; what reaches a link from a peer arrives at its input id.
+std::vector<SystemLink> JackBackend::systemLinks()
+{
+    std::map<std::string, SystemEnd> receivers; // by full JACK name
+    for (const auto &slot : _inputs)
+        if (slot->port)
+            receivers[_client.fullName(slot->port)] = {slot->id, !_virtualInputs.contains(slot.get())};
+    std::vector<SystemLink> links;
+    for (const auto &slot : _outputs) {
+        if (!slot->port)
+            continue;
+        const SystemEnd from{slot->id, _virtualOutputs.contains(slot.get())};
+        for (const std::string &name : _client.connectionsOf(slot->port))
+            if (const auto it = receivers.find(name); it != receivers.end())
+                links.push_back({from, it->second});
+    }
+    return links;
+}
 
 void JackBackend::rebuild()
 {

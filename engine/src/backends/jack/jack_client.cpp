@@ -239,6 +239,19 @@ bool JackClient::connected(void *ownPort, const std::string &peer) const
     return !gone() && jack_port_connected_to(static_cast<jack_port_t *>(ownPort), peer.c_str()) != 0;
 }
 
+std::vector<std::string> JackClient::connectionsOf(void *ownPort) const
+{
+    std::vector<std::string> names;
+    if (gone())
+        return names;
+    const char **connected = jack_port_get_connections(static_cast<jack_port_t *>(ownPort));
+    for (const char **name = connected; name && *name; ++name)
+        names.emplace_back(*name);
+    if (connected)
+        jack_free(static_cast<void *>(connected));
+    return names;
+}
+
 void JackClient::awaitConnectionInEffect()
 {
     const std::uint64_t target = _cycle.cyclesStarted() + 2;

@@ -46,6 +46,8 @@ public:
     // active refuses connections for a moment. Throws EngineError when it cannot be made.
     void connect(const std::string &source, const std::string &destination);
     bool connected(void *ownPort, const std::string &peer) const;
+    // The full names of every port one of this client's ports is connected to.
+    std::vector<std::string> connectionsOf(void *ownPort) const;
     // JACK applies a connection from a later cycle on; returns once it surely carries.
     void awaitConnectionInEffect();
     // Sleeps for about a quarter of a period (waiting for the cycle to take something).

@@ -182,30 +182,37 @@ TEST_F(DevicesPanelTest, EmptyEngineShowsHintsZeroSummaryAndTheAutomaticGroup)
     EXPECT_TRUE(panel->findChild<ToggleSwitch *>("devices-publish")->isVisible());
 }
 
-TEST_F(DevicesPanelTest, OwnSourceNameIsSkippedAutomaticallyButConnectsByHand)
+// The in-process engine's ports are all its own (loopback pairs): none is connected
+// automatically, whatever its name; each connects by hand. Other programs' ports
+// being connected automatically is checked over JACK with real peers.
+TEST_F(DevicesPanelTest, OwnInputsAreSkippedAutomaticallyButConnectByHand)
 {
     const PortId own = makeLoopback("Tonoscope");
     const PortId synth = makeLoopback("Synth");
     open();
-    EXPECT_EQ(state().connectedInputs(), QSet<PortId>{synth});
+    EXPECT_TRUE(state().connectedInputs().isEmpty());
     ASSERT_TRUE(tile(own) && tile(synth));
-    EXPECT_FALSE(tile(own)->isConnected());
-    EXPECT_EQ(tile(own)->pill()->label(), en.devicesOff());
-    EXPECT_EQ(tile(own)->row()->toolTip(), en.devicesConnect());
-    EXPECT_EQ(tile(synth)->pill()->label(), en.devicesConnected());
-    EXPECT_TRUE(tile(synth)->virtualTag() && tile(synth)->virtualTag()->isVisible());
+    for (const PortId &id : {own, synth}) {
+        EXPECT_FALSE(tile(id)->isConnected()) << id.value.toStdString();
+        EXPECT_EQ(tile(id)->pill()->label(), en.devicesOff());
+        EXPECT_EQ(tile(id)->row()->toolTip(), en.devicesConnect());
+    }
+    // A rebuild after the ports changed may still be on its way.
+    waitFor([&] { return tile(synth) && tile(synth)->virtualTag() && tile(synth)->virtualTag()->isVisible(); },
+            "the virtual tag shows");
     EXPECT_FALSE(recordsFrom(own, "Tonoscope"));
 
     QTest::mouseClick(tile(own)->nameLabel(), Qt::LeftButton);
     waitFor([&] { return state().connectedInputs().contains(own); }, "a click on the row connects it");
     EXPECT_TRUE(tile(own)->isConnected());
+    EXPECT_EQ(tile(own)->pill()->label(), en.devicesConnected());
     EXPECT_EQ(tile(own)->row()->toolTip(), en.devicesDisconnect());
     EXPECT_TRUE(recordsFrom(own, "Tonoscope")) << "the engine records the input connected by hand";
 
-    // An output of that name is connected like any other.
+    // Outputs are connected automatically once asked, the engine's own included.
     panel->findChild<ToggleSwitch *>("auto-out")->click();
     waitFor([&] { return state().connectedOutputs().size() == 2; }, "both outputs connected");
-    EXPECT_EQ(state().header()->summary()->property("text").toString(), en.devicesSummary(2, 2, 2, 2));
+    EXPECT_EQ(state().header()->summary()->property("text").toString(), en.devicesSummary(1, 2, 2, 2));
 }
 
 TEST_F(DevicesPanelTest, SwitchingAutomaticInputsOffDisconnectsHandConnectedInputsToo)
@@ -214,7 +221,8 @@ TEST_F(DevicesPanelTest, SwitchingAutomaticInputsOffDisconnectsHandConnectedInpu
     const PortId synth = makeLoopback("Synth");
     open(client, &connector);
     QTest::mouseClick(tile(own)->nameLabel(), Qt::LeftButton);
-    waitFor([&] { return state().connectedInputs().size() == 2; }, "own source connected by hand");
+    QTest::mouseClick(tile(synth)->nameLabel(), Qt::LeftButton);
+    waitFor([&] { return state().connectedInputs().size() == 2; }, "both connected by hand");
 
     panel->findChild<ToggleSwitch *>("auto-in")->click();
     waitFor([&] { return state().connectedInputs().isEmpty(); }, "every input disconnected");
@@ -224,21 +232,22 @@ TEST_F(DevicesPanelTest, SwitchingAutomaticInputsOffDisconnectsHandConnectedInpu
     EXPECT_FALSE(recordsFrom(synth, "Synth"));
     EXPECT_FALSE(recordsFrom(own, "Tonoscope"));
 
-    // A new input while paused stays off; switching on connects all but the own source.
-    const PortId later = makeLoopback("Later");
+    // Switched on again, the pass runs and still leaves the engine's own ports alone.
+    panel->findChild<ToggleSwitch *>("auto-in")->click();
+    EXPECT_TRUE(connector.isEnabled());
     awaitTask(connector.runPass());
     reload();
-    EXPECT_FALSE(tile(later)->isConnected());
-    panel->findChild<ToggleSwitch *>("auto-in")->click();
-    waitFor([&] { return state().connectedInputs() == QSet<PortId>({synth, later}); }, "all but own connected");
-    EXPECT_TRUE(connector.isEnabled());
+    EXPECT_TRUE(state().connectedInputs().isEmpty());
 }
 
+// An input connected outside the panel (the shell's automatic pass) shows as
+// connected when the pass says so.
 TEST_F(DevicesPanelTest, InputsTheShellConnectsShowAsConnectedAndListed)
 {
     open(client, &connector);
     const PortId synth = makeLoopback("Synth");
-    awaitTask(connector.runPass());
+    awaitTask(client.connectInput(synth));
+    emit connector.connected({synth});
     waitFor([&] { return tile(synth) != nullptr; }, "the new input is listed after the shell connected it");
     EXPECT_TRUE(state().connectedInputs().contains(synth));
     EXPECT_TRUE(tile(synth)->isConnected());
@@ -273,6 +282,7 @@ TEST_F(DevicesPanelTest, DeletingAConnectedLoopbackDisconnectsItFirst)
     const PortId older = makeLoopback("Older");
     open();
     EXPECT_EQ(tile(older)->deleteButton(), nullptr) << "pairs from before the panel have no delete button";
+    awaitTask(state().togglePort(PortSide::input, older));
     awaitTask(state().createLoopback());
     loopbacks += state().loopbackInputs().values();
     const PortId made = *state().loopbackInputs().begin();
@@ -327,12 +337,14 @@ TEST_F(DevicesPanelTest, VanishedPortStaysInTheConnectedSet)
 {
     const PortId synth = makeLoopback("Synth");
     open();
+    awaitTask(state().togglePort(PortSide::input, synth));
     ASSERT_TRUE(state().connectedInputs().contains(synth));
     awaitTask(client.removeLoopback(synth));
     reload();
     EXPECT_EQ(tile(synth), nullptr);
     EXPECT_TRUE(state().connectedInputs().contains(synth));
-    EXPECT_EQ(state().header()->summary()->property("text").toString(), en.devicesSummary(1, 0, 0, 0));
+    // The summary counts the ports listed: a connected port that went away is not one.
+    EXPECT_EQ(state().header()->summary()->property("text").toString(), en.devicesSummary(0, 0, 0, 0));
 }
 
 TEST_F(DevicesPanelTest, AccessHintFollowsEachReload)

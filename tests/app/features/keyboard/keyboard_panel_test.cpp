@@ -393,7 +393,7 @@ TEST_F(KeyboardPanelTest, CompactLayoutChoosesTheTargetThroughThePillsDialog)
     ASSERT_TRUE(pill->isVisible());
     EXPECT_EQ(pill->geometry().right(), panel->width() - 1 - AppTheme::current().px(8));
     EXPECT_EQ(pill->y(), AppTheme::current().px(8));
-    EXPECT_EQ(panel->findChild<QLabel *>("keyboard-pill-target")->text(), "Tonoscope");
+    EXPECT_EQ(panel->findChild<QLabel *>("keyboard-pill-target")->text(), "Tonoscope · loopback");
     const PortInfo first = panel->outputs()[0], second = panel->outputs()[1];
     EXPECT_EQ(*panel->target(), first);
 

@@ -184,18 +184,21 @@ TEST_F(MonitorFiltersTest, ActiveCountAndResetAndFiltersSurviveClear)
     EXPECT_TRUE(state().filtersExpanded()) << "the reset leaves the section as it is";
 }
 
-TEST_F(MonitorFiltersTest, LiveEventsEnterFilteredAndTwoPortsWithOneNameAreOneEntry)
+// Two pairs asked for under one name are named apart by the engine ("Twin",
+// "Twin 2"), so each is its own entry in the source filter.
+TEST_F(MonitorFiltersTest, LiveEventsEnterFilteredAndEachSourceIsAnEntry)
 {
+    const QList<PortInfo> before = awaitTask(client.listOutputs());
     const LoopbackPair first = awaitTask(client.createLoopback(QStringLiteral("Twin")));
     const LoopbackPair second = awaitTask(client.createLoopback(QStringLiteral("Twin")));
     loopbacks.push_back(first.id);
     loopbacks.push_back(second.id);
     QList<PortId> outputs;
     for (const PortInfo &port : awaitTask(client.listOutputs())) {
-        if (port.isVirtual && port.name == QStringLiteral("Twin") && port.id != first.id && port.id != second.id)
+        if (port.isVirtual && !before.contains(port))
             outputs.append(port.id);
     }
-    ASSERT_EQ(outputs.size(), 2) << "two output sides named Twin";
+    ASSERT_EQ(outputs.size(), 2) << "the two pairs' sending sides";
     awaitTask(client.connectInput(first.id));
     awaitTask(client.connectInput(second.id));
     for (const PortId &output : outputs)
@@ -214,17 +217,16 @@ TEST_F(MonitorFiltersTest, LiveEventsEnterFilteredAndTwoPortsWithOneNameAreOneEn
     QSet<QString> sources;
     for (const RecordedEvent &recorded : state().buffer())
         sources.insert(recorded.source);
-    ASSERT_EQ(sources.size(), 3) << "two Twin ports and the test loopback";
+    ASSERT_EQ(sources.size(), 3) << "two Twin pairs and the test loopback";
     EXPECT_EQ(state().filterModel().uniqueValues(FilterColumn::source),
-              (QStringList{QStringLiteral("Monitor Test"), QStringLiteral("Twin")}));
+              (QStringList{QStringLiteral("Monitor Test"), QStringLiteral("Twin"), QStringLiteral("Twin 2")}));
     EXPECT_EQ(model().rowCount(), 3) << "new events enter through the filters";
 
     state().filterModel().setColumnFilter(FilterColumn::source, QStringLiteral("Twin"));
     QCoreApplication::processEvents();
-    ASSERT_EQ(model().rowCount(), 2);
-    for (int row = 0; row < model().rowCount(); ++row)
-        EXPECT_EQ(model().eventAt(row)->kind, QStringLiteral("note_on"));
-    EXPECT_NE(model().eventAt(0)->source, model().eventAt(1)->source);
+    ASSERT_EQ(model().rowCount(), 1);
+    EXPECT_EQ(model().eventAt(0)->kind, QStringLiteral("note_on"));
+    EXPECT_EQ(model().eventAt(0)->source, first.id.value);
 }
 
 TEST_F(MonitorFiltersTest, FilterBarSearchesCountsResetsAndNarrows)

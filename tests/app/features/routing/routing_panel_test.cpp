@@ -101,7 +101,10 @@ protected:
 
     void choose(QComboBox *dropdown, const QString &name)
     {
-        const int index = dropdown->findText(name);
+        // The engine's own ports read "Name · loopback".
+        int index = dropdown->findText(name);
+        if (index < 0)
+            index = dropdown->findText(name + QStringLiteral(" · "), Qt::MatchStartsWith);
         ASSERT_GE(index, 0) << name.toStdString();
         dropdown->setCurrentIndex(index);
         emit dropdown->activated(index);
@@ -148,7 +151,7 @@ TEST_F(RoutingPanelTest, AddRefuseToggleAndRemove)
     EXPECT_EQ(state().routesGroup()->badge()->count(), 1);
     ASSERT_EQ(state().routeTiles().size(), 1);
     RouteTile *tile = state().routeTiles().first();
-    EXPECT_EQ(tile->namesLabel()->text(), "Keys → Synth");
+    EXPECT_EQ(tile->namesLabel()->text(), "Keys · loopback → Synth · loopback");
     EXPECT_EQ(tile->summaryLabel(), nullptr) << "routes made here carry no options";
     EXPECT_TRUE(tile->toggle()->isChecked());
     EXPECT_EQ(tile->icon()->color(), AppTheme::current().palette().accent);
@@ -159,7 +162,7 @@ TEST_F(RoutingPanelTest, AddRefuseToggleAndRemove)
     QTest::mouseClick(state().addButton(), Qt::LeftButton);
     waitFor([&] { return state().errorText().has_value(); }, "refusal shown");
     EXPECT_TRUE(state().errorText()->contains("already exists")) << state().errorText()->toStdString();
-    EXPECT_EQ(state().messageLabel()->text(), *state().errorText());
+    EXPECT_EQ(state().messageLabel()->text(), state().shownErrorText());
     EXPECT_EQ(state().messageLabel()->textColor(), readable::errorText(AppTheme::current().palette()));
     EXPECT_EQ(state().routes().size(), 1);
 
@@ -196,7 +199,7 @@ TEST_F(RoutingPanelTest, ReloadKeepsTheChoiceWhileListedAndFallsBackToTheFirstPo
     portChanges.increment();
     awaitTask(state().load());
     EXPECT_EQ(state().source(), bIn);
-    EXPECT_EQ(state().sourceDropdown()->currentText(), "B");
+    EXPECT_EQ(state().sourceDropdown()->currentText(), "B · loopback");
 
     awaitTask(client.removeLoopback(bIn.id));
     awaitTask(state().load());

@@ -144,8 +144,9 @@ TEST_F(SenderPanelTest, ShowsProgressUntilLoadedThenTheFormWithItsTarget)
     QCoreApplication::processEvents();
 
     ASSERT_TRUE(panel->target());
-    EXPECT_EQ(summary(), "→ Tonoscope");
-    EXPECT_EQ(find<QComboBox>("sender-output")->currentText(), "Tonoscope");
+    // The engine's own ports say what they are.
+    EXPECT_EQ(summary(), "→ Tonoscope · loopback");
+    EXPECT_EQ(find<QComboBox>("sender-output")->currentText(), "Tonoscope · loopback");
     EXPECT_EQ(find<QComboBox>("sender-output")->toolTip(), l10n(panel.get()).senderOutputTooltip());
     EXPECT_TRUE(find<QPushButton>("sender-send-note")->isEnabled());
     EXPECT_EQ(find<QComboBox>("sender-note")->currentText(), "C4  (60)");
@@ -302,7 +303,7 @@ TEST_F(SenderPanelTest, KeepsItsTargetAcrossReloadsAndFollowsThePublishedSource)
     QTest::mouseClick(toggle, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return source->isActive() && panel->target() && panel->target()->id == *source->port(); }, 5000));
     EXPECT_TRUE(toggle->isChecked());
-    EXPECT_EQ(summary(), "→ Tonoscope");
+    EXPECT_EQ(summary(), "→ Tonoscope · virtual source");
     bool activeDescription = false;
     for (FormRow *row : panel->findChildren<FormRow *>())
         activeDescription |= row->description() && row->description()->text() == l10n(panel.get()).senderPublishActive();

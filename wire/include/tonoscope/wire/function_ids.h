@@ -29,6 +29,9 @@ enum class FunctionId : std::int32_t {
     SupportsLoopback = 22,
     UnpublishSource = 23,
     SetRouteTransform = 24,
+    // Which MIDI system the engine runs on and whether it is there now (a JACK server may
+    // be away): text name ("jack", "alsa", "builtin"), bool running.
+    MidiSystem = 25,
 };
 
 enum class ReplyAction : std::uint8_t {
@@ -62,6 +65,7 @@ constexpr std::string_view functionName(std::int32_t id)
     case FunctionId::SetRouteEnabled: return "setRouteEnabled";
     case FunctionId::Stats: return "stats";
     case FunctionId::SupportsLoopback: return "supportsLoopback";
+    case FunctionId::MidiSystem: return "midiSystem";
     case FunctionId::UnpublishSource: return "unpublishSource";
     case FunctionId::SetRouteTransform: return "setRouteTransform";
     }

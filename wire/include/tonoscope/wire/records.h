@@ -8,16 +8,22 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tonoscope::wire {
+
+// What a port of the engine's own is for; peers' ports have none.
+inline constexpr std::string_view portRoleSource = "source";     // the published virtual source
+inline constexpr std::string_view portRoleLoopback = "loopback"; // either side of a loopback pair
 
 struct PortInfoDto {
     std::string id;
     std::string name;
     bool isVirtual = false;
+    std::string role; // portRoleSource, portRoleLoopback, or empty for another program's port
 
-    static constexpr std::size_t minEncodedSize = 4 + 4 + 1;
+    static constexpr std::size_t minEncodedSize = 4 + 4 + 1 + 4;
     bool operator==(const PortInfoDto &) const = default;
 };
 
@@ -93,6 +99,9 @@ struct RouteOptionsDto {
     bool isPlain() const { return *this == RouteOptionsDto{}; }
     bool operator==(const RouteOptionsDto &) const = default;
 };
+// The route's messages came back to its own source through connections made outside the
+// engine, so it would have repeated them for ever.
+inline constexpr std::string_view routeHaltFeedback = "feedback";
 
 struct RouteDto {
     std::string id;
@@ -102,8 +111,10 @@ struct RouteDto {
     std::int32_t transpose = 0;
     std::vector<std::uint8_t> filterBytes;
     RouteOptionsDto options;
+    // Why the engine switched the route off by itself (routeHaltFeedback), empty otherwise.
+    std::string haltReason;
 
-    static constexpr std::size_t minEncodedSize = 4 + 4 + 4 + 1 + 4 + 4 + RouteOptionsDto::minEncodedSize;
+    static constexpr std::size_t minEncodedSize = 4 + 4 + 4 + 1 + 4 + 4 + RouteOptionsDto::minEncodedSize + 4;
     bool operator==(const RouteDto &) const = default;
 };
 
@@ -120,6 +131,7 @@ inline void encode(Writer &w, const PortInfoDto &r)
     w.writeText(r.id);
     w.writeText(r.name);
     w.writeBool(r.isVirtual);
+    w.writeText(r.role);
 }
 
 inline void decode(Reader &rd, PortInfoDto &r)
@@ -127,6 +139,7 @@ inline void decode(Reader &rd, PortInfoDto &r)
     r.id = rd.readText("port id");
     r.name = rd.readText("port name");
     r.isVirtual = rd.readBool("port virtual flag");
+    r.role = rd.readText("port role");
 }
 
 inline void encode(Writer &w, const EventDto &r)
@@ -232,6 +245,7 @@ inline void encode(Writer &w, const RouteDto &r)
     w.writeI32(r.transpose);
     w.writeBytes(r.filterBytes);
     encode(w, r.options);
+    w.writeText(r.haltReason);
 }
 
 inline void decode(Reader &rd, RouteDto &r)
@@ -243,6 +257,7 @@ inline void decode(Reader &rd, RouteDto &r)
     r.transpose = rd.readI32("route transpose");
     r.filterBytes = rd.readBytes("route byte list");
     decode(rd, r.options);
+    r.haltReason = rd.readText("route halt reason");
 }
 
 inline void encode(Writer &w, const LoopbackDto &r)

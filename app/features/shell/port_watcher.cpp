@@ -1,0 +1,76 @@
+#include "features/shell/port_watcher.h"
+
+#include "core/diagnostics/detached_task.h"
+#include "core/midi/midi_client.h"
+#include "features/shell/port_change_notifier.h"
+
+#include <QPointer>
+
+namespace {
+bool sameRows(const QList<PortInfo> &a, const QList<PortInfo> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!(a[i] == b[i]) || a[i].role != b[i].role)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool PortWatcher::Seen::operator==(const Seen &other) const
+{
+    return sameRows(inputs, other.inputs) && sameRows(outputs, other.outputs) && system == other.system &&
+           routes == other.routes;
+}
+
+PortWatcher::PortWatcher(MIDIClient &client, PortChangeNotifier &notifier, AppLog &log, QObject *parent)
+    : QObject(parent), _client(client), _notifier(notifier), _log(log)
+{
+    _timer.setInterval(intervalMs);
+    connect(&_timer, &QTimer::timeout, this, [this] { runDetached(runPass(), uncaughtErrorLogger(_log)); });
+}
+
+void PortWatcher::start()
+{
+    runDetached(runPass(), uncaughtErrorLogger(_log));
+    _timer.start();
+}
+
+QCoro::Task<> PortWatcher::runPass()
+{
+    if (_running)
+        co_return;
+    _running = true;
+    const QPointer<PortWatcher> alive(this);
+    AppLog &log = _log; // outlives the watcher
+    MIDIClient &client = _client; // so does the client; the watcher may go between two answers
+    std::optional<Seen> now;
+    std::exception_ptr failure;
+    try {
+        Seen seen;
+        seen.inputs = co_await client.listInputs();
+        seen.outputs = co_await client.listOutputs();
+        seen.system = co_await client.midiSystem();
+        for (const RouteInfo &route : co_await client.listRoutes())
+            seen.routes << route.id + (route.enabled ? QStringLiteral(" on ") : QStringLiteral(" off ")) + route.haltReason;
+        now = std::move(seen);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    _running = false;
+    if (!now) {
+        // Asked again every second: the first failure is worth a line, its repeats are not.
+        if (_failures.isNews(failureText(failure)))
+            logCaughtFailure(log, QStringLiteral("shell"), QStringLiteral("watch MIDI ports"), failure);
+        co_return;
+    }
+    _failures.succeeded();
+    const bool changed = _seen && !(*_seen == *now);
+    _seen = std::move(now);
+    if (changed)
+        _notifier.increment();
+}
