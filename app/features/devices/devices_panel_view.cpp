@@ -33,17 +33,6 @@ constexpr double headerPaddingH = 16;
 constexpr double headerPaddingTop = 12;
 constexpr double noticeGap = 6;
 
-bool sameRows(const QList<PortInfo> &a, const QList<PortInfo> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (!(a[i] == b[i]) || a[i].isVirtual != b[i].isVirtual || a[i].role != b[i].role)
-            return false;
-    }
-    return true;
-}
-
 QWidget *slot(QWidget *parent)
 {
     auto *widget = new QWidget(parent);
@@ -246,7 +235,7 @@ void DevicesPanelState::_rebuildPorts(PortSide side)
     QList<PortInfo> &shown = inputs ? _inputsShown : _outputsShown;
     const bool loopbacksChanged = inputs && _loopbacksShown != _loopbackInputs;
 
-    if (group && sameRows(ports, shown) && !loopbacksChanged) {
+    if (group && sameListing(ports, shown) && !loopbacksChanged) {
         for (QWidget *row : group->rows()) {
             if (auto *tile = qobject_cast<PortTile *>(row))
                 tile->setConnected(connected.contains(tile->port().id));

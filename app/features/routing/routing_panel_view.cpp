@@ -45,16 +45,6 @@ QWidget *slot(QWidget *parent)
     return widget;
 }
 
-bool samePorts(const QList<PortInfo> &a, const QList<PortInfo> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (!(a[i] == b[i]) || a[i].role != b[i].role)
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 void RoutingPanelState::_build()
@@ -201,7 +191,7 @@ void RoutingPanelState::_rebuildForm()
         QList<PortInfo> &shown = sources ? _inputsShown : _outputsShown;
         QComboBox *&dropdown = sources ? _sourceDropdown : _targetDropdown;
         ThemedLabel *&hint = sources ? _sourceHint : _targetHint;
-        if (!(dropdown || hint) || !samePorts(ports, shown)) {
+        if (!(dropdown || hint) || !sameListing(ports, shown)) {
             QWidget *slotWidget = sources ? _sourceSlot : _targetSlot;
             for (QWidget *old : {static_cast<QWidget *>(dropdown), static_cast<QWidget *>(hint)}) {
                 if (old) {

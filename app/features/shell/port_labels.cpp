@@ -31,3 +31,14 @@ PortNamer portNamer(const QList<PortInfo> &ports, const AppLocalizations &texts)
         return id;
     };
 }
+
+bool sameListing(const QList<PortInfo> &a, const QList<PortInfo> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!(a[i] == b[i]) || a[i].isVirtual != b[i].isVirtual || a[i].role != b[i].role)
+            return false;
+    }
+    return true;
+}

@@ -19,3 +19,7 @@ QString portLabel(const PortInfo &port, const AppLocalizations &texts);
 // A port's label by id from the lists given, the id itself for a port not listed.
 using PortNamer = std::function<QString(const QString &id)>;
 PortNamer portNamer(const QList<PortInfo> &ports, const AppLocalizations &texts);
+
+// The same ports in the same order, each with what a row shows of it (virtual,
+// role): a list that compares equal needs no rebuild.
+bool sameListing(const QList<PortInfo> &a, const QList<PortInfo> &b);

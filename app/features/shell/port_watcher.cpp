@@ -3,25 +3,13 @@
 #include "core/diagnostics/detached_task.h"
 #include "core/midi/midi_client.h"
 #include "features/shell/port_change_notifier.h"
+#include "features/shell/port_labels.h"
 
 #include <QPointer>
 
-namespace {
-bool sameRows(const QList<PortInfo> &a, const QList<PortInfo> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (!(a[i] == b[i]) || a[i].role != b[i].role)
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 bool PortWatcher::Seen::operator==(const Seen &other) const
 {
-    return sameRows(inputs, other.inputs) && sameRows(outputs, other.outputs) && system == other.system &&
+    return sameListing(inputs, other.inputs) && sameListing(outputs, other.outputs) && system == other.system &&
            routes == other.routes;
 }
 

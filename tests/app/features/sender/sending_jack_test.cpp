@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -195,6 +196,30 @@ protected:
                 outputs->setCurrentIndex(int(i));
     }
 
+    // A Sender as the program shows it, its output set to the receiver's port.
+    struct OpenSender {
+        PortChangeNotifier portChanges;
+        VirtualSourceController source;
+        SenderPanel panel;
+
+        OpenSender(SendingJackTest &test)
+            : source(test.client, test.preferences, test.log),
+              panel(SenderPanel::Services{test.client, portChanges, test.windows, source, test.log})
+        {
+        }
+    };
+
+    template <typename Receiver>
+    std::unique_ptr<OpenSender> openSender(const Receiver &dump)
+    {
+        auto sender = std::make_unique<OpenSender>(*this);
+        sender->panel.resize(760, 900);
+        sender->panel.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sender->panel.isLoading(); }, 5000));
+        chooseDump(dump, sender->panel.findChild<QComboBox *>("sender-output"), sender->panel.outputs());
+        return sender;
+    }
+
     AppServices appServices;
     AppLog &log = appServices.log();
     PreferencesController &preferences = appServices.preferences();
@@ -209,13 +234,8 @@ TEST_F(SendingJackTest, SenderNoteAndSysexReachAPeerWithTheNoteOff300MsAfterTheN
 {
     Dump dump(QStringLiteral("senderDump"));
     waitForDumpPort(dump);
-    PortChangeNotifier portChanges;
-    VirtualSourceController source(client, preferences, log);
-    SenderPanel panel(SenderPanel::Services{client, portChanges, windows, source, log});
-    panel.resize(760, 900);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.isLoading(); }, 5000));
-    chooseDump(dump, panel.findChild<QComboBox *>("sender-output"), panel.outputs());
+    const std::unique_ptr<OpenSender> opened = openSender(dump);
+    SenderPanel &panel = opened->panel;
     ASSERT_TRUE(panel.target());
     ASSERT_EQ(panel.target()->id.value, dump.port);
 
@@ -348,13 +368,8 @@ TEST_F(SendingJackTest, SenderSlidersSendTheSettledValueOnceForClicksWheelAndKey
 {
     Dump dump(QStringLiteral("sliderDump"));
     waitForDumpPort(dump);
-    PortChangeNotifier portChanges;
-    VirtualSourceController source(client, preferences, log);
-    SenderPanel panel(SenderPanel::Services{client, portChanges, windows, source, log});
-    panel.resize(760, 900);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.isLoading(); }, 5000));
-    chooseDump(dump, panel.findChild<QComboBox *>("sender-output"), panel.outputs());
+    const std::unique_ptr<OpenSender> opened = openSender(dump);
+    SenderPanel &panel = opened->panel;
     ASSERT_TRUE(panel.target());
     auto *cc = panel.findChild<QSlider *>("sender-cc-value");
     auto *pitch = panel.findChild<QSlider *>("sender-pitch");
@@ -401,13 +416,8 @@ TEST_F(SendingJackTest, ALongSysexPastedIntoTheFieldArrivesWholeAndOneTooLongSay
 {
     RtmidiReceiver dump(QStringLiteral("sysexPeer"));
     waitForDumpPort(dump);
-    PortChangeNotifier portChanges;
-    VirtualSourceController source(client, preferences, log);
-    SenderPanel panel(SenderPanel::Services{client, portChanges, windows, source, log});
-    panel.resize(760, 900);
-    panel.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.isLoading(); }, 5000));
-    chooseDump(dump, panel.findChild<QComboBox *>("sender-output"), panel.outputs());
+    const std::unique_ptr<OpenSender> opened = openSender(dump);
+    SenderPanel &panel = opened->panel;
     ASSERT_TRUE(panel.target());
     auto *field = panel.findChild<QLineEdit *>("sender-sysex");
 
@@ -503,13 +513,8 @@ TEST_F(SendingJackTest, PanicEndsWhatTheKeyboardAndTheSenderHoldThenAllNotesOff)
 
     // The Sender holds a note for 300 ms: its Panic ends it at once, and the timed
     // Note Off does not follow.
-    PortChangeNotifier portChanges;
-    VirtualSourceController source(client, preferences, log);
-    SenderPanel sender(SenderPanel::Services{client, portChanges, windows, source, log});
-    sender.resize(760, 900);
-    sender.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sender.isLoading(); }, 5000));
-    chooseDump(dump, sender.findChild<QComboBox *>("sender-output"), sender.outputs());
+    const std::unique_ptr<OpenSender> opened = openSender(dump);
+    SenderPanel &sender = opened->panel;
     const qsizetype seen = dump.framedAfter(0).size();
     QTest::mouseClick(sender.findChild<QPushButton *>("sender-send-note"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dump.framedAfter(seen).size() >= 1; }, 5000));
