@@ -220,6 +220,21 @@ protected:
         return sender;
     }
 
+    // The keyboard window as the program shows it, active, its output set to the receiver's port.
+    template <typename Receiver>
+    std::unique_ptr<KeyboardWindowApp> openKeyboard(const Receiver &dump)
+    {
+        auto app = std::make_unique<KeyboardWindowApp>(client, preferences, windows, uiChannel, log);
+        app->resize(720, 300);
+        app->show();
+        KeyboardPanel *panel = app->panel();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !panel->isLoading(); }, 5000));
+        chooseDump(dump, panel->findChild<QComboBox *>("keyboard-output"), panel->outputs());
+        app->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(app.get()));
+        return app;
+    }
+
     AppServices appServices;
     AppLog &log = appServices.log();
     PreferencesController &preferences = appServices.preferences();
@@ -280,16 +295,11 @@ TEST_F(SendingJackTest, KeyboardWindowKeysReachAPeer)
 {
     Dump dump(QStringLiteral("keyboardDump"));
     waitForDumpPort(dump);
-    KeyboardWindowApp app(client, preferences, windows, uiChannel, log);
-    app.resize(720, 300);
-    app.show();
+    const std::unique_ptr<KeyboardWindowApp> opened = openKeyboard(dump);
+    KeyboardWindowApp &app = *opened;
     KeyboardPanel *panel = app.panel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isLoading(); }, 5000));
-    chooseDump(dump, panel->findChild<QComboBox *>("keyboard-output"), panel->outputs());
     ASSERT_TRUE(panel->target());
     ASSERT_EQ(panel->target()->id.value, dump.port);
-    app.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&app));
     ASSERT_EQ(QApplication::focusWidget(), panel) << "the keyboard takes the focus when it appears";
 
     QWindow *window = app.windowHandle();
@@ -465,15 +475,10 @@ TEST_F(SendingJackTest, PanicEndsWhatTheKeyboardAndTheSenderHoldThenAllNotesOff)
     Dump dump(QStringLiteral("panicDump"));
     waitForDumpPort(dump);
 
-    KeyboardWindowApp app(client, preferences, windows, uiChannel, log);
-    app.resize(720, 300);
-    app.show();
+    const std::unique_ptr<KeyboardWindowApp> openedKeyboard = openKeyboard(dump);
+    KeyboardWindowApp &app = *openedKeyboard;
     KeyboardPanel *keyboard = app.panel();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !keyboard->isLoading(); }, 5000));
-    chooseDump(dump, keyboard->findChild<QComboBox *>("keyboard-output"), keyboard->outputs());
     ASSERT_TRUE(keyboard->target());
-    app.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&app));
     QWindow *window = app.windowHandle();
 
     struct Case {
