@@ -283,7 +283,10 @@ TEST_F(SendingJackTest, SenderNoteAndSysexReachAPeerWithTheNoteOff300MsAfterTheN
     std::vector<double> sorted = gaps;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_NEAR(sorted[sorted.size() / 2], 300.0, 2.0) << shown.join(QStringLiteral(", ")).toStdString();
-    EXPECT_GE(sorted.front(), 298.0) << "a Note Off never comes early: " << shown.join(QStringLiteral(", ")).toStdString();
+    // The receiver stamps what a late cycle held back at that cycle's frames, so a
+    // single gap may read short by up to one period (256 frames at 48 kHz).
+    EXPECT_GE(sorted.front(), 300.0 - 256 * 1000.0 / jackRate)
+        << "a Note Off never comes early: " << shown.join(QStringLiteral(", ")).toStdString();
 
     panel.findChild<QLineEdit *>("sender-sysex")->setText("F0 7D 01 02 03 F7");
     QTest::mouseClick(panel.findChild<QPushButton *>("sender-send-sysex"), Qt::LeftButton);
