@@ -1,6 +1,7 @@
 #include "features/monitor/kind_histogram.h"
 
 #include "core/midi/midi_display.h"
+#include "features/monitor/event_labels.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 #include "theme/event_colors.h"
@@ -76,7 +77,9 @@ int KindHistogram::_layout(int width, QList<Entry> *entries) const
             entries->clear();
         return theme.px(lineHeight);
     }
-    const QFontMetricsF labels(labelFont());
+    const QFont labelsFont = labelFont();
+    const QFontMetricsF labels(labelsFont);
+    const qreal labelRoom = std::max<qreal>(theme.dp(labelMaxWidth), widestEventLabel(labelsFont));
     const QFontMetricsF numbers(countFont());
     std::int64_t max = 1;
     for (const KindCount &count : _counts)
@@ -88,7 +91,7 @@ int KindHistogram::_layout(int width, QList<Entry> *entries) const
         entries->clear();
     for (const KindCount &count : _counts) {
         const QString name = eventLabel(count.kind, {});
-        const QString shown = labels.elidedText(name, Qt::ElideRight, theme.dp(labelMaxWidth));
+        const QString shown = labels.elidedText(name, Qt::ElideRight, labelRoom);
         const qreal labelWidth = std::ceil(labels.horizontalAdvance(shown));
         const QString number = QString::number(count.count);
         // Large counts widen their own field rather than run into the bar.

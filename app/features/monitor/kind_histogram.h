@@ -20,8 +20,9 @@ public:
     static constexpr double dotBox = 8;
     static constexpr double dotDiameter = 7;
     static constexpr double dotGap = 5;
-    // Wide enough for the longest kind, "Channel Pressure", at every scale.
-    static constexpr double labelMaxWidth = 112;
+    // The least room a name may take before it is cut; known names get as
+    // much as the widest of them needs in the label font.
+    static constexpr double labelMaxWidth = 92;
     static constexpr double labelGap = 6;
     static constexpr double barWidth = 48;
     static constexpr double barHeight = 6;

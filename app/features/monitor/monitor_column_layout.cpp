@@ -3,8 +3,19 @@
 #include <algorithm>
 
 MonitorColumnLayout MonitorColumnLayout::compute(double width, const ColumnSet &visible, const ColumnWidths &widths,
-                                                 double fontSize)
+                                                 double fontSize, double kindWanted)
 {
+    const double kind = widths.layoutWidth(ColumnKey::kind);
+    if (kindWanted > kind && widths.isInitial(ColumnKey::kind)) {
+        const MonitorColumnLayout plain = compute(width, visible, widths, fontSize);
+        const double spare = plain[MonitorEventModel::details].contentWidth - detailsReserve;
+        if (spare > 0) {
+            ColumnWidths grown = widths;
+            grown.set(ColumnKey::kind, kind + std::min(kindWanted - kind, spare));
+            return compute(width, visible, grown, fontSize);
+        }
+    }
+
     using Model = MonitorEventModel;
     MonitorColumnLayout layout;
     double x = 0;

@@ -18,7 +18,11 @@ struct MonitorColumnLayout {
     std::array<Cell, MonitorEventModel::columnCount_> cells;
 
     // Lays out the visible columns of `visible` in display order across `width`.
+    // `kindWanted` is how wide the type column would show its widest label
+    // whole: while the column keeps its initial width, it grows towards that
+    // out of what the details have beyond their reserve (the optional columns
+    // were chosen with the initial width, so none of them gives way).
     static MonitorColumnLayout compute(double width, const ColumnSet &visible, const ColumnWidths &widths,
-                                       double fontSize);
+                                       double fontSize, double kindWanted = 0);
     const Cell &operator[](int column) const { return cells[std::size_t(column)]; }
 };

@@ -27,6 +27,12 @@ ColumnWidths::ColumnWidths()
     set(ColumnKey::delta, 88);
 }
 
+bool ColumnWidths::isInitial(ColumnKey key) const
+{
+    static const ColumnWidths initial;
+    return get(key) == initial.get(key);
+}
+
 void ColumnWidths::drag(ColumnKey key, double delta)
 {
     set(key, std::clamp(get(key).value_or(dragFallback) + delta, minWidth, maxWidth));

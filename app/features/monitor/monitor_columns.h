@@ -35,6 +35,8 @@ public:
     std::optional<double> get(ColumnKey key) const { return _widths[std::size_t(key)]; }
     double layoutWidth(ColumnKey key) const { return get(key).value_or(layoutFallback); }
     void set(ColumnKey key, std::optional<double> width) { _widths[std::size_t(key)] = width; }
+    // The column still has the width it started with.
+    bool isInitial(ColumnKey key) const;
     // A drag of `delta` logical pixels: added to the width, kept within 50..400.
     void drag(ColumnKey key, double delta);
 

@@ -282,7 +282,8 @@ void MonitorPanel::_relayout()
     const double width = AppTheme::current().logical(pixels);
     _state->layoutFor(width);
     const MonitorColumnLayout layout =
-        MonitorColumnLayout::compute(width, _state->visibleColumns(), _state->layoutWidths(), _state->prefs().fontSize);
+        MonitorColumnLayout::compute(width, _state->visibleColumns(), _state->layoutWidths(), _state->prefs().fontSize,
+                                     _table->rowDelegate().typeColumnWanted());
     _headerRow->applyLayout(layout);
     _table->applyLayout(layout);
 }

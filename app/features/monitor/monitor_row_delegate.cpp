@@ -1,5 +1,6 @@
 #include "features/monitor/monitor_row_delegate.h"
 
+#include "features/monitor/event_labels.h"
 #include "features/monitor/monitor_event_model.h"
 #include "features/monitor/monitor_looks.h"
 #include "theme/app_theme.h"
@@ -9,6 +10,7 @@
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <cmath>
 #include <QPainter>
 
 MonitorRowDelegate::MonitorRowDelegate(MonitorPanelState &state, QObject *parent)
@@ -28,6 +30,8 @@ void MonitorRowDelegate::restyle()
     const int lineHeight = std::max({QFontMetrics(_normal).height(), QFontMetrics(_type).height(),
                                      QFontMetrics(_mono).height()});
     _rowHeight = lineHeight + 2 * theme.px(prefs.compact ? 1 : 3);
+    // One pixel more than measured: the cell's edges are rounded to whole pixels.
+    _typeWanted = typeDotBox + typeDotGap + std::ceil(widestEventLabel(_type) / theme.dp(1.0)) + 1;
 }
 
 QSize MonitorRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const

@@ -27,6 +27,8 @@ public:
     int rowHeight() const { return _rowHeight; }
     // The font of the time, number and hex cells.
     const QFont &monoFont() const { return _mono; }
+    // How wide (logical pixels) the type column shows the widest label whole, dot included.
+    double typeColumnWanted() const { return _typeWanted; }
 
     // Where a cell of `column` draws, inside the cell's rectangle.
     QRect contentRect(const QRect &cellRect, int column) const;
@@ -41,4 +43,5 @@ private:
     MonitorColumnLayout _layout;
     QFont _normal, _mono, _type;
     int _rowHeight = 20;
+    double _typeWanted = 0;
 };

@@ -1,6 +1,7 @@
 // What the table and its header fit to: long port names in the column
 // filter's list, long sequence numbers in the # column, and the live keys on
 // the section's own background; on a shown panel over the real engine.
+#include "core/midi/midi_kind.h"
 #include "features/monitor/key_tile.h"
 #include "features/monitor/live_keys.h"
 #include "features/monitor/monitor_column_filter.h"
@@ -9,6 +10,7 @@
 #include "features/monitor/monitor_row_delegate.h"
 #include "features/monitor/monitor_table_view.h"
 #include "monitor_fixture.h"
+#include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 
 #include <QAbstractItemView>
@@ -28,6 +30,23 @@ MidiLog logOf(const QList<std::pair<std::int64_t, QString>> &events)
         logged.event.channel = 0;
         logged.event.raw = {0x90, 60, 100};
         logged.event.source = source;
+        log.events.append(logged);
+    }
+    return log;
+}
+
+// One event of every kind whose label is long, and a short one.
+MidiLog everyLongLabel()
+{
+    MidiLog log;
+    std::int64_t seq = 1;
+    for (const std::vector<std::uint8_t> &raw : std::vector<std::vector<std::uint8_t>>{
+             {0xA0, 60, 10}, {0xD0, 90}, {0xC0, 5}, {0xB0, 7, 1}, {0xF1, 0x10}, {0xFE}, {0xF2, 5, 0}, {0x90, 60, 1}}) {
+        LoggedEvent logged;
+        logged.event.seq = seq++;
+        logged.event.kind = QString::fromLatin1(kindOfMessage(raw).kind);
+        logged.event.raw = raw;
+        logged.event.source = QStringLiteral("Keys");
         log.events.append(logged);
     }
     return log;
@@ -65,6 +84,71 @@ TEST_F(MonitorTest, ColumnFilterListIsAsWideAsItsLongestNameWithinTheWindow)
         EXPECT_TRUE(list->grab().save(QStringLiteral(TONOSCOPE_SCREENS_DIR "/monitor-source-list-%1.png").arg(c.panelWidth)));
         selector.hidePopup();
     }
+}
+
+TEST_F(MonitorTest, TypeColumnShowsEveryLabelWholeWhileTheDetailsHaveRoom)
+{
+    // The panel of a 1280-pixel window, and narrow ones where the details keep only their reserve.
+    struct Case {
+        const char *language;
+        int panelWidth;
+        double fontSize;
+    };
+    for (const Case c : {Case{"en", 1183, 1.0}, Case{"de", 1183, 1.0}, Case{"ja", 1183, 1.0}, Case{"en", 1183, 2.0},
+                         Case{"de", 700, 1.0}, Case{"en", 560, 1.0}}) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.panelWidth) + " at " +
+                     std::to_string(c.fontSize));
+        MonitorPrefs prefs = preferences->prefs().monitor;
+        prefs.fontSize = c.fontSize;
+        awaitTask(preferences->setMonitor(prefs));
+        root = std::make_unique<QWidget>();
+        setL10nScope(root.get(), QString::fromLatin1(c.language));
+        startPanel(c.panelWidth, 600, root.get());
+        state().buffer().viewFile(QStringLiteral("kinds.midilog"), everyLongLabel());
+        QCoreApplication::processEvents();
+        const MonitorTableView &table = panel->table();
+        const MonitorRowDelegate &rows = table.rowDelegate();
+        // The type style: 13 points at the text scale, weight 600.
+        const QFontMetrics type(AppTheme::current().font(13 * textScale(c.fontSize), fontWeightSemibold));
+        bool whole = true;
+        for (int row = 0; row < model().rowCount(); ++row) {
+            const QString label = model().text(*model().eventAt(row), MonitorEventModel::kind);
+            const QRect text = rows.typeTextRect(table.visualRect(model().index(row, MonitorEventModel::kind)));
+            if (type.elidedText(label, Qt::ElideRight, text.width()) != label)
+                whole = false;
+        }
+        const QRect details = table.visualRect(model().index(0, MonitorEventModel::details));
+        if (!whole) {
+            // Cut only where the details are down to their reserve.
+            EXPECT_LE(AppTheme::current().logical(details.width()), detailsReserve + rowMarginRight + 1);
+        }
+        if (c.panelWidth >= 1183 && c.fontSize == 1.0) {
+            EXPECT_TRUE(whole) << "every label whole at 1280 pixels";
+        }
+        // The header's Type cell lines up with the rows' type column.
+        const QWidget *header = panel->headerRow().cellWidget(MonitorEventModel::kind);
+        ASSERT_NE(header, nullptr);
+        const QRect typeCell = table.visualRect(model().index(0, MonitorEventModel::kind));
+        EXPECT_NEAR(header->mapTo(panel.get(), QPoint(header->width(), 0)).x(),
+                    table.viewport()->mapTo(panel.get(), typeCell.topRight()).x(), AppTheme::current().px(8));
+        QDir().mkpath(QStringLiteral(TONOSCOPE_SCREENS_DIR));
+        EXPECT_TRUE(root->grab().save(QStringLiteral(TONOSCOPE_SCREENS_DIR "/monitor-type-column-%1-%2-%3.png")
+                                          .arg(QString::fromLatin1(c.language))
+                                          .arg(c.panelWidth)
+                                          .arg(c.fontSize)));
+        panel.reset();
+    }
+    MonitorPrefs prefs = preferences->prefs().monitor;
+    prefs.fontSize = 1.0;
+    awaitTask(preferences->setMonitor(prefs));
+
+    // A width the user chose is kept, however short it cuts the labels.
+    startPanel(1183, 600);
+    state().buffer().viewFile(QStringLiteral("kinds.midilog"), everyLongLabel());
+    state().resizeColumn(ColumnKey::kind, -40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->table().columnWidth(MonitorEventModel::kind),
+              AppTheme::current().px(128 - 40 + cellGap));
 }
 
 TEST_F(MonitorTest, SeqColumnFitsTheWidestNumberShown)

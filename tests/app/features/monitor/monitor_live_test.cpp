@@ -1,6 +1,7 @@
 // The live section: sounding notes, controller meters and counts by kind,
 // fed by the real engine through loopback ports and polled by the panel.
 #include "core/midi/midi_display.h"
+#include "features/monitor/event_labels.h"
 #include "features/monitor/cc_meters.h"
 #include "features/monitor/key_tile.h"
 #include "features/monitor/kind_histogram.h"
@@ -283,10 +284,28 @@ TEST_F(MonitorLiveTest, HistogramBarsFollowTheEngineCountsAndWrap)
         EXPECT_LE(entry.box.right(), narrow) << entry.count.kind.toStdString();
     EXPECT_GT(histogram.entries()[2].box.top(), histogram.entries()[0].box.top());
 
-    // A long name is cut to 92 pixels with an ellipsis; the tooltip holds it all.
+    // Every kind the engine counts shows its name whole, at the normal and at double scale.
+    const QStringList kinds = {"note_on",          "note_off", "control_change", "program_change",
+                               "pitch_bend",       "poly_aftertouch", "channel_pressure", "sysex",
+                               "mtc_quarter_frame", "song_position", "active_sensing",  "unknown"};
+    QList<KindCount> all;
+    for (const QString &kind : kinds)
+        all.append({kind, 1});
+    for (const double scale : {2.0, 1.0}) {
+        AppTheme::light().withScale(scale).apply();
+        histogram.setCounts({});
+        histogram.setCounts(all);
+        for (const KindHistogram::Entry &entry : histogram.entries())
+            EXPECT_EQ(entry.label, eventLabel(entry.count.kind, {})) << "scale " << scale;
+    }
+
+    // A longer name is cut where the widest known one would end, with an
+    // ellipsis; the tooltip holds it all.
     histogram.setCounts({{"song_position_pointer_and_more", 3}});
     const KindHistogram::Entry &longOne = histogram.entries()[0];
-    EXPECT_LE(longOne.text.width(), theme.dp(KindHistogram::labelMaxWidth));
+    EXPECT_TRUE(longOne.label.endsWith(u'\u2026'));
+    EXPECT_LE(longOne.text.width(), std::max<qreal>(theme.dp(KindHistogram::labelMaxWidth),
+                                                    widestEventLabel(theme.font(11))));
     EXPECT_TRUE(longOne.tooltip.startsWith(eventLabel(QStringLiteral("song_position_pointer_and_more"), {})));
 
     // The panel's histogram over the engine: its counts, sorted.
