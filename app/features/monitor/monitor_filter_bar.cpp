@@ -135,7 +135,8 @@ void MonitorFilterBar::retranslate()
     _filterLabel->setText(texts.monitorFilter());
     _reset->setToolTip(texts.monitorResetFilters());
     _search->setPlaceholderText(texts.monitorSearchHint());
-    _search->setToolTip(withShortcut(texts.monitorHexTooltip(), QStringLiteral("F")));
+    // The hint leads the tooltip: a narrow field cuts it short.
+    _search->setToolTip(texts.monitorSearchHint() + u'\n' + withShortcut(texts.monitorHexTooltip(), QStringLiteral("F")));
     _liveToggle->setToolTip(texts.monitorLiveToggle());
     _liveLabel->setText(texts.monitorLive());
     refresh();

@@ -10,6 +10,7 @@
 #include "features/monitor/monitor_row_delegate.h"
 #include "features/monitor/monitor_table_view.h"
 #include "monitor_fixture.h"
+#include "l10n/app_language.h"
 #include "l10n/app_localizations.h"
 #include "theme/app_theme.h"
 
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
+#include <QLineEdit>
 
 namespace {
 // A log whose events come from these sources with these sequence numbers.
@@ -149,6 +151,46 @@ TEST_F(MonitorTest, TypeColumnShowsEveryLabelWholeWhileTheDetailsHaveRoom)
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->table().columnWidth(MonitorEventModel::kind),
               AppTheme::current().px(128 - 40 + cellGap));
+}
+
+TEST_F(MonitorTest, SearchHintFitsItsFieldInEveryLanguage)
+{
+    // The panels of a 1280- and a 700-pixel window at scale 1, and of the
+    // least window at 2.0.
+    struct Size {
+        int panelWidth;
+        double scale;
+    };
+    for (const QString &language : supportedLanguageCodes()) {
+        for (const Size size : {Size{1183, 1.0}, Size{603, 1.0}, Size{1086, 2.0}}) {
+            SCOPED_TRACE(language.toStdString() + " " + std::to_string(size.panelWidth) + " at " +
+                         std::to_string(size.scale));
+            AppTheme::light().withScale(size.scale).apply();
+            root = std::make_unique<QWidget>();
+            setL10nScope(root.get(), language);
+            startPanel(size.panelWidth, 600, root.get());
+            auto *field = panel->findChild<QLineEdit *>(QStringLiteral("monitor-search"));
+            ASSERT_NE(field, nullptr);
+            const QString hint = field->placeholderText();
+            EXPECT_TRUE(field->toolTip().startsWith(hint + u'\n')) << "the tooltip holds the whole hint";
+            // Typed as text, the hint fits when the field need not scroll
+            // to show its end: its first character stays where text starts.
+            // (The clear button then takes room the hint itself keeps.)
+            field->setText(hint);
+            field->setCursorPosition(0);
+            field->repaint();
+            const int middle = field->height() / 2;
+            int second = 0; // where the second character begins
+            while (second < field->width() && field->cursorPositionAt(QPoint(second, middle)) < 1)
+                ++second;
+            field->setCursorPosition(int(hint.size()));
+            field->repaint(); // the field scrolls as it paints
+            EXPECT_LE(field->cursorPositionAt(QPoint(second, middle)), 1)
+                << "the hint " << hint.toStdString() << " is cut in a field " << field->width() << " wide";
+            panel.reset();
+        }
+    }
+    AppTheme::light().apply();
 }
 
 TEST_F(MonitorTest, SeqColumnFitsTheWidestNumberShown)
