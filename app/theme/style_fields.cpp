@@ -22,6 +22,14 @@ bool showsError(const QWidget *widget)
 {
     return widget && widget->property(StyleProperty::error).toBool();
 }
+
+bool isBareCombo(const QWidget *widget)
+{
+    return widget && widget->property(StyleProperty::bareCombo).toBool();
+}
+
+// A bare combo box's text keeps this much room on each side.
+constexpr double barePadH = 2;
 } // namespace
 
 int fieldBorder()
@@ -124,20 +132,33 @@ QSize spinBoxSize(const QSize &contents)
 void drawComboBox(const QStyleOptionComplex *option, QPainter *painter, const QWidget *widget)
 {
     const auto *combo = qstyleoption_cast<const QStyleOptionComboBox *>(option);
-    if (!combo)
+    if (!combo || isBareCombo(widget))
         return;
     if (combo->frame)
         drawFieldFrame(option, painter, widget);
     QStyleOption arrow(*option);
-    arrow.rect = comboBoxRect(option, QStyle::SC_ComboBoxArrow);
+    arrow.rect = comboBoxRect(option, QStyle::SC_ComboBoxArrow, widget);
     const int size = AppTheme::current().px(12);
     arrow.rect = QRect(arrow.rect.center() - QPoint(size / 2, size / 2), QSize(size, size));
     drawChevron(&arrow, painter, Qt::DownArrow);
 }
 
-QRect comboBoxRect(const QStyleOptionComplex *option, QStyle::SubControl control)
+QRect comboBoxRect(const QStyleOptionComplex *option, QStyle::SubControl control, const QWidget *widget)
 {
     const AppTheme &theme = AppTheme::current();
+    if (isBareCombo(widget)) {
+        switch (control) {
+        case QStyle::SC_ComboBoxEditField:
+            return option->rect.adjusted(theme.px(barePadH), 0, -theme.px(barePadH), 0);
+        case QStyle::SC_ComboBoxArrow:
+            return {};
+        case QStyle::SC_ComboBoxFrame:
+        case QStyle::SC_ComboBoxListBoxPopup:
+            return option->rect;
+        default:
+            return {};
+        }
+    }
     const int b = fieldBorder();
     const int dropWidth = theme.px(dropDownWidth);
     const QRect inner = option->rect.adjusted(b, b, -b, -b);
@@ -155,9 +176,11 @@ QRect comboBoxRect(const QStyleOptionComplex *option, QStyle::SubControl control
     }
 }
 
-QSize comboBoxSize(const QSize &contents)
+QSize comboBoxSize(const QSize &contents, const QWidget *widget)
 {
     const AppTheme &theme = AppTheme::current();
+    if (isBareCombo(widget))
+        return contents + QSize(2 * theme.px(barePadH), 0);
     const QMargins m = fieldPadding();
     const int b = fieldBorder();
     return contents + QSize(m.left() + m.right() + theme.px(dropDownWidth) + 2 * b, m.top() + m.bottom() + 2 * b);

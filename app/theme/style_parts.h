@@ -45,8 +45,8 @@ void drawSpinBox(const QStyleOptionComplex *option, QPainter *painter, const QWi
 QRect spinBoxRect(const QStyleOptionComplex *option, QStyle::SubControl control);
 QSize spinBoxSize(const QSize &contents);
 void drawComboBox(const QStyleOptionComplex *option, QPainter *painter, const QWidget *widget);
-QRect comboBoxRect(const QStyleOptionComplex *option, QStyle::SubControl control);
-QSize comboBoxSize(const QSize &contents);
+QRect comboBoxRect(const QStyleOptionComplex *option, QStyle::SubControl control, const QWidget *widget);
+QSize comboBoxSize(const QSize &contents, const QWidget *widget);
 
 // Sliders, scroll bars, progress bars, splitters (style_bars.cpp)
 void drawSlider(const QStyle *base, const QStyleOptionComplex *option, QPainter *painter, const QWidget *widget);

@@ -5,6 +5,8 @@
 //   QLabel       textStyle   = a textStyleName() ("titleLarge", "bodySmall", …)
 //   QPushButton  buttonStyle = "filled" | "danger" | "text" (unset: outlined)
 //   QPushButton  segment     = "first" | "middle" | "last" | "only" (see SegmentedButton)
+//   QComboBox    bareCombo   = true: only the current entry's text, no frame and no arrow
+//                (a choice inside a header that draws its own marks)
 //   QLineEdit    error       = true: the field shows the error border
 //   QFrame       card        = true: a raised card with border and rounded corners
 //   QToolButton  iconButton  = true: an icon button at least 32 by 32
@@ -14,6 +16,7 @@ inline constexpr const char *textStyle = "textStyle";
 inline constexpr const char *buttonStyle = "buttonStyle";
 inline constexpr const char *segment = "segment";
 inline constexpr const char *error = "error";
+inline constexpr const char *bareCombo = "bareCombo";
 inline constexpr const char *card = "card";
 inline constexpr const char *iconButton = "iconButton";
 inline constexpr const char *navigationRail = "navigationRail";

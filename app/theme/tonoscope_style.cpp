@@ -39,6 +39,14 @@ bool isComboList(const QWidget *widget)
            widget->parentWidget()->inherits("QComboBoxPrivateContainer");
 }
 
+// The window a combo box's list opens in. It is a plain rectangle, so its
+// frame is square: round corners would leave the window's own colour
+// showing in them.
+bool isComboPopup(const QWidget *widget)
+{
+    return widget && widget->inherits("QComboBoxPrivateContainer");
+}
+
 // A drop-down row like a menu item: padded, a rounded highlight under the
 // pointer or the current entry, the text in the text colour.
 void drawComboListItem(const QStyleOption *option, QPainter *painter)
@@ -314,6 +322,16 @@ void TonoscopeStyle::drawControl(ControlElement element, const QStyleOption *opt
         }
         break;
     case CE_ShapedFrame:
+        if (isComboPopup(widget)) {
+            const Palette &p = AppTheme::current().palette();
+            painter->fillRect(option->rect, p.surfaceRaised);
+            painter->save();
+            painter->setPen(p.border);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
+            painter->restore();
+            return;
+        }
         if (isCard(widget)) {
             drawCard(option, painter);
             return;
@@ -368,7 +386,7 @@ QSize TonoscopeStyle::sizeFromContents(ContentsType type, const QStyleOption *op
     case CT_SpinBox:
         return spinBoxSize(contents);
     case CT_ComboBox:
-        return comboBoxSize(contents);
+        return comboBoxSize(contents, widget);
     case CT_ProgressBar:
         return progressBarSize(option, contents);
     case CT_TabBarTab:
@@ -400,7 +418,7 @@ QRect TonoscopeStyle::subControlRect(ComplexControl control, const QStyleOptionC
     case CC_SpinBox:
         return spinBoxRect(option, subControl);
     case CC_ComboBox:
-        return comboBoxRect(option, subControl);
+        return comboBoxRect(option, subControl, widget);
     case CC_ScrollBar:
         return scrollBarRect(option, subControl);
     default:

@@ -4,6 +4,7 @@
 #include "theme/contrast.h"
 #include "theme/app_theme.h"
 #include "theme/icon_view.h"
+#include "theme/style_properties.h"
 #include "theme/themed_label.h"
 
 #include <QAbstractItemView>
@@ -51,9 +52,9 @@ MonitorColumnFilter::MonitorColumnFilter(MonitorPanelState &state, FilterColumn 
     _selector->installEventFilter(this);
     _selector->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     _selector->setMinimumContentsLength(1);
-    _selector->setStyleSheet(QStringLiteral("QComboBox { border: none; background: transparent; padding: 0 2px; }"
-                                            "QComboBox::drop-down { width: 0; border: none; }"
-                                            "QComboBox::down-arrow { image: none; width: 0; }"));
+    // The header draws the funnel; the box shows only the chosen name, and
+    // its list is drawn like every other drop-down list.
+    _selector->setProperty(StyleProperty::bareCombo, true);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);

@@ -63,6 +63,8 @@ TEST_F(MonitorTest, ColumnFilterListIsAsWideAsItsLongestNameWithinTheWindow)
         int panelWidth;
         bool fitsWhole;
     };
+    // Drawn by the application's style, as the program draws it.
+    AppTheme::light().apply();
     for (const Case c : {Case{1200, true}, Case{560, false}}) {
         startPanel(c.panelWidth, 600);
         state().buffer().viewFile(QStringLiteral("ports.midilog"), logOf({{2, longName}, {1, QStringLiteral("Keys")}}));
@@ -82,8 +84,17 @@ TEST_F(MonitorTest, ColumnFilterListIsAsWideAsItsLongestNameWithinTheWindow)
         }
         EXPECT_LE(list->width(), panel->window()->width()) << c.panelWidth;
         EXPECT_GT(list->width(), selector.width()) << c.panelWidth;
+        // Drawn like every drop-down list: rows as tall as menu items, and a
+        // frame whose corners are its own colour, with no marks beside them.
+        EXPECT_GE(selector.view()->visualRect(selector.model()->index(0, 0)).height(), AppTheme::current().px(30));
+        const QImage picture = list->grab().toImage();
+        for (const QPoint corner : {QPoint(0, 0), QPoint(picture.width() - 1, 0), QPoint(0, picture.height() - 1),
+                                    QPoint(picture.width() - 1, picture.height() - 1)}) {
+            const QPoint along(picture.width() / 2, corner.y()); // the middle of the same edge
+            EXPECT_EQ(picture.pixelColor(corner), picture.pixelColor(along)) << corner.x() << "," << corner.y();
+        }
         QDir().mkpath(QStringLiteral(TONOSCOPE_SCREENS_DIR));
-        EXPECT_TRUE(list->grab().save(QStringLiteral(TONOSCOPE_SCREENS_DIR "/monitor-source-list-%1.png").arg(c.panelWidth)));
+        EXPECT_TRUE(picture.save(QStringLiteral(TONOSCOPE_SCREENS_DIR "/monitor-source-list-%1.png").arg(c.panelWidth)));
         selector.hidePopup();
     }
 }
