@@ -40,6 +40,7 @@ enum class Icon : char32_t {
     copy = 0xe14d,
     exportFile = 0xe2c4,
     filter = 0xe152,
+    center = 0xe3dc,       // focus on the centre: back to the middle value
     filterFilled = 0xef4f, // filters are active
     filterOff = 0xeb32,    // reset every filter
     bolt = 0xea0b,         // the live view
@@ -78,7 +79,7 @@ inline constexpr Icon allIcons[] = {
     Icon::inbox, Icon::note, Icon::panic, Icon::mail, Icon::openExternal, Icon::help, Icon::broadcast,
     Icon::addLink, Icon::route,
     Icon::supportAgent, Icon::document, Icon::globe, Icon::privacy, Icon::appStore, Icon::themeSystem,
-    Icon::themeLight, Icon::themeDark, Icon::speed, Icon::unchecked,
+    Icon::themeLight, Icon::themeDark, Icon::speed, Icon::unchecked, Icon::center,
 };
 
 class Icons {

@@ -99,7 +99,11 @@ private:
     QWidget *_buildPitchGroup();
     QWidget *_buildSysexGroup();
     QComboBox *_dropdown(const QStringList &items, int current, const QString &tooltip, const QString &key);
+    // Without `send` the button only stands in for one (see _placeholder).
     QPushButton *_sendButton(const QString &tooltip, const QString &key, QCoro::Task<> (SenderPanel::*send)());
+    QPushButton *_centerButton();
+    // Hides `widget` but keeps its room in the line.
+    static QWidget *_placeholder(QWidget *widget);
     ThemedLabel *_valueText(const QString &key);
     QSlider *_slider(int minimum, int maximum, int value, const QString &key);
     void _refresh();

@@ -15,6 +15,7 @@
 #include "theme/form_group.h"
 #include "theme/form_row.h"
 #include "theme/header_action.h"
+#include "theme/icons.h"
 #include "theme/panel_body.h"
 #include "theme/panel_header.h"
 #include "theme/themed_label.h"
@@ -50,6 +51,8 @@ constexpr int pitchSingleStep = 128;
 
 // Marks the lines of controls, whose gaps follow the UI scale.
 constexpr const char *controlLineProperty = "senderControlLine";
+// Marks the pitch bend's centre button and its stand-ins, whose icon follows the theme.
+constexpr const char *centerButtonProperty = "senderCenterButton";
 
 QWidget *controlLine(std::initializer_list<std::pair<QWidget *, int>> parts)
 {
@@ -143,7 +146,9 @@ QWidget *SenderPanel::_buildUntitledGroup()
         _sourceSwitch->setObjectName(QStringLiteral("sender-source-switch"));
         connect(_sourceSwitch, &QAbstractButton::clicked, this,
                 [this](bool on) { _run(_services.virtualSource.setActive(on)); });
-        auto *row = new FormRow(texts.senderSource(), _sourceSwitch, texts.senderPublish(), labelWidth);
+        // At the row's end, where a switch sits in every other settings row.
+        auto *row = new FormRow(texts.senderSource(), controlLine({{new QWidget, 1}, {_sourceSwitch, 0}}),
+                                texts.senderPublish(), labelWidth);
         _sourceDescription = row->description();
         group->addRow(row);
     }
@@ -168,7 +173,10 @@ QWidget *SenderPanel::_buildNoteGroup()
         _velocity = value;
         _refresh();
     });
-    group->addRow(new FormRow(texts.senderVelocity(), controlLine({{velocity, 1}, {_velocityText, 0}}), QString(), labelWidth));
+    group->addRow(new FormRow(texts.senderVelocity(),
+                              controlLine({{velocity, 1}, {_velocityText, 0}, {_placeholder(_centerButton()), 0},
+                                           {_placeholder(_sendButton(QString(), QString(), nullptr)), 0}}),
+                              QString(), labelWidth));
     return group;
 }
 
@@ -204,8 +212,9 @@ QWidget *SenderPanel::_buildControlGroup()
     });
     connect(new SliderSendTrigger(value), &SliderSendTrigger::sendRequested, this, [this] { _run(_sendCc()); });
     auto *send = _sendButton(texts.senderSendCcTooltip(), QStringLiteral("sender-send-cc"), &SenderPanel::_sendCc);
-    group->addRow(new FormRow(texts.senderValue(), controlLine({{value, 1}, {_ccValueText, 0}, {send, 0}}), QString(),
-                              labelWidth));
+    group->addRow(new FormRow(texts.senderValue(),
+                              controlLine({{value, 1}, {_ccValueText, 0}, {_placeholder(_centerButton()), 0}, {send, 0}}),
+                              QString(), labelWidth));
     return group;
 }
 
@@ -224,7 +233,7 @@ QWidget *SenderPanel::_buildPitchGroup()
     });
     auto *pitchTrigger = new SliderSendTrigger(_pitchSlider);
     connect(pitchTrigger, &SliderSendTrigger::sendRequested, this, [this] { _run(_sendPitch()); });
-    auto *center = new QPushButton(QStringLiteral("0"));
+    QPushButton *center = _centerButton();
     center->setObjectName(QStringLiteral("sender-pitch-center"));
     center->setToolTip(texts.senderPitchCenterTooltip());
     connect(center, &QPushButton::clicked, this, [this, pitchTrigger] {
@@ -294,9 +303,29 @@ QPushButton *SenderPanel::_sendButton(const QString &tooltip, const QString &key
     button->setObjectName(key);
     button->setToolTip(tooltip);
     button->setProperty("buttonStyle", QStringLiteral("filled"));
-    connect(button, &QPushButton::clicked, this, [this, send] { _run((this->*send)()); });
-    _sendButtons.append(button);
+    if (send) {
+        connect(button, &QPushButton::clicked, this, [this, send] { _run((this->*send)()); });
+        _sendButtons.append(button);
+    }
     return button;
+}
+
+QPushButton *SenderPanel::_centerButton()
+{
+    // A centring mark before the "0" tells the button from the readout and the fields beside it.
+    auto *button = new QPushButton(QStringLiteral("0"));
+    button->setProperty(centerButtonProperty, true);
+    return button;
+}
+
+QWidget *SenderPanel::_placeholder(QWidget *widget)
+{
+    // Keeps the room of a control other rows have, so every slider ends at one x.
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+    widget->hide();
+    return widget;
 }
 
 ThemedLabel *SenderPanel::_valueText(const QString &key)
@@ -389,6 +418,12 @@ void SenderPanel::_restyle()
     for (QWidget *line : _content->findChildren<QWidget *>()) {
         if (line->property(controlLineProperty).toBool())
             line->layout()->setSpacing(theme.px(controlGap));
+    }
+    for (QPushButton *button : _content->findChildren<QPushButton *>()) {
+        if (button->property(centerButtonProperty).toBool()) {
+            button->setIcon(Icons::icon(Icon::center, theme.palette().textSecondary));
+            button->setIconSize(QSize(theme.px(16), theme.px(16)));
+        }
     }
     for (QWidget *row : std::as_const(_paddedRows))
         row->layout()->setContentsMargins(theme.px(rowPaddingH), theme.px(rowPaddingV), theme.px(rowPaddingH),

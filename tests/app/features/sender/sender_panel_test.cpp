@@ -162,6 +162,14 @@ TEST_F(SenderPanelTest, ShowsProgressUntilLoadedThenTheFormWithItsTarget)
         EXPECT_EQ(row->labelColumn()->width(), AppTheme::current().px(SenderPanel::labelWidth)) << row->label()->text().toStdString();
     const auto labels = panel->findChildren<FormRow *>();
     EXPECT_EQ(labels.first()->label()->text(), "Send to");
+
+    // The rows line up: the three sliders end at one x, and the source
+    // switch sits at its row's end, as the Send buttons do.
+    const auto rightOf = [&](const QWidget *widget) { return widget->mapTo(panel.get(), QPoint(widget->width(), 0)).x(); };
+    const int sliderEnd = rightOf(find<QSlider>("sender-velocity"));
+    EXPECT_EQ(rightOf(find<QSlider>("sender-cc-value")), sliderEnd);
+    EXPECT_EQ(rightOf(find<QSlider>("sender-pitch")), sliderEnd);
+    EXPECT_EQ(rightOf(panel->findChild<ToggleSwitch *>("sender-source-switch")), rightOf(find<QPushButton>("sender-send-note")));
 }
 
 TEST_F(SenderPanelTest, WithoutOutputsSaysSoAndSendsNothing)
