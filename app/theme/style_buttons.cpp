@@ -4,10 +4,14 @@
 #include "theme/app_theme.h"
 #include "theme/style_properties.h"
 
+#include <QFontMetrics>
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleOption>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace StyleParts {
 namespace {
@@ -37,6 +41,9 @@ struct ButtonMetrics {
     double minHeight;
     bool border;
 };
+
+// Between a button's icon and its text.
+constexpr double iconTextGap = 8;
 
 ButtonMetrics buttonMetrics(ButtonLook look)
 {
@@ -169,7 +176,29 @@ void drawPushButton(const QStyle *base, const QStyleOption *option, QPainter *pa
     label.rect = option->rect.adjusted(inset, 0, -inset, 0);
     label.palette.setColor(QPalette::ButtonText, colors.text);
     label.state &= ~QStyle::State_HasFocus;
-    base->drawControl(QStyle::CE_PushButtonLabel, &label, painter, widget);
+    if (button->icon.isNull() || button->text.isEmpty()) {
+        base->drawControl(QStyle::CE_PushButtonLabel, &label, painter, widget);
+        return;
+    }
+    // Icon and text, centred together with a gap that grows with the scale
+    // (Qt's own label leaves a fixed 4 pixels, too little to keep them apart).
+    const QFontMetrics metrics(button->fontMetrics);
+    const int gap = theme.px(iconTextGap);
+    const QString text = metrics.elidedText(button->text, Qt::ElideRight,
+                                            std::max(0, label.rect.width() - button->iconSize.width() - gap));
+    const int width = button->iconSize.width() + gap + metrics.horizontalAdvance(text);
+    const int left = label.rect.left() + std::max(0, (label.rect.width() - width) / 2);
+    const QRect iconRect(left, label.rect.center().y() - button->iconSize.height() / 2 + 1, button->iconSize.width(),
+                         button->iconSize.height());
+    const QIcon::Mode mode = option->state & QStyle::State_Enabled ? QIcon::Normal : QIcon::Disabled;
+    const QIcon::State on = option->state & QStyle::State_On ? QIcon::On : QIcon::Off;
+    button->icon.paint(painter, iconRect, Qt::AlignCenter, mode, on);
+    painter->save();
+    painter->setPen(colors.text);
+    painter->drawText(QRect(iconRect.right() + 1 + gap, label.rect.top(), label.rect.right() - iconRect.right() - gap,
+                            label.rect.height()),
+                      Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine | Qt::TextShowMnemonic, text);
+    painter->restore();
 }
 
 QSize pushButtonSize(const QStyleOption *option, const QSize &contents, const QWidget *widget)
@@ -182,6 +211,9 @@ QSize pushButtonSize(const QStyleOption *option, const QSize &contents, const QW
     const ButtonMetrics metrics = buttonMetrics(look);
     const int border = metrics.border ? 1 : 0;
     int width = contents.width() + 2 * theme.px(metrics.padH) + 2 * border;
+    // Qt counted 4 pixels between icon and text; the label leaves more.
+    if (!button->icon.isNull() && !button->text.isEmpty())
+        width += std::max(0, theme.px(iconTextGap) - 4);
     // Inner segments share their right edge with the next one.
     if (look == ButtonLook::segment) {
         const QString position = widget->property(StyleProperty::segment).toString();

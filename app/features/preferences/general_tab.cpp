@@ -97,7 +97,8 @@ void GeneralTab::_restyleIcons()
     const AppTheme &theme = AppTheme::current();
     for (int i = 0; i < _themeMode->count(); ++i) {
         QPushButton *segment = _themeMode->segment(i);
-        segment->setIcon(Icons::icon(themeIcons[i], theme.palette().textSecondary));
+        // The chosen segment is filled with the accent: its icon takes the label's colour there.
+        segment->setIcon(Icons::icon(themeIcons[i], theme.palette().textSecondary, QColor(), theme.palette().onAccent));
         segment->setIconSize(QSize(theme.px(16), theme.px(16)));
     }
 }

@@ -4,6 +4,7 @@
 #include "theme/count_badge.h"
 #include "theme/empty_hint.h"
 #include "theme/hover_row.h"
+#include "theme/icons.h"
 #include "theme/icon_view.h"
 #include "theme/segmented_button.h"
 #include "theme/snack_bar.h"
@@ -182,6 +183,63 @@ TEST_F(SmallComponentsTest, SegmentedButtonSelectsOneSegment)
     segments.setCurrentIndex(1);
     EXPECT_EQ(segments.currentIndex(), 1);
     EXPECT_EQ(chosen.count(), 1);
+}
+
+TEST_F(SmallComponentsTest, ChosenSegmentStandsApartAndIconsKeepClearOfLabels)
+{
+    for (const bool dark : {false, true}) {
+        for (const double scale : {1.0, 2.0}) {
+            SCOPED_TRACE((dark ? "dark at " : "light at ") + std::to_string(scale));
+            (dark ? AppTheme::dark() : AppTheme::light()).withScale(scale).apply();
+            const Palette &palette = AppTheme::current().palette();
+            QWidget page;
+            page.setAutoFillBackground(true);
+            auto *segments = new SegmentedButton(&page);
+            for (const QString &label : {QStringLiteral("System"), QStringLiteral("Light"), QStringLiteral("Dark")}) {
+                QPushButton *segment = segments->addSegment(label);
+                segment->setIcon(Icons::icon(Icon::settings, palette.textSecondary, QColor(), palette.onAccent));
+                segment->setIconSize(QSize(AppTheme::current().px(16), AppTheme::current().px(16)));
+            }
+            segments->adjustSize();
+            page.resize(segments->size() + QSize(8, 8));
+            segments->move(4, 4);
+            page.show();
+            const QImage picture = page.grab().toImage();
+            const auto inside = [&](int index) {
+                const QRect r = segments->segment(index)->geometry().translated(segments->pos());
+                return QPoint(r.left() + AppTheme::current().px(4), r.center().y());
+            };
+            const QColor chosen = picture.pixelColor(inside(0));
+            const QColor other = picture.pixelColor(inside(1));
+            EXPECT_GE(contrast::ratio(chosen, other), contrast::control) << chosen.name().toStdString() << " beside "
+                                                                         << other.name().toStdString();
+
+            // Along the middle line of each segment: the icon's ink, then
+            // blank columns, then the label's ink.
+            const int least = AppTheme::current().px(6);
+            for (int index = 0; index < segments->count(); ++index) {
+                const QRect r = segments->segment(index)->geometry().translated(segments->pos()).adjusted(2, 0, -2, 0);
+                const QColor fill = picture.pixelColor(inside(index));
+                QList<bool> ink;
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    bool any = false;
+                    for (int y = r.top() + r.height() / 4; y < r.bottom() - r.height() / 4; ++y)
+                        any = any || contrast::ratio(picture.pixelColor(x, y), fill) > 1.5;
+                    ink.append(any);
+                }
+                const qsizetype iconStart = ink.indexOf(true);
+                ASSERT_GE(iconStart, 0);
+                qsizetype iconEnd = iconStart;
+                while (iconEnd < ink.size() && ink[iconEnd])
+                    ++iconEnd;
+                qsizetype labelStart = iconEnd;
+                while (labelStart < ink.size() && !ink[labelStart])
+                    ++labelStart;
+                ASSERT_LT(labelStart, ink.size()) << "a label after the icon";
+                EXPECT_GE(labelStart - iconEnd, least) << "segment " << index;
+            }
+        }
+    }
 }
 
 TEST_F(SmallComponentsTest, SnackBarFloatsAtTheBottomAndANewOneReplacesIt)
