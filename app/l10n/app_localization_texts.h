@@ -110,6 +110,7 @@ struct AppLocalizationTexts
     L10nText monitorSaveSysex;
     L10nText monitorSaveTooltip;
     L10nText monitorSaved; // {path}
+    L10nText monitorSaving; // {path}, {percent} — a large file being written, shown until it is saved
     L10nText monitorSearchHint;
     L10nText monitorStats; // {received}, {dropped}, {notes}
     L10nText monitorStatsFiltered; // {shown}, {total} — must begin with " · ": it is appended to monitorStats

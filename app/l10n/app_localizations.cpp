@@ -113,6 +113,7 @@ const AppTextKey kKeys[] = {
     {"monitorSaveSysex", &AppLocalizationTexts::monitorSaveSysex},
     {"monitorSaveTooltip", &AppLocalizationTexts::monitorSaveTooltip},
     {"monitorSaved", &AppLocalizationTexts::monitorSaved},
+    {"monitorSaving", &AppLocalizationTexts::monitorSaving},
     {"monitorSearchHint", &AppLocalizationTexts::monitorSearchHint},
     {"monitorStats", &AppLocalizationTexts::monitorStats},
     {"monitorStatsFiltered", &AppLocalizationTexts::monitorStatsFiltered},
@@ -451,6 +452,11 @@ QString AppLocalizations::monitorSaveFailed(const QString &error) const
 QString AppLocalizations::monitorSaved(const QString &path) const
 {
     return _fill(_texts->monitorSaved, {{u"path", path}});
+}
+
+QString AppLocalizations::monitorSaving(const QString &path, int percent) const
+{
+    return _fill(_texts->monitorSaving, {{u"path", path}, {u"percent", QString::number(percent)}});
 }
 
 QString AppLocalizations::monitorStats(qint64 received, qint64 dropped, qint64 notes) const

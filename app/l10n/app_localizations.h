@@ -138,6 +138,7 @@ public:
     QString monitorSaveSysex() const { return _text(_texts->monitorSaveSysex); }
     QString monitorSaveTooltip() const { return _text(_texts->monitorSaveTooltip); }
     QString monitorSaved(const QString &path) const;
+    QString monitorSaving(const QString &path, int percent) const;
     QString monitorSearchHint() const { return _text(_texts->monitorSearchHint); }
     QString monitorStats(qint64 received, qint64 dropped, qint64 notes) const;
     QString monitorStatsFiltered(qint64 shown, qint64 total) const;

@@ -103,6 +103,7 @@ const AppLocalizationTexts appLocalizationTextsDe = {
     .monitorSaveSysex = "SysEx speichern…",
     .monitorSaveTooltip = "Ereignisliste als Datei speichern",
     .monitorSaved = "Gespeichert: {path}",
+    .monitorSaving = "{path} wird gespeichert … {percent} %",
     .monitorSearchHint = "Text oder Hex suchen (z. B. 90 3c)",
     .monitorStats = "empfangen {received} · verworfen {dropped} · Noten {notes}",
     .monitorStatsFiltered = " · gefiltert: {shown}/{total}",

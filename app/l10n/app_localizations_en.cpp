@@ -102,6 +102,7 @@ const AppLocalizationTexts appLocalizationTextsEn = {
     .monitorSaveSysex = "Save SysEx…",
     .monitorSaveTooltip = "Save the event list as a file",
     .monitorSaved = "Saved: {path}",
+    .monitorSaving = "Saving {path}… {percent} %",
     .monitorSearchHint = "Search text or hex (e.g. 90 3c)",
     .monitorStats = "received {received} · dropped {dropped} · notes {notes}",
     .monitorStatsFiltered = " · filtered: {shown}/{total}",

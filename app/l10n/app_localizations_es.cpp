@@ -102,6 +102,7 @@ const AppLocalizationTexts appLocalizationTextsEs = {
     .monitorSaveSysex = "Guardar SysEx…",
     .monitorSaveTooltip = "Guardar la lista de eventos en un archivo",
     .monitorSaved = "Guardado: {path}",
+    .monitorSaving = "Guardando {path}… {percent} %",
     .monitorSearchHint = "Buscar texto o hex (ej.: 90 3c)",
     .monitorStats = "recibidos {received} · descartados {dropped} · notas {notes}",
     .monitorStatsFiltered = " · filtrados: {shown}/{total}",

@@ -103,6 +103,7 @@ const AppLocalizationTexts appLocalizationTextsFr = {
     .monitorSaveSysex = "Enregistrer le SysEx…",
     .monitorSaveTooltip = "Enregistrer la liste des événements dans un fichier",
     .monitorSaved = "Enregistré\u00A0: {path}",
+    .monitorSaving = "Enregistrement de {path}… {percent}\u00A0%",
     .monitorSearchHint = "Chercher texte ou hex (ex. 90 3c)",
     .monitorStats = "reçus\u00A0: {received} · perdus\u00A0: {dropped} · notes\u00A0: {notes}",
     .monitorStatsFiltered = " · filtrés\u00A0: {shown}/{total}",

@@ -102,6 +102,7 @@ const AppLocalizationTexts appLocalizationTextsIt = {
     .monitorSaveSysex = "Salva SysEx…",
     .monitorSaveTooltip = "Salva l’elenco degli eventi in un file",
     .monitorSaved = "Salvato: {path}",
+    .monitorSaving = "Salvataggio di {path}… {percent}%",
     .monitorSearchHint = "Cerca testo o byte hex (es. 90 3c)",
     .monitorStats = "ricevuti: {received} · persi: {dropped} · note: {notes}",
     .monitorStatsFiltered = " · filtrati: {shown}/{total}",

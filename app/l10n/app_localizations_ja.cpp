@@ -104,6 +104,7 @@ const AppLocalizationTexts appLocalizationTextsJa = {
     .monitorSaveSysex = "SysExを保存…",
     .monitorSaveTooltip = "イベントリストをファイルに保存",
     .monitorSaved = "保存しました：{path}",
+    .monitorSaving = "{path} を保存中… {percent}%",
     .monitorSearchHint = "テキストまたは16進で検索（例：90 3c）",
     .monitorStats = "受信 {received} · 破棄 {dropped} · ノート {notes}",
     .monitorStatsFiltered = " · フィルター適用：{shown}/{total}",

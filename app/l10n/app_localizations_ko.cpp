@@ -102,6 +102,7 @@ const AppLocalizationTexts appLocalizationTextsKo = {
     .monitorSaveSysex = "SysEx 저장…",
     .monitorSaveTooltip = "이벤트 목록을 파일로 저장",
     .monitorSaved = "저장됨: {path}",
+    .monitorSaving = "{path} 저장 중… {percent}%",
     .monitorSearchHint = "텍스트 또는 16진수 검색 (예: 90 3c)",
     .monitorStats = "수신 {received} · 누락 {dropped} · 노트 {notes}",
     .monitorStatsFiltered = " · 필터링됨: {shown}/{total}",

@@ -103,6 +103,7 @@ const AppLocalizationTexts appLocalizationTextsNl = {
     .monitorSaveSysex = "SysEx opslaan…",
     .monitorSaveTooltip = "Gebeurtenislijst als bestand opslaan",
     .monitorSaved = "Opgeslagen: {path}",
+    .monitorSaving = "{path} wordt opgeslagen… {percent}%",
     .monitorSearchHint = "Tekst of hex zoeken (bijv. 90 3c)",
     .monitorStats = "ontvangen {received} · verworpen {dropped} · noten {notes}",
     .monitorStatsFiltered = " · gefilterd: {shown}/{total}",

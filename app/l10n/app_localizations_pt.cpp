@@ -102,6 +102,7 @@ const AppLocalizationTexts appLocalizationTextsPt = {
     .monitorSaveSysex = "Salvar SysEx…",
     .monitorSaveTooltip = "Salvar a lista de eventos em um arquivo",
     .monitorSaved = "Salvo: {path}",
+    .monitorSaving = "Salvando {path}… {percent}%",
     .monitorSearchHint = "Buscar texto ou hex (ex.: 90 3c)",
     .monitorStats = "recebidos {received} · descartados {dropped} · notas {notes}",
     .monitorStatsFiltered = " · filtrados: {shown}/{total}",

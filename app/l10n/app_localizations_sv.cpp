@@ -102,6 +102,7 @@ const AppLocalizationTexts appLocalizationTextsSv = {
     .monitorSaveSysex = "Spara SysEx…",
     .monitorSaveTooltip = "Spara händelselistan som fil",
     .monitorSaved = "Sparat: {path}",
+    .monitorSaving = "Sparar {path}… {percent} %",
     .monitorSearchHint = "Sök text eller hex (t.ex. 90 3c)",
     .monitorStats = "mottagna {received} · tappade {dropped} · noter {notes}",
     .monitorStatsFiltered = " · filtrerade: {shown}/{total}",

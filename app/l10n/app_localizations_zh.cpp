@@ -105,6 +105,7 @@ const AppLocalizationTexts appLocalizationTextsZh = {
     .monitorSaveSysex = "保存 SysEx…",
     .monitorSaveTooltip = "将事件列表保存为文件",
     .monitorSaved = "已保存：{path}",
+    .monitorSaving = "正在保存 {path}… {percent}%",
     .monitorSearchHint = "搜索文本或十六进制（例如 90 3c）",
     .monitorStats = "已接收 {received} · 已丢弃 {dropped} · 音符 {notes}",
     .monitorStatsFiltered = " · 已过滤：{shown}/{total}",

@@ -3,12 +3,16 @@
 #include "core/diagnostics/app_log.h"
 #include "core/files/atomic_file.h"
 #include "core/files/save_paths.h"
+#include "platform/worker_thread.h"
+
+#include <QCoro/QCoroFuture>
 
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <exception>
 #include <stdexcept>
 
 namespace {
@@ -62,6 +66,12 @@ QString readUtf8(const QString &path)
     return text;
 }
 } // namespace
+
+RealFileDialogService::~RealFileDialogService()
+{
+    for (QFuture<std::exception_ptr> &writing : _writing)
+        writing.waitForFinished();
+}
 
 RealFileDialogService::RealFileDialogService(AppLog &log, QWidget *parent, PathChooser chooseOpen, PathChooser chooseSave)
     : _log(log), _parent(parent), _chooseOpen(std::move(chooseOpen)), _chooseSave(std::move(chooseSave))
@@ -180,7 +190,35 @@ QCoro::Task<std::optional<QString>> RealFileDialogService::chooseSavePath(QStrin
 
 QCoro::Task<QString> RealFileDialogService::writeStreamed(QString path, ProduceText produce)
 {
-    co_return _write(path, produce);
+    // The worker owns its copies of the path and the producer; what it throws
+    // comes back as a value and is rethrown here, on the UI thread.
+    QFuture<std::exception_ptr> writing = runOnWorkerThread<std::exception_ptr>([path, produce = std::move(produce)] {
+        try {
+            // Replaced in one step: a failed save never leaves a half-written file behind.
+            writeFileAtomically(path, produce);
+            return std::exception_ptr();
+        } catch (...) {
+            return std::current_exception();
+        }
+    });
+    _writing.removeIf([](const QFuture<std::exception_ptr> &future) { return future.isFinished(); });
+    _writing.append(writing);
+    const std::weak_ptr<const bool> alive = _alive;
+    const std::exception_ptr failure = co_await writing;
+    const QString name = lastSegment(path);
+    // The service may have gone while the file was written (its window closed):
+    // the file is whole, there is only nobody left to tell.
+    if (alive.expired())
+        co_return name;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &error) {
+            throw FileFailure(path, error.what());
+        }
+    }
+    _log.add(QStringLiteral("file"), QStringLiteral("saved ") + name);
+    co_return name;
 }
 
 std::optional<QString> RealFileDialogService::_chooseSavePath(const QString &suggestedName, const QString &extension)

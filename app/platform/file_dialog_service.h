@@ -6,11 +6,15 @@
 // Threading: UI thread. The dialogs run their own nested event loop.
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -74,6 +78,8 @@ public:
     // function it gets; it may run twice (see writeFileAtomically), giving the
     // same text each time. writeStreamed throws a FileFailure when the file
     // cannot be written.
+    // Threading: the real service runs `produce` on a worker thread while the UI
+    // thread goes on, so it must own everything it reads.
     using ProduceText = std::function<void(const std::function<void(std::string_view)> &put)>;
     virtual QCoro::Task<std::optional<QString>> chooseSavePath(QString extension, QString suggestedName) = 0;
     virtual QCoro::Task<QString> writeStreamed(QString path, ProduceText produce) = 0;
@@ -90,6 +96,8 @@ public:
     // `parent` is the window the dialogs belong to. The choosers default to
     // Qt's open and save dialogs; tests give their own.
     RealFileDialogService(AppLog &log, QWidget *parent, PathChooser chooseOpen = {}, PathChooser chooseSave = {});
+    // Waits for files still being written: a save is never cut off halfway.
+    ~RealFileDialogService() override;
 
     QCoro::Task<std::optional<OpenedFile>> openText(QStringList extensions) override;
     QCoro::Task<std::optional<OpenedBytes>> openBytes(QStringList extensions) override;
@@ -108,4 +116,7 @@ private:
     AppLog &_log;
     QPointer<QWidget> _parent;
     PathChooser _chooseOpen, _chooseSave;
+    QList<QFuture<std::exception_ptr>> _writing; // streamed saves on their worker threads
+    // Dropped with the service: a write finishing later sees it has gone.
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };

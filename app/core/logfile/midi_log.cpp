@@ -209,19 +209,23 @@ void MidiLog::appendJsonEvent(std::string &out, const LoggedEvent &event)
     appendJsonEventWith(out, event, texts);
 }
 
-void MidiLog::writeJson(const PutText &put) const
+void MidiLog::writeJson(const PutText &put, const Progress &progress) const
 {
     std::string out = jsonHead(savedAt, appVersion);
     out.reserve(pieceSize + pieceSize / 4);
     LogTextCache texts(appendJsonString);
     bool first = true;
+    qsizetype written = 0;
     for (const LoggedEvent &event : events) {
         out += jsonEventSeparator(first);
         first = false;
         appendJsonEventWith(out, event, texts);
+        ++written;
         if (out.size() >= pieceSize) {
             put(out);
             out.clear();
+            if (progress)
+                progress(written);
         }
     }
     out += jsonTail(!events.isEmpty());
@@ -235,16 +239,20 @@ std::string MidiLog::toJsonString() const
     return text;
 }
 
-void MidiLog::writeCsv(const PutText &put) const
+void MidiLog::writeCsv(const PutText &put, const Progress &progress) const
 {
     std::string out(csvHeader());
     out.reserve(pieceSize + pieceSize / 4);
     MidiLogCsvLines lines;
+    qsizetype written = 0;
     for (auto it = events.crbegin(); it != events.crend(); ++it) {
         lines.append(out, *it);
+        ++written;
         if (out.size() >= pieceSize) {
             put(out);
             out.clear();
+            if (progress)
+                progress(written);
         }
     }
     put(out);

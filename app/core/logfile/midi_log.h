@@ -119,9 +119,11 @@ struct MidiLog {
     std::string toCsv() const;
     // The same texts handed to `put` in pieces of about a megabyte, so a large
     // log goes to disk without its whole text ever being in memory.
+    // `progress`, when given, hears after each piece how many events went out.
     using PutText = std::function<void(std::string_view)>;
-    void writeJson(const PutText &put) const;
-    void writeCsv(const PutText &put) const;
+    using Progress = std::function<void(qsizetype eventsWritten)>;
+    void writeJson(const PutText &put, const Progress &progress = {}) const;
+    void writeCsv(const PutText &put, const Progress &progress = {}) const;
     // The CSV text in pieces: csvHeader, then one line per event, oldest first
     // (MidiLogCsvLines).
     static std::string_view csvHeader()

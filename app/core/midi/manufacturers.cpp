@@ -1,5 +1,6 @@
 #include "core/midi/manufacturers.h"
 
+#include "core/midi/manufacturer_table.h"
 #include "core/midi/midi_display.h"
 
 #include <algorithm>
@@ -7,10 +8,7 @@
 
 namespace {
 
-struct Entry {
-    int key; // one-byte IDs: the byte; three-byte IDs: second byte * 128 + third
-    QStringView name;
-};
+using Entry = ManufacturerEntry;
 
 constexpr Entry oneByteEntries[] = {
 #define ONE_BYTE_ID(id, name) {id, u"" name},
@@ -22,23 +20,16 @@ constexpr Entry oneByteEntries[] = {
 
 constexpr Entry threeByteEntries[] = {
 #define ONE_BYTE_ID(id, name)
-#define THREE_BYTE_ID(hi, lo, name) {(hi) * 128 + (lo), u"" name},
+#define THREE_BYTE_ID(hi, lo, name) {threeByteIdKey(hi, lo), u"" name},
 #include "core/midi/manufacturer_ids.inc"
 #undef ONE_BYTE_ID
 #undef THREE_BYTE_ID
 };
 
-template <std::size_t N>
-constexpr bool ascending(const Entry (&entries)[N])
-{
-    for (std::size_t i = 0; i < N; ++i) {
-        if (entries[i].key < 0 || entries[i].key > 0x3FFF || (i > 0 && entries[i - 1].key >= entries[i].key))
-            return false;
-    }
-    return true;
-}
-static_assert(ascending(oneByteEntries) && ascending(threeByteEntries),
-              "manufacturer_ids.inc: each group in ascending order, data bytes only");
+static_assert(manufacturerEntriesSearchable(oneByteEntries, oneByteIdHighestKey),
+              "manufacturer_ids.inc: one-byte IDs in ascending order, 01..7F, each with a name");
+static_assert(manufacturerEntriesSearchable(threeByteEntries, threeByteIdHighestKey),
+              "manufacturer_ids.inc: three-byte IDs in ascending order, data bytes only, each with a name");
 
 template <std::size_t N>
 std::optional<QString> find(const Entry (&entries)[N], int key)
@@ -61,7 +52,7 @@ std::optional<QString> manufacturerName(std::span<const std::uint8_t> id)
         return find(oneByteEntries, id[0]);
     if (id.size() < 3 || id[1] > 0x7F || id[2] > 0x7F)
         return std::nullopt;
-    return find(threeByteEntries, id[1] * 128 + id[2]);
+    return find(threeByteEntries, threeByteIdKey(id[1], id[2]));
 }
 
 QString manufacturerIdText(std::span<const std::uint8_t> id)

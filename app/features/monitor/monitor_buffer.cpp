@@ -8,10 +8,15 @@
 #include "l10n/app_localizations.h"
 #include "platform/file_dialog_service.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 MonitorBuffer::MonitorBuffer(const MonitorFeed &feed, FileDialogService *fileDialogs, AppLog &log, QObject *parent)
     : QObject(parent), _feed(feed), _log(log), _fileDialogs(fileDialogs)
@@ -126,17 +131,37 @@ QCoro::Task<> MonitorBuffer::save(bool csv)
         const std::optional<QString> path = co_await _fileDialogs->chooseSavePath(extension, suggested);
         if (!alive || !path)
             co_return;
-        if (_events.empty()) {
+        std::optional<MidiLog> gathered = co_await _gather();
+        if (!alive)
+            co_return;
+        if (!gathered) {
             emit statusReported(l10n(this).monitorNothingToSave());
             co_return;
         }
-        // Written to the file as it is produced: the text is never whole in memory.
-        FileDialogService::ProduceText produce = [log = _snapshot(), csv](const MidiLog::PutText &put) {
+        // Written to the file as it is produced, on a worker thread with a copy
+        // of its own (the buffer goes on changing), which counts its progress
+        // where the status line can read it.
+        auto written = std::make_shared<std::atomic<qsizetype>>(0);
+        const qsizetype total = gathered->events.size();
+        FileDialogService::ProduceText produce = [log = std::move(*gathered), csv,
+                                                  written](const MidiLog::PutText &put) {
+            written->store(0);
+            const MidiLog::Progress progress = [written](qsizetype count) { written->store(count); };
             if (csv)
-                log.writeCsv(put);
+                log.writeCsv(put, progress);
             else
-                log.writeJson(put);
+                log.writeJson(put, progress);
         };
+        // Only a file that takes a while says how far it got: the first count
+        // comes after the first megabyte of text.
+        const QString name = path->mid(path->lastIndexOf(u'/') + 1);
+        QTimer progressTicker;
+        progressTicker.setInterval(progressInterval);
+        connect(&progressTicker, &QTimer::timeout, this, [this, written, total, name] {
+            if (const qsizetype count = written->load(); count > 0)
+                emit statusReported(l10n(this).monitorSaving(name, int(std::min<qsizetype>(99, 100 * count / total))));
+        });
+        progressTicker.start();
         const QString saved = co_await _fileDialogs->writeStreamed(*path, std::move(produce));
         if (alive)
             emit statusReported(l10n(this).monitorSaved(saved));
@@ -146,18 +171,48 @@ QCoro::Task<> MonitorBuffer::save(bool csv)
     }
 }
 
-MidiLog MonitorBuffer::_snapshot() const
+QCoro::Task<std::optional<MidiLog>> MonitorBuffer::_gather()
 {
+    const QPointer<MonitorBuffer> alive(this);
+    // Told when the events change while the window answers between slices.
+    QObject watch;
+    auto changed = std::make_shared<bool>(false);
+    const auto markChanged = [changed] { *changed = true; };
+    connect(this, &MonitorBuffer::eventsPrepended, &watch, markChanged);
+    connect(this, &MonitorBuffer::tailAboutToBeTrimmed, &watch, markChanged);
+    connect(this, &MonitorBuffer::replaced, &watch, markChanged);
     MidiLog log;
-    log.savedAt = LogDateTime::now();
     log.appVersion = QString::fromLatin1(appVersion);
-    log.events.reserve(qsizetype(_events.size()));
-    for (const MonitorEntry &entry : _events) {
-        LoggedEvent logged{entry, entry.time};
-        logged.event.source = _feed.resolveName(entry.source);
-        log.events.append(std::move(logged));
+    for (bool complete = false; !complete;) {
+        *changed = false;
+        log.events.clear();
+        log.events.reserve(qsizetype(_events.size()));
+        QElapsedTimer slice;
+        slice.start();
+        complete = true;
+        for (std::size_t i = 0; i < _events.size(); ++i) {
+            const MonitorEntry &entry = _events[i];
+            LoggedEvent logged{entry, entry.time};
+            logged.event.source = _feed.resolveName(entry.source);
+            log.events.append(std::move(logged));
+            // Only a still buffer (a file, or frozen) takes breaks: live events
+            // are few enough to copy at once, and would change it at every break.
+            if (_frozen && i % 4096 == 4095 && slice.elapsed() >= gatherSliceMs) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                if (!alive)
+                    co_return std::nullopt;
+                if (*changed) {
+                    complete = false;
+                    break;
+                }
+                slice.restart();
+            }
+        }
     }
-    return log;
+    if (log.events.isEmpty())
+        co_return std::nullopt;
+    log.savedAt = LogDateTime::now();
+    co_return log;
 }
 
 QCoro::Task<> MonitorBuffer::open()

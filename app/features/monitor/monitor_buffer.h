@@ -77,7 +77,10 @@ public:
 
     // Saves the whole buffer as a log file, or as a CSV table. The path is
     // asked for first: the events are gathered only for a save that happens.
+    // The file is written on a worker thread while the window goes on; a large
+    // one shows its progress in the status line.
     QCoro::Task<> save(bool csv);
+    static constexpr int progressInterval = 100; // ms between progress reports
     QCoro::Task<> open();
     // Saves one System Exclusive message's bytes as a .syx file.
     QCoro::Task<> saveSysex(RecordedEvent event);
@@ -103,8 +106,12 @@ signals:
     void failureReported(const QString &message, const QString &whole);
 
 private:
-    // What a save writes: every event, newest first, its source by name.
-    MidiLog _snapshot() const;
+    // What a save writes: every event, newest first, its source by name; none
+    // when there is none. A file's million events take a while to copy, so a
+    // still buffer is copied a slice at a time with the window answering in
+    // between, and copied anew should it change meanwhile.
+    QCoro::Task<std::optional<MidiLog>> _gather();
+    static constexpr int gatherSliceMs = 8; // the longest the window waits for one slice
     // Reports and logs a failed open (`opening`) or save.
     void _failed(const QString &action, bool opening, const std::exception &error);
 
