@@ -102,8 +102,12 @@ private:
     // Without `send` the button only stands in for one (see _placeholder).
     QPushButton *_sendButton(const QString &tooltip, const QString &key, QCoro::Task<> (SenderPanel::*send)());
     QPushButton *_centerButton();
-    // Hides `widget` but keeps its room in the line.
-    static QWidget *_placeholder(QWidget *widget);
+    // Hides `widget` but keeps its room in the line: the room its visible twin
+    // takes (a Send button, the pitch bend's centre button).
+    QWidget *_placeholder(QWidget *widget);
+    // A hidden widget misses the style's changes of scale, so each stand-in
+    // takes its twin's width anew once a restyle has settled.
+    void _sizeStandIns();
     ThemedLabel *_valueText(const QString &key);
     QSlider *_slider(int minimum, int maximum, int value, const QString &key);
     void _refresh();
@@ -143,6 +147,7 @@ private:
     ToggleSwitch *_sourceSwitch = nullptr;
     ThemedLabel *_sourceDescription = nullptr;
     QList<QPushButton *> _sendButtons;
+    QList<QWidget *> _standIns;
     ThemedLabel *_velocityText = nullptr;
     ThemedLabel *_ccValueText = nullptr;
     ThemedLabel *_pitchText = nullptr;

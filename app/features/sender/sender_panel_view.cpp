@@ -30,6 +30,7 @@
 #include <QSlider>
 #include <QStackedLayout>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -325,7 +326,20 @@ QWidget *SenderPanel::_placeholder(QWidget *widget)
     policy.setRetainSizeWhenHidden(true);
     widget->setSizePolicy(policy);
     widget->hide();
+    _standIns.append(widget);
     return widget;
+}
+
+void SenderPanel::_sizeStandIns()
+{
+    const auto *center = findChild<QPushButton *>(QStringLiteral("sender-pitch-center"));
+    for (QWidget *standIn : std::as_const(_standIns)) {
+        const QWidget *twin = standIn->property(centerButtonProperty).toBool() ? center
+                              : _sendButtons.isEmpty()                        ? nullptr
+                                                                              : _sendButtons.first();
+        if (twin)
+            standIn->setFixedWidth(twin->sizeHint().width());
+    }
 }
 
 ThemedLabel *SenderPanel::_valueText(const QString &key)
@@ -428,6 +442,7 @@ void SenderPanel::_restyle()
     for (QWidget *row : std::as_const(_paddedRows))
         row->layout()->setContentsMargins(theme.px(rowPaddingH), theme.px(rowPaddingV), theme.px(rowPaddingH),
                                           theme.px(rowPaddingV));
+    QTimer::singleShot(0, this, &SenderPanel::_sizeStandIns);
     for (QComboBox *combo : findChildren<QComboBox *>()) {
         const int row = std::max(1, combo->view()->sizeHintForRow(0) > 0 ? combo->view()->sizeHintForRow(0)
                                                                           : combo->fontMetrics().height() + theme.px(12));

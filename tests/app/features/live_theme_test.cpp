@@ -173,8 +173,17 @@ TEST_P(LiveThemeTest, LooksLikeAFreshStartAtTheNewThemeAndScale)
     const Grabs expected = grabAll(fresh);
 
     ASSERT_EQ(changed.panels.size(), expected.panels.size());
-    for (qsizetype panel = 0; panel < expected.panels.size(); ++panel)
-        EXPECT_EQ(differingPixels(changed.panels[panel], expected.panels[panel]), 0) << "panel " << panel;
+    for (qsizetype panel = 0; panel < expected.panels.size(); ++panel) {
+        const qsizetype differing = differingPixels(changed.panels[panel], expected.panels[panel]);
+        EXPECT_EQ(differing, 0) << "panel " << panel;
+        if (differing != 0) {
+            // Both pictures kept for a look at what moved.
+            const QString stem = QDir::tempPath() + QStringLiteral("/live-theme-") + QString::fromLatin1(change.name) +
+                                 QStringLiteral("-panel") + QString::number(panel);
+            changed.panels[panel].save(stem + QStringLiteral("-changed.png"));
+            expected.panels[panel].save(stem + QStringLiteral("-fresh.png"));
+        }
+    }
     ASSERT_EQ(changed.tabs.size(), expected.tabs.size());
     ASSERT_FALSE(expected.tabs.isEmpty());
     for (qsizetype tab = 0; tab < expected.tabs.size(); ++tab)
