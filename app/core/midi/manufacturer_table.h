@@ -2,7 +2,7 @@
 // The shape of the compiled-in manufacturer list (manufacturer_ids.inc) and the
 // check that keeps it usable. Lookups are binary searches, so each kind of entry
 // must be in strictly ascending order; a key outside the 7-bit data bytes, or 0
-// (the escape to three-byte IDs, and 00 00 00, which the MIDI specification
+// (the escape to three-byte IDs, and 00 00 00, which the MIDI standard
 // forbids), is an ID no message can carry and so a transcription slip.
 #include <QStringView>
 

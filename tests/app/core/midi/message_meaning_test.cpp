@@ -155,7 +155,7 @@ TEST(Manufacturers, NamesWellKnownIdsInEveryGroup)
         {{0x43}, u"Yamaha Corporation"},
         {{0x47}, u"Akai Electric Co. Ltd."},
         {{0x5F}, u"SD Card Association"},
-        // Reserved by the MIDI specification.
+        // Reserved by the MIDI standard.
         {{0x7D}, u"Non-commercial"},
         {{0x7E}, u"Universal Non-Realtime"},
         {{0x7F}, u"Universal Realtime"},

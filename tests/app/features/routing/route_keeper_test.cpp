@@ -3,6 +3,7 @@
 #include "app_services.h"
 #include "await_task.h"
 #include "features/shell/route_keeper.h"
+#include "loopback_sides.h"
 
 #include <gtest/gtest.h>
 
@@ -39,14 +40,7 @@ protected:
     // The input and output side of a new pair.
     std::pair<PortInfo, PortInfo> makeLoopback(const QString &name)
     {
-        const QList<PortInfo> before = awaitTask(client.listOutputs());
-        const PortId input = awaitTask(client.createLoopback(name)).id;
-        loopbacks << input;
-        PortInfo output;
-        for (const PortInfo &port : awaitTask(client.listOutputs()))
-            if (!before.contains(port))
-                output = port;
-        return {PortInfo{input, name, true}, output};
+        return makeLoopbackSides(client, name, loopbacks);
     }
 
     // Writes prefs.json as an earlier run left it, then starts as start-up does.

@@ -4,6 +4,7 @@
 #include "features/monitor/monitor_filter_section.h"
 #include "features/routing/route_editor_dialog.h"
 #include "features/routing/route_tile.h"
+#include "loopback_sides.h"
 #include "features/routing/routing_panel.h"
 #include "features/shell/port_change_notifier.h"
 #include "l10n/app_localizations.h"
@@ -62,15 +63,7 @@ protected:
     // The input and output side of a new pair.
     std::pair<PortInfo, PortInfo> makeLoopback(const QString &name)
     {
-        const QList<PortInfo> before = awaitTask(client.listOutputs());
-        const PortId input = awaitTask(client.createLoopback(name)).id;
-        loopbacks << input;
-        PortInfo output;
-        for (const PortInfo &port : awaitTask(client.listOutputs())) {
-            if (!before.contains(port))
-                output = port;
-        }
-        return {PortInfo{input, name, true}, output};
+        return makeLoopbackSides(client, name, loopbacks);
     }
 
     RoutingPanelState &state() { return panel->state(); }
