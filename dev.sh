@@ -13,7 +13,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qcoro-qt6-dev qt6-translations-l10n
   librtmidi-dev nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libxcb1-dev jackd2 libjack-jackd2-dev xvfb xauth xdotool tesseract-ocr tesseract-ocr-eng
+  libxcb1-dev libfontconfig-dev jackd2 libjack-jackd2-dev xvfb xauth xdotool tesseract-ocr tesseract-ocr-eng
   python3 python3-rtmidi python3-mido
   fonts-material-design-icons-iconfont
   # Japanese, Korean and Chinese screens (and their screenshots) need a CJK font.

@@ -34,19 +34,25 @@ void ThemedRoot::_apply(const AppPreferences &prefs)
 {
     const QString language = appLanguage(prefs.language);
     const bool languageChanges = language != _language;
+    // A language written in its own script may bring fonts of its own,
+    // which a theme application hands to every widget.
+    bool newFonts = false;
     if (languageChanges) {
         _language = language;
         setL10nScope(this, language);
         _qtTranslations->apply(language);
+        newFonts = AppTheme::setTextLanguage(language);
         emit languageChanged(language);
     }
     // Applying restyles every widget of the application (over 100 ms for a full
-    // window), so only a change of theme or scale does it, not every stored choice.
+    // window), so only a change of theme, scale or fonts does it, not every
+    // stored choice.
     const ThemeChoice wanted(prefs.themeMode, prefs.clampedScale());
     if (!_appliedTheme) {
         _appliedTheme = wanted;
         AppTheme::forMode(wanted.first, wanted.second).apply();
-    } else if (wanted != *_appliedTheme || _pendingTheme) {
+    } else if (wanted != *_appliedTheme || _pendingTheme || newFonts) {
+        _fontsPending = _fontsPending || newFonts;
         if (!_pendingTheme)
             QTimer::singleShot(0, this, &ThemedRoot::_applyPendingTheme);
         _pendingTheme = wanted;
@@ -60,7 +66,7 @@ void ThemedRoot::_applyPendingTheme()
     if (!_pendingTheme)
         return;
     const ThemeChoice wanted = *std::exchange(_pendingTheme, std::nullopt);
-    if (wanted != _appliedTheme) {
+    if (wanted != _appliedTheme || std::exchange(_fontsPending, false)) {
         _appliedTheme = wanted;
         AppTheme::forMode(wanted.first, wanted.second).apply();
     }

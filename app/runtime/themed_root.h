@@ -35,7 +35,7 @@ public:
     QWidget *child() const { return _child; }
     QString language() const { return _language; }
 
-    // Whether a theme or scale change waits to be applied.
+    // Whether a theme, scale or font change waits to be applied.
     bool hasPendingTheme() const { return _pendingTheme.has_value(); }
 
 signals:
@@ -55,5 +55,6 @@ private:
     QString _language;
     std::optional<ThemeChoice> _appliedTheme;
     std::optional<ThemeChoice> _pendingTheme;
+    bool _fontsPending = false; // the pending application also brings the language's fonts
     std::unique_ptr<QtTranslations> _qtTranslations;
 };

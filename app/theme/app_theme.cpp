@@ -1,5 +1,6 @@
 #include "theme/app_theme.h"
 
+#include "theme/script_font.h"
 #include "theme/tonoscope_style.h"
 #include "theme/widget_looks.h"
 
@@ -12,12 +13,26 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 AppTheme &currentTheme()
 {
     static AppTheme theme = AppTheme::light();
     return theme;
+}
+
+// The face list of the text language (see setTextLanguage), and whether
+// apply() still has to hand it to the widgets. UI thread only, as fonts are.
+struct TextFonts {
+    QString scriptFamily;
+    bool pending = false;
+};
+
+TextFonts &textFonts()
+{
+    static TextFonts fonts;
+    return fonts;
 }
 
 // The desktop's own palette, kept from before the first theme replaced it.
@@ -96,6 +111,17 @@ ThemeNotifier *AppTheme::notifier()
     return &notifier;
 }
 
+bool AppTheme::setTextLanguage(QStringView language)
+{
+    TextFonts &fonts = textFonts();
+    const QString family = scriptFontFamily(language);
+    if (family == fonts.scriptFamily)
+        return false;
+    fonts.scriptFamily = family;
+    fonts.pending = true;
+    return true;
+}
+
 AppTheme AppTheme::withScale(double factor) const
 {
     if (!std::isfinite(factor) || factor <= 0)
@@ -121,6 +147,8 @@ qreal AppTheme::pointSize(double logicalSize) const
 QFont AppTheme::font(double logicalSize, int weight, double letterSpacing) const
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (!textFonts().scriptFamily.isEmpty())
+        font.setFamilies({textFonts().scriptFamily, font.family()});
     font.setPointSizeF(pointSize(logicalSize));
     font.setWeight(static_cast<QFont::Weight>(weight));
     if (letterSpacing != 0)
@@ -193,16 +221,16 @@ void AppTheme::apply() const
         platformPalette() = QGuiApplication::palette();
     // The style draws every control from the current theme when it paints,
     // so a new theme is a new palette and a repaint; fonts (and with them the
-    // layout) change only with the scale.
+    // layout) change only with the scale or the text language.
     static bool styleInstalled = false;
-    const bool newScale = !styleInstalled || currentTheme().scale() != _scale;
+    const bool newFonts = std::exchange(textFonts().pending, false) || !styleInstalled || currentTheme().scale() != _scale;
     if (!styleInstalled) {
         QApplication::setStyle(new TonoscopeStyle);
         styleInstalled = true;
     }
     currentTheme() = *this;
     QApplication::setPalette(qtPalette());
-    if (newScale)
+    if (newFonts)
         QApplication::setFont(font(TextStyle::bodyMedium));
     // Qt hands a new application palette and font to the widgets through
     // posted events, one turn of the event loop later. Handed to every window
@@ -215,12 +243,12 @@ void AppTheme::apply() const
     for (QWidget *window : windows) {
         QEvent paletteChange(QEvent::ApplicationPaletteChange);
         QCoreApplication::sendEvent(window, &paletteChange);
-        if (newScale) {
+        if (newFonts) {
             QEvent fontChange(QEvent::ApplicationFontChange);
             QCoreApplication::sendEvent(window, &fontChange);
         }
     }
-    WidgetLooks::applyApplication(*this, newScale);
+    WidgetLooks::applyApplication(*this, newFonts);
     emit notifier()->looksChanged();
     emit notifier()->changed();
 }

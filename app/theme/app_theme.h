@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QPalette>
 #include <QString>
+#include <QStringView>
 
 class ThemeNotifier : public QObject {
     Q_OBJECT
@@ -47,6 +48,12 @@ public:
 
     // The theme last applied; the light theme at scale 1 before any.
     static const AppTheme &current();
+
+    // The language the texts are in. Japanese, Korean and Chinese fonts put
+    // their script's own face before the desktop's default, so Latin digits
+    // and letters in their texts come from the same face as the rest.
+    // Returns whether the fonts change; apply() then sets them.
+    static bool setTextLanguage(QStringView language);
     static ThemeNotifier *notifier();
 
     // A factor that is not a number above 0 counts as 1; others are clamped

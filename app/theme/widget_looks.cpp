@@ -191,10 +191,10 @@ void setColor(QWidget *widget, std::initializer_list<QPalette::ColorRole> roles,
     widget->setPalette(palette);
 }
 
-void applyApplication(const AppTheme &theme, bool newScale)
+void applyApplication(const AppTheme &theme, bool newFonts)
 {
     QToolTip::setPalette(theme.qtPalette());
-    if (newScale)
+    if (newFonts)
         QToolTip::setFont(theme.font(toolTipTextSize, fontWeightMedium));
 }
 

@@ -16,9 +16,9 @@ class QFont;
 class QWidget;
 
 namespace WidgetLooks {
-// The tooltips' palette and font. `newScale` is false when only colours
+// The tooltips' palette and font. `newFonts` is false when only colours
 // changed: fonts are left alone then.
-void applyApplication(const AppTheme &theme, bool newScale);
+void applyApplication(const AppTheme &theme, bool newFonts);
 // Gives `widget` the look its properties ask for, and has it follow the theme
 // (see theme_follower.h: at once while visible, else when next shown) when it
 // has a look, a style sheet of its own, or is a combo box.

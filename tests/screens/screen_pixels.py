@@ -106,19 +106,24 @@ def ratio(a, b):
 
 def text_contrast(picture, rect):
     """Text against what it sits on: the background is the rectangle's most
-    common colour, the text the strongest colour that covers at least a few
-    pixels (a glyph's stems, not one stray antialiasing pixel)."""
+    common colour, the text the colour of its few strongest pixels (a glyph's
+    stems, not one stray antialiasing pixel)."""
     counts = picture.colours(rect)
     if not counts:
         return None
     background = counts.most_common(1)[0][0]
-    # Exact text-colour pixels are few beside the antialiased edges of a short word.
+    # Exact text-colour pixels are few beside the antialiased edges of a short
+    # word, and a thin face's lone digit may hit its colour exactly in no more
+    # than one pixel per stem: the third strongest pixel speaks for the text.
     least = 3
-    candidates = [colour for colour, count in counts.items() if count >= least and colour != background]
-    if not candidates:
-        return 1.0, background, background
-    text = max(candidates, key=lambda colour: ratio(colour, background))
-    return ratio(text, background), text, background
+    others = sorted((colour for colour in counts if colour != background),
+                    key=lambda colour: ratio(colour, background), reverse=True)
+    seen = 0
+    for colour in others:
+        seen += counts[colour]
+        if seen >= least:
+            return ratio(colour, background), colour, background
+    return 1.0, background, background
 
 
 def control_contrast(picture, rect):

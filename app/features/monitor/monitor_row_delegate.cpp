@@ -8,10 +8,10 @@
 #include "theme/event_dot.h"
 
 #include <QFontMetrics>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
-#include <QPainter>
 
 MonitorRowDelegate::MonitorRowDelegate(MonitorPanelState &state, QObject *parent)
     : QStyledItemDelegate(parent), _state(state)
@@ -73,11 +73,17 @@ void MonitorRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const QRect content = contentRect(option.rect, column);
     painter->setClipRect(content);
 
+    // Every cell of a row writes on one baseline, the row font's centred in
+    // the row: the monospaced columns' face has other ascents (a CJK face
+    // far larger ones), and centring each font on its own would set their
+    // digits higher or lower than the words beside them.
+    const QFontMetrics rowMetrics(_normal);
+    const int baseline = option.rect.top() + (option.rect.height() - rowMetrics.height()) / 2 + rowMetrics.ascent();
     auto drawText = [&](const QFont &font, const QColor &color, const QString &text, const QRect &rect) {
         painter->setFont(font);
         painter->setPen(color);
         const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width());
-        painter->drawText(rect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+        painter->drawText(QPoint(rect.left(), baseline), shown);
     };
 
     switch (column) {
@@ -102,8 +108,7 @@ void MonitorRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
             // Clipped, never elided: the number is the whole point of the cell.
             painter->setFont(_normal);
             painter->setPen(palette.text);
-            painter->drawText(content.adjusted(dot + theme.px(5), 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                              model->text(*event, column));
+            painter->drawText(QPoint(content.left() + dot + theme.px(5), baseline), model->text(*event, column));
         }
         break;
     case MonitorEventModel::kind: {

@@ -153,6 +153,9 @@ QVariantList MonitorTableView::screenshotParts() const
         const QRect cell = visualRect(_model.index(row, MonitorEventModel::kind));
         if (!cell.intersects(shown))
             break;
+        // A row cut at the foot may show only the room above its text.
+        if (cell.top() < shown.top() || cell.bottom() > shown.bottom())
+            continue;
         const MonitorEntry *event = _model.eventAt(row);
         if (event == nullptr || isColumnHidden(MonitorEventModel::kind))
             continue;

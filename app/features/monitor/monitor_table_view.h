@@ -27,7 +27,7 @@ public:
     // Applies column positions and the row height of the current styles.
     void applyLayout(const MonitorColumnLayout &layout);
     void restyle();
-    // For the screenshot mode's contrast check: each shown row's type label,
+    // For the screenshot mode's contrast check: each wholly shown row's type label,
     // {"name": "monitor-type-text", "kind": …, "rect": in this widget}.
     Q_INVOKABLE QVariantList screenshotParts() const;
 

@@ -8,6 +8,7 @@
 #include "core/midi/midi_client.h"
 #include "core/midi/sysex_text.h"
 #include "features/shell/caught_failure.h"
+#include "features/shell/language_follower.h"
 #include "features/shell/port_change_notifier.h"
 #include "features/shell/port_labels.h"
 #include "features/shell/virtual_source_controller.h"
@@ -80,6 +81,12 @@ SenderPanel::SenderPanel(Services services, QWidget *parent)
     connect(&_services.portChanges, &PortChangeNotifier::changed, this, [this] { _run(_load()); });
     connect(&_services.virtualSource, &VirtualSourceController::changed, this, [this] { _run(_onSourceChanged()); });
     followTheme(this, &SenderPanel::_restyle);
+    // The form's texts live in its widgets; its values live here and carry over.
+    followLanguage(this, _services.preferences, [this] { return _content; },
+                   [this] {
+                       _buildContent();
+                       _refresh();
+                   });
     _run(_load());
 }
 

@@ -90,7 +90,7 @@ private:
     void _run(QCoro::Task<> task);
 
     // sender_panel_view.cpp: the form, made anew only when loopback support
-    // changes, and brought up to date by _refresh.
+    // or the language changes, and brought up to date by _refresh.
     void _buildContent();
     QWidget *_buildUntitledGroup();
     QWidget *_buildNoteGroup();

@@ -86,6 +86,7 @@ void SenderPanel::_buildContent()
     _sendButtons.clear();
     _valueTexts.clear();
     _paddedRows.clear();
+    _standIns.clear();
     _builtWithSource = _loopbackSupported;
 
     _content = new QWidget(this);
@@ -332,7 +333,10 @@ QWidget *SenderPanel::_placeholder(QWidget *widget)
 
 void SenderPanel::_sizeStandIns()
 {
-    const auto *center = findChild<QPushButton *>(QStringLiteral("sender-pitch-center"));
+    if (!_content)
+        return;
+    // The form's own, not one of a form before that waits to be deleted.
+    const auto *center = _content->findChild<QPushButton *>(QStringLiteral("sender-pitch-center"));
     for (QWidget *standIn : std::as_const(_standIns)) {
         const QWidget *twin = standIn->property(centerButtonProperty).toBool() ? center
                               : _sendButtons.isEmpty()                        ? nullptr

@@ -20,8 +20,11 @@ void followLanguage(QWidget *panel, PreferencesController *preferences, std::fun
             if (now == *language)
                 return;
             *language = now;
-            // Deleted later: a handler of the old screen may still be running.
+            // A screen not made yet will be made in the new language.
             QWidget *old = screen();
+            if (!old)
+                return;
+            // Deleted later: a handler of the old screen may still be running.
             old->hide();
             old->deleteLater();
             rebuild();

@@ -1,6 +1,6 @@
-// A theme or UI-scale change at run time must leave every screen exactly as a
-// fresh start at that theme and scale draws it: no colour, font or size of the
-// theme before may stay behind anywhere. Each case changes a full main window
+// A theme, UI-scale or language change at run time must leave every screen
+// exactly as a fresh start with those choices draws it: no colour, font, size
+// or text of the choice before may stay behind anywhere. Each case changes a full main window
 // (the shell in the advanced mode, every panel built, the preferences dialog
 // open) step by step and grabs it; then, with that window gone, a second one
 // is built from scratch at the final theme and scale, and the two are compared
@@ -91,7 +91,11 @@ qsizetype differingPixels(const QImage &a, const QImage &b)
     return count;
 }
 
-using Step = std::variant<ThemeModePref, double>;
+// A language is its bare code.
+struct Language {
+    const char *code;
+};
+using Step = std::variant<ThemeModePref, double, Language>;
 
 struct LiveChange {
     const char *name;
@@ -100,6 +104,8 @@ struct LiveChange {
     std::vector<Step> steps;
     ThemeModePref endMode;
     double endScale;
+    const char *startLanguage = "en";
+    const char *endLanguage = "en";
 };
 
 void PrintTo(const LiveChange &change, std::ostream *out)
@@ -124,9 +130,10 @@ protected:
     }
 };
 
-AppPreferences prefsFor(ThemeModePref mode, double scale)
+AppPreferences prefsFor(ThemeModePref mode, double scale, const char *language)
 {
-    return AppPreferences().copyWith({.themeMode = mode, .uiScale = scale, .uiMode = UiMode::advanced});
+    return AppPreferences().copyWith(
+        {.themeMode = mode, .uiScale = scale, .uiMode = UiMode::advanced, .language = QString::fromLatin1(language)});
 }
 
 // Every panel and every preferences tab of a window, as grabbed.
@@ -156,10 +163,13 @@ TEST_P(LiveThemeTest, LooksLikeAFreshStartAtTheNewThemeAndScale)
     const LiveChange &change = GetParam();
     Grabs changed;
     {
-        ShellWindow window(folder(QStringLiteral("changed")), prefsFor(change.startMode, change.startScale));
+        ShellWindow window(folder(QStringLiteral("changed")),
+                           prefsFor(change.startMode, change.startScale, change.startLanguage));
         for (const Step &step : change.steps) {
             if (const auto *mode = std::get_if<ThemeModePref>(&step))
                 awaitTask(window.preferences->setThemeMode(*mode));
+            else if (const auto *language = std::get_if<Language>(&step))
+                awaitTask(window.preferences->setLanguage(QString::fromLatin1(language->code)));
             else
                 awaitTask(window.preferences->setUiScale(std::get<double>(step)));
             settle();
@@ -168,7 +178,7 @@ TEST_P(LiveThemeTest, LooksLikeAFreshStartAtTheNewThemeAndScale)
         ASSERT_DOUBLE_EQ(AppTheme::current().scale(), change.endScale);
         changed = grabAll(window);
     }
-    ShellWindow fresh(folder(QStringLiteral("fresh")), prefsFor(change.endMode, change.endScale));
+    ShellWindow fresh(folder(QStringLiteral("fresh")), prefsFor(change.endMode, change.endScale, change.endLanguage));
     ASSERT_EQ(AppTheme::current().scale(), fresh.preferences->prefs().clampedScale());
     const Grabs expected = grabAll(fresh);
 
@@ -200,6 +210,14 @@ INSTANTIATE_TEST_SUITE_P(
         LiveChange{"DarkLight", ThemeModePref::dark, 1.0, {ThemeModePref::light}, ThemeModePref::light, 1.0},
         LiveChange{"ScaleUp", ThemeModePref::light, 1.0, {1.25}, ThemeModePref::light, 1.25},
         LiveChange{"ScaleDownAndBack", ThemeModePref::dark, 1.0, {0.8, 1.5, 1.0}, ThemeModePref::dark, 1.0},
-        LiveChange{"ThemeAndScale", ThemeModePref::dark, 1.5, {ThemeModePref::light, 1.1}, ThemeModePref::light, 1.1}),
+        LiveChange{"ThemeAndScale", ThemeModePref::dark, 1.5, {ThemeModePref::light, 1.1}, ThemeModePref::light, 1.1},
+        // Japanese brings a font of its own (its script's face first), German
+        // none; both relayout every screen.
+        LiveChange{"EnglishJapanese", ThemeModePref::light, 1.0, {Language{"ja"}}, ThemeModePref::light, 1.0,
+                   "en", "ja"},
+        LiveChange{"JapaneseGermanKorean", ThemeModePref::dark, 1.0, {Language{"de"}, Language{"ko"}},
+                   ThemeModePref::dark, 1.0, "ja", "ko"},
+        LiveChange{"LanguageAndScale", ThemeModePref::light, 1.5, {Language{"zh"}, 1.0, Language{"de"}},
+                   ThemeModePref::light, 1.0, "en", "de"}),
     [](const testing::TestParamInfo<LiveChange> &change) { return std::string(change.param.name); });
 } // namespace

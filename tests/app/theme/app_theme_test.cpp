@@ -2,12 +2,15 @@
 
 #include "theme/icons.h"
 #include "theme/panel_header.h"
+#include "theme/script_font.h"
 #include "theme/style_properties.h"
 #include "theme/theme_follower.h"
 #include "theme/themed_label.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,6 +106,43 @@ TEST_F(AppThemeTest, ScaleChangesSizesAndFontsOfLiveWidgets)
     EXPECT_GT(button->sizeHint().height(), buttonHeight * 3 / 2);
     EXPECT_EQ(AppTheme::current().px(760), 1520);
     EXPECT_DOUBLE_EQ(AppTheme::current().logical(840), 420);
+}
+
+// Japanese, Korean and Chinese texts are drawn in their script's own face,
+// Latin digits and letters included, so "14件" is one font and not two; Latin
+// languages keep the desktop's face. A language change renews live fonts.
+TEST_F(AppThemeTest, CjkLanguagesDrawTheirWholeTextInTheirScriptsFace)
+{
+    struct Case {
+        const char *language;
+        QFontDatabase::WritingSystem script;
+    };
+    const QString desktopFamily = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    QWidget window;
+    auto *label = new ThemedLabel(QStringLiteral("14件のイベント"), TextStyle::bodyMedium, &window);
+    window.show();
+    for (const Case &c : {Case{"ja", QFontDatabase::Japanese}, Case{"ko", QFontDatabase::Korean},
+                          Case{"zh", QFontDatabase::SimplifiedChinese}}) {
+        SCOPED_TRACE(c.language);
+        const QString face = scriptFontFamily(QString::fromLatin1(c.language));
+        // dev.sh installs a CJK font; without one there is nothing to draw these texts with.
+        ASSERT_FALSE(face.isEmpty());
+        EXPECT_TRUE(QFontDatabase::writingSystems(face).contains(c.script)) << face.toStdString();
+        EXPECT_TRUE(AppTheme::setTextLanguage(QString::fromLatin1(c.language)));
+        AppTheme::light().apply();
+        EXPECT_EQ(QFontInfo(AppTheme::current().font(TextStyle::bodyMedium)).family(), face);
+        EXPECT_EQ(QFontInfo(QApplication::font()).family(), face);
+        EXPECT_EQ(QFontInfo(label->font()).family(), face);
+        // The same language again changes nothing.
+        EXPECT_FALSE(AppTheme::setTextLanguage(QString::fromLatin1(c.language)));
+    }
+    for (const char *latin : {"de", "en"}) {
+        EXPECT_TRUE(scriptFontFamily(QString::fromLatin1(latin)).isEmpty()) << latin;
+        AppTheme::setTextLanguage(QString::fromLatin1(latin));
+        AppTheme::light().apply();
+        EXPECT_EQ(AppTheme::current().font(TextStyle::bodyMedium).family(), desktopFamily) << latin;
+        EXPECT_EQ(label->font().family(), desktopFamily) << latin;
+    }
 }
 
 // A window with every panel built restyles at once only what is visible; a
