@@ -67,6 +67,8 @@ public:
 
     // A quiet load changes nothing when the list is the same.
     QCoro::Task<> loadOutputs(bool quiet = false);
+    // Sets every text anew from the window's catalogue, after a language change.
+    void retranslate();
     // Lit: sounding from this panel or reported by the engine, on the channel selected now.
     bool isActive(int note) const;
     QString octaveHint() const;
@@ -142,8 +144,10 @@ private:
     QWidget *_pianoArea;
     PianoWidget *_piano;
     QWidget *_title;
+    ThemedLabel *_titleText;
     QComboBox *_outputSelect;
     QToolButton *_refresh;
+    QToolButton *_pillRefresh;
     QComboBox *_channelCombo = nullptr;
     QWidget *_velocityBox = nullptr;
     QSlider *_velocitySlider = nullptr;

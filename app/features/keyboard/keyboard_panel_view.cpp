@@ -75,7 +75,8 @@ QWidget *KeyboardPanel::_buildToolbar()
     _title->setObjectName(QStringLiteral("keyboard-title"));
     QHBoxLayout *titleLayout = row(_title, 6);
     titleLayout->addWidget(new IconView(Icon::piano, iconSize, TextTone::secondary, _title));
-    titleLayout->addWidget(new ThemedLabel(texts.keyboardTitle(), TextStyle::titleSmall, _title));
+    _titleText = new ThemedLabel(texts.keyboardTitle(), TextStyle::titleSmall, _title);
+    titleLayout->addWidget(_titleText);
     layout->addWidget(_title);
 
     _outputSelect = new QComboBox(toolbar);
@@ -192,10 +193,10 @@ QFrame *KeyboardPanel::_buildPill()
     _pillTarget->setObjectName(QStringLiteral("keyboard-pill-target"));
     _pillTarget->setColorOverride(pillContent);
     layout->addWidget(_pillTarget);
-    auto *refresh = iconButton(QStringLiteral("keyboard-pill-refresh"), pill);
-    refresh->setToolTip(l10n(this).keyboardRefreshOutputs());
-    connect(refresh, &QToolButton::clicked, this, [this] { _run(loadOutputs()); });
-    layout->addWidget(refresh);
+    _pillRefresh = iconButton(QStringLiteral("keyboard-pill-refresh"), pill);
+    _pillRefresh->setToolTip(l10n(this).keyboardRefreshOutputs());
+    connect(_pillRefresh, &QToolButton::clicked, this, [this] { _run(loadOutputs()); });
+    layout->addWidget(_pillRefresh);
     _pillKeysToggle = _computerKeysToggle(true);
     _pillKeysToggle->setParent(pill);
     layout->addWidget(_pillKeysToggle);
@@ -263,6 +264,21 @@ void KeyboardPanel::_applyLayout()
     _pill->setVisible(_compact && !_loading);
     _placePill();
     _placePiano();
+}
+
+void KeyboardPanel::retranslate()
+{
+    const AppLocalizations &texts = l10n(this);
+    _titleText->setText(texts.keyboardTitle());
+    _outputSelect->setToolTip(texts.keyboardChooseOutput());
+    _outputSelect->setPlaceholderText(texts.keyboardNoOutputs());
+    _refresh->setToolTip(texts.keyboardRefreshConnected());
+    _channelCombo->setToolTip(texts.senderChannelTooltip());
+    _velocityBox->setToolTip(texts.senderVelocity());
+    _pillRefresh->setToolTip(texts.keyboardRefreshOutputs());
+    _rebuildOutputs();
+    _placePill();
+    _rebuild();
 }
 
 void KeyboardPanel::_placePill()

@@ -7,7 +7,9 @@
 #include "l10n/app_localizations.h"
 #include "theme/snack_bar.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -44,6 +46,25 @@ protected:
         QTest::qWait(100);
     }
 };
+
+// Every text a user can read in a window: labels, tooltips, the drop-downs'
+// items and placeholders, in the order the widgets were made.
+QStringList shownTexts(const QWidget &window)
+{
+    QStringList texts;
+    for (const QWidget *widget : window.findChildren<QWidget *>()) {
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            texts << label->text();
+        if (const auto *combo = qobject_cast<const QComboBox *>(widget)) {
+            texts << combo->placeholderText();
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+        }
+        texts << widget->toolTip();
+    }
+    return texts;
+}
+
 } // namespace
 
 TEST_F(KeyboardWindowAppTest, HoldsTheKeyboardAndRestoresAlwaysOnTopOnlyWhenStored)
@@ -99,4 +120,33 @@ TEST_F(KeyboardWindowAppTest, APinThatCannotBeSavedIsShownAndLogged)
     EXPECT_EQ(SnackBar::current(app.get())->message(), l10n(app.get()).prefsSaveFailed(reason));
     EXPECT_TRUE(preferences->prefs().keyboardOnTop);
     EXPECT_TRUE(fileText(log.path()).contains("[uncaught] ERROR: " + reason));
+}
+
+// A language chosen while the keyboard window is open: every text in it is
+// then the one a window opened in that language shows.
+TEST_F(KeyboardWindowAppTest, ALanguageChosenWhileOpenRetranslatesEveryText)
+{
+    preferences = &appServices.startPreferences(AppPreferences());
+    // A window in its language scope, as the window's themed root sets it, loaded.
+    auto openWindow = [&](const QString &language) {
+        auto scope = std::make_unique<QWidget>();
+        setL10nScope(scope.get(), language);
+        auto *keyboard = new KeyboardWindowApp(client, *preferences, windows, uiChannel, log, scope.get());
+        scope->resize(720, 300);
+        scope->show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !keyboard->panel()->isLoading(); }, 5000));
+        return scope;
+    };
+    auto changed = openWindow(QStringLiteral("en"));
+    const QStringList english = shownTexts(*changed);
+    setL10nScope(changed.get(), QStringLiteral("de"));
+    awaitTask(preferences->setLanguage(QStringLiteral("de")));
+    QTest::qWait(50);
+    const QStringList retranslated = shownTexts(*changed);
+    changed.reset();
+
+    const auto fresh = openWindow(QStringLiteral("de"));
+    EXPECT_EQ(retranslated, shownTexts(*fresh));
+    EXPECT_NE(retranslated, english);
+    EXPECT_TRUE(retranslated.contains(l10n(fresh.get()).keyboardTitle()));
 }
