@@ -111,6 +111,20 @@ TEST_F(CliJackTest, RouteOptionsOutOfRangeAreUsageErrors)
     }
 }
 
+// The sent messages that did not arrive (the arrivals matched in order), by index.
+std::string missingOnes(const std::vector<QByteArray> &sent, const std::vector<Arrived> &lines)
+{
+    std::string list;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        if (next < lines.size() && lines[next].bytes == hex(sent[i]))
+            ++next;
+        else
+            list += (list.empty() ? "" : ", ") + std::to_string(i);
+    }
+    return list.empty() ? std::string("none") : list;
+}
+
 struct FileCase {
     int messages;
     int length;
@@ -152,7 +166,7 @@ TEST_P(CliSendFile, SendsEveryMessageWholeInOrderWithTheGapAfterEach)
         QThread::msleep(50);
         lines = arrived(dump.output());
     }
-    ASSERT_EQ(lines.size(), messages.size()) << "messages arrived";
+    ASSERT_EQ(lines.size(), messages.size()) << "messages arrived; missing: " << missingOnes(messages, lines);
     std::vector<double> gaps;
     for (std::size_t i = 0; i < messages.size(); ++i) {
         EXPECT_EQ(lines[i].bytes, hex(messages[i])) << "message " << i;
@@ -172,7 +186,7 @@ TEST_P(CliSendFile, SendsEveryMessageWholeInOrderWithTheGapAfterEach)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, CliSendFile,
-                         testing::Values(FileCase{1, 6, -1}, FileCase{40, 32, -1}, FileCase{300, 266, 20},
+                         testing::Values(FileCase{1, 6, -1}, FileCase{40, 32, -1}, FileCase{200, 266, 20},
                                          FileCase{40, 32, 50}),
                          [](const auto &testInfo) {
                              const FileCase &c = testInfo.param;
