@@ -16,8 +16,11 @@ bool PortWatcher::Seen::operator==(const Seen &other) const
 PortWatcher::PortWatcher(MIDIClient &client, PortChangeNotifier &notifier, AppLog &log, QObject *parent)
     : QObject(parent), _client(client), _notifier(notifier), _log(log)
 {
-    _timer.setInterval(intervalMs);
-    connect(&_timer, &QTimer::timeout, this, [this] { runDetached(runPass(), uncaughtErrorLogger(_log)); });
+    _timer.setInterval(routesIntervalMs);
+    connect(&_timer, &QTimer::timeout, this, [this] {
+        const bool whole = ++_ticks % (intervalMs / routesIntervalMs) == 0;
+        runDetached(runPass(whole ? Scope::everything : Scope::routes), uncaughtErrorLogger(_log));
+    });
 }
 
 void PortWatcher::start()
@@ -26,9 +29,9 @@ void PortWatcher::start()
     _timer.start();
 }
 
-QCoro::Task<> PortWatcher::runPass()
+QCoro::Task<> PortWatcher::runPass(Scope scope)
 {
-    if (_running)
+    if (_running || (scope == Scope::routes && !_seen))
         co_return;
     _running = true;
     const QPointer<PortWatcher> alive(this);
@@ -38,9 +41,14 @@ QCoro::Task<> PortWatcher::runPass()
     std::exception_ptr failure;
     try {
         Seen seen;
-        seen.inputs = co_await client.listInputs();
-        seen.outputs = co_await client.listOutputs();
-        seen.system = co_await client.midiSystem();
+        if (scope == Scope::everything) {
+            seen.inputs = co_await client.listInputs();
+            seen.outputs = co_await client.listOutputs();
+            seen.system = co_await client.midiSystem();
+        } else {
+            seen = *_seen;
+            seen.routes.clear();
+        }
         for (const RouteInfo &route : co_await client.listRoutes())
             seen.routes << route.id + (route.enabled ? QStringLiteral(" on ") : QStringLiteral(" off ")) + route.haltReason;
         now = std::move(seen);
@@ -51,7 +59,7 @@ QCoro::Task<> PortWatcher::runPass()
         co_return;
     _running = false;
     if (!now) {
-        // Asked again every second: the first failure is worth a line, its repeats are not.
+        // Asked again and again: the first failure is worth a line, its repeats are not.
         if (_failures.isNews(failureText(failure)))
             logCaughtFailure(log, QStringLiteral("shell"), QStringLiteral("watch MIDI ports"), failure);
         co_return;

@@ -3,7 +3,9 @@
 // plugged in, a JACK server back), and routes the engine switched off by itself, and tells
 // every panel that lists them through the shell's port-change notifier, as when the
 // application becomes active. It asks the engine for both port lists, the routes and its
-// MIDI system once a second and notifies only on a change.
+// MIDI system once a second, and for the routes alone four times a second (a route the
+// engine switched off for a feedback loop should not look alive for a second; the route
+// list is one small engine call), and notifies only on a change.
 //
 // Threading: UI thread; a pass that takes longer than the interval is not overlapped.
 #include "core/midi/midi_records.h"
@@ -26,10 +28,14 @@ class PortWatcher : public QObject
     Q_OBJECT
 public:
     static constexpr int intervalMs = 1000;
+    static constexpr int routesIntervalMs = 250;
+
+    enum class Scope { everything, routes };
 
     PortWatcher(MIDIClient &client, PortChangeNotifier &notifier, AppLog &log, QObject *parent = nullptr);
     void start();
-    QCoro::Task<> runPass();
+    // A routes pass before the first whole pass has nothing to compare with and does nothing.
+    QCoro::Task<> runPass(Scope scope = Scope::everything);
 
 private:
     struct Seen {
@@ -47,4 +53,5 @@ private:
     QTimer _timer;
     std::optional<Seen> _seen;
     bool _running = false;
+    int _ticks = 0;
 };
