@@ -148,12 +148,19 @@ void waitForJackPorts(const QStringList &ports)
 {
     const QString lsp = requireProgram(QStringLiteral("jack_lsp"));
     QStringList listed;
+    QString lspTrouble; // the last jack_lsp's complaint, if it had one
     const bool all = waitFor(
         [&] {
             QProcess process;
             process.start(lsp, {});
-            process.waitForFinished(5000);
+            const bool finished = process.waitForFinished(5000);
             listed = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+            lspTrouble = !finished ? QStringLiteral("jack_lsp did not finish within 5 s")
+                         : process.exitCode() != 0
+                             ? QStringLiteral("jack_lsp exited with %1: %2")
+                                   .arg(process.exitCode())
+                                   .arg(QString::fromUtf8(process.readAllStandardError()).trimmed())
+                             : QString();
             for (const QString &port : ports)
                 if (!listed.contains(port))
                     return false;
@@ -162,7 +169,8 @@ void waitForJackPorts(const QStringList &ports)
         portTimeoutMs);
     if (!all)
         ADD_FAILURE() << "JACK never listed all of " << ports.join(", ").toStdString() << "; it lists "
-                      << listed.join(", ").toStdString();
+                      << listed.join(", ").toStdString() << (lspTrouble.isEmpty() ? "" : "; ")
+                      << lspTrouble.toStdString();
 }
 
 QString debianPython()
