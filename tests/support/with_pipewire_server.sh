@@ -113,6 +113,14 @@ report_late_clients() {
     echo "with_pipewire_server.sh: PipeWire '$server' saw $late cycles a client had not finished in time (MIDI in them may be lost):" >&2
     grep 'client too slow!' "$log" | sed 's/.*\] //; s/ pos:[0-9]*//' | sort | uniq -c | sort -rn | head -n 5 >&2
   fi
+  # A client that cannot join (a port that never shows) leaves its trace in the
+  # errors and warnings of pipewire and wireplumber.
+  local trouble
+  trouble=$(grep -E '^\[[EW]\]|^[EWC] [0-9:.]+ ' "$log" 2>/dev/null | tail -n 12)
+  if [[ -n $trouble ]]; then
+    echo "with_pipewire_server.sh: the last errors and warnings of PipeWire '$server':" >&2
+    echo "$trouble" >&2
+  fi
 }
 
 if [[ -z ${TONOSCOPE_PIPEWIRE_WORK:-} ]]; then
