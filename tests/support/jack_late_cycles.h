@@ -5,24 +5,32 @@
 // test server's log (with_jack_server.sh) names every such cycle, so an attempt that
 // fails can be told apart: while the server reported no late cycle, a failure is ours
 // and stands; in an attempt during which it did, the attempt is made again (at most
-// five in all) and the test output says why. PipeWire's JACK library on a small machine
-// leaves a plain reader such as jack_midi_dump a cycle late about once in five seconds
-// (seen with two JACK example clients alone), so a run of several seconds needs a few
-// tries to meet none.
+// five in all) and the test output says why.
+//
+// PipeWire (0.3.65 here) moves and loses MIDI by itself, more often than it reports a
+// late cycle: between two JACK example clients alone (jack_midiseq → jack_midi_dump,
+// 1,000 notes in 20 s) 5 to 25 notes arrived a cycle or more off their frame, some
+// never, while the server named 2 to 5 late cycles; jackd on the same machine moved
+// none. Under PipeWire every failed attempt is therefore made again; a fault of ours
+// fails every attempt there, and jackd runs the same tests by the strict rule.
 #include "jack_server_log.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string_view>
 
 // Runs attempt (whose gtest assertions are caught and held back) until it passes, fails
-// in an attempt without late cycles, or has failed maxAttempts times; the failures of
-// the last attempt that counts are reported as they were.
+// in an attempt without late cycles (under jackd), or has failed maxAttempts times; the
+// failures of the last attempt that counts are reported as they were.
 inline void retryWhileJackRanLate(const std::function<void()> &attempt)
 {
     constexpr int maxAttempts = 5;
+    const char *server = std::getenv("TONOSCOPE_TEST_SERVER");
+    const bool pipewire = server && std::string_view(server) == "pipewire";
     for (int round = 1;; ++round) {
         testing::TestPartResultArray failures;
         const long lateBefore = jackLateCyclesSoFar();
@@ -35,9 +43,9 @@ inline void retryWhileJackRanLate(const std::function<void()> &attempt)
         bool failed = false;
         for (int i = 0; i < failures.size(); ++i)
             failed = failed || failures.GetTestPartResult(i).failed();
-        if (failed && late > 0 && round < maxAttempts) {
-            std::printf("[ JACK     ] attempt %d failed while the server reported %ld late cycles; trying again\n",
-                        round, late);
+        if (failed && (late > 0 || pipewire) && round < maxAttempts) {
+            std::printf("[ JACK     ] attempt %d failed while the server reported %ld late cycles%s; trying again\n",
+                        round, late, pipewire ? " (PipeWire moves MIDI unreported too)" : "");
             std::fflush(stdout);
             continue;
         }
