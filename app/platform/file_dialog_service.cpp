@@ -65,6 +65,16 @@ QString readUtf8(const QString &path)
         throw std::runtime_error(path.toStdString() + " is not UTF-8 text");
     return text;
 }
+// Any thread. Replaced in one step: a failed save never leaves a half-written
+// file behind. Throws a FileFailure naming the file.
+void writeWhole(const QString &path, const FileDialogService::ProduceText &produce)
+{
+    try {
+        writeFileAtomically(path, produce);
+    } catch (const std::exception &error) {
+        throw FileFailure(path, error.what());
+    }
+}
 } // namespace
 
 RealFileDialogService::~RealFileDialogService()
@@ -194,8 +204,7 @@ QCoro::Task<QString> RealFileDialogService::writeStreamed(QString path, ProduceT
     // comes back as a value and is rethrown here, on the UI thread.
     QFuture<std::exception_ptr> writing = runOnWorkerThread<std::exception_ptr>([path, produce = std::move(produce)] {
         try {
-            // Replaced in one step: a failed save never leaves a half-written file behind.
-            writeFileAtomically(path, produce);
+            writeWhole(path, produce);
             return std::exception_ptr();
         } catch (...) {
             return std::current_exception();
@@ -205,20 +214,13 @@ QCoro::Task<QString> RealFileDialogService::writeStreamed(QString path, ProduceT
     _writing.append(writing);
     const std::weak_ptr<const bool> alive = _alive;
     const std::exception_ptr failure = co_await writing;
-    const QString name = lastSegment(path);
     // The service may have gone while the file was written (its window closed):
     // the file is whole, there is only nobody left to tell.
     if (alive.expired())
-        co_return name;
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception &error) {
-            throw FileFailure(path, error.what());
-        }
-    }
-    _log.add(QStringLiteral("file"), QStringLiteral("saved ") + name);
-    co_return name;
+        co_return lastSegment(path);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return _saved(path);
 }
 
 std::optional<QString> RealFileDialogService::_chooseSavePath(const QString &suggestedName, const QString &extension)
@@ -241,12 +243,12 @@ std::optional<QString> RealFileDialogService::_save(const QString &suggestedName
 
 QString RealFileDialogService::_write(const QString &path, const ProduceText &produce)
 {
-    // Replaced in one step: a failed save never leaves a half-written file behind.
-    try {
-        writeFileAtomically(path, produce);
-    } catch (const std::exception &error) {
-        throw FileFailure(path, error.what());
-    }
+    writeWhole(path, produce);
+    return _saved(path);
+}
+
+QString RealFileDialogService::_saved(const QString &path)
+{
     const QString name = lastSegment(path);
     _log.add(QStringLiteral("file"), QStringLiteral("saved ") + name);
     return name;

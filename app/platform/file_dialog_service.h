@@ -111,6 +111,8 @@ private:
     std::optional<QString> _chooseSavePath(const QString &suggestedName, const QString &extension);
     // Writes the file and logs it; its name.
     QString _write(const QString &path, const ProduceText &produce);
+    // Logs a written file; returns its name.
+    QString _saved(const QString &path);
     std::optional<QString> _save(const QString &suggestedName, const QString &extension, const ProduceText &produce);
 
     AppLog &_log;

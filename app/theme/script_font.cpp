@@ -1,7 +1,6 @@
 #include "script_font.h"
 
 #include <QFontDatabase>
-#include <QHash>
 
 #if defined(TONOSCOPE_HAS_FONTCONFIG)
 #include <fontconfig/fontconfig.h>
@@ -79,13 +78,5 @@ QString lookUp(const ScriptLanguage &entry)
 QString scriptFontFamily(QStringView language)
 {
     const ScriptLanguage *entry = scriptLanguage(language);
-    if (!entry)
-        return {};
-    // Asked on every theme font; the desktop's fonts do not change while we run.
-    static QHash<QString, QString> known;
-    const QString key = QString::fromLatin1(entry->language);
-    const auto found = known.constFind(key);
-    if (found != known.cend())
-        return *found;
-    return *known.insert(key, lookUp(*entry));
+    return entry ? lookUp(*entry) : QString();
 }

@@ -12,5 +12,6 @@
 #include <QStringView>
 
 // Empty for languages written in Latin script, and when no installed font
-// writes the language (the desktop's fallback then does what it can).
+// writes the language (the desktop's fallback then does what it can). Asks the
+// font configuration each time: the theme keeps the answer for its language.
 QString scriptFontFamily(QStringView language);

@@ -6,13 +6,12 @@
 #include "core/diagnostics/detached_task.h"
 #include "core/prefs/preferences_controller.h"
 #include "features/keyboard/keyboard_panel.h"
+#include "features/shell/language_follower.h"
 #include "l10n/app_localizations.h"
 #include "theme/snack_bar.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
-
-#include <utility>
 
 namespace {
 const QString keyboardTag = QStringLiteral("keyboard");
@@ -33,15 +32,7 @@ KeyboardWindowApp::KeyboardWindowApp(MIDIClient &client, PreferencesController &
             co_return MethodReply::success();
         co_return co_await alive->_onNativeCall(std::move(call));
     });
-    // Queued, so the window's language scope has changed before the texts are read.
-    connect(
-        &_preferences, &PreferencesController::prefsChanged, this,
-        [this, language = l10n(this).localeName()]() mutable {
-            const QString now = l10n(this).localeName();
-            if (std::exchange(language, now) != now)
-                _panel->retranslate();
-        },
-        Qt::QueuedConnection);
+    onLanguageChange(this, &_preferences, [this] { _panel->retranslate(); });
     // The pin's change stays in effect; the user learns it will not be kept.
     connect(&_preferences, &PreferencesController::saveFailed, this,
             [this](const QString &error) { SnackBar::showMessage(this, l10n(this).prefsSaveFailed(error)); });

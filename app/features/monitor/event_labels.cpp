@@ -4,6 +4,7 @@
 #include "core/midi/midi_kind.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 
 #include <array>
 #include <cmath>
@@ -29,9 +30,15 @@ const QStringList &knownEventLabels()
 
 int widestEventLabel(const QFont &font)
 {
+    // Asked at every layout of the histogram, which live counts redo many
+    // times a second; a font's answer never changes. UI thread only.
+    static QHash<QString, int> widestByFont;
+    const QString key = font.key();
+    if (const auto known = widestByFont.constFind(key); known != widestByFont.cend())
+        return *known;
     const QFontMetricsF metrics(font);
     qreal widest = 0;
     for (const QString &label : knownEventLabels())
         widest = std::max(widest, metrics.horizontalAdvance(label));
-    return int(std::ceil(widest));
+    return *widestByFont.insert(key, int(std::ceil(widest)));
 }

@@ -11,6 +11,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPointer>
 #include <QTimer>
 
@@ -154,7 +155,7 @@ QCoro::Task<> MonitorBuffer::save(bool csv)
         };
         // Only a file that takes a while says how far it got: the first count
         // comes after the first megabyte of text.
-        const QString name = path->mid(path->lastIndexOf(u'/') + 1);
+        const QString name = QFileInfo(*path).fileName();
         QTimer progressTicker;
         progressTicker.setInterval(progressInterval);
         connect(&progressTicker, &QTimer::timeout, this, [this, written, total, name] {

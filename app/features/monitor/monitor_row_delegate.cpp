@@ -27,8 +27,10 @@ void MonitorRowDelegate::restyle()
     _normal = theme.font(13 * s);
     _type = theme.font(13 * s, fontWeightSemibold);
     _mono = monitorMonoFont(theme, 12 * s);
-    const int lineHeight = std::max({QFontMetrics(_normal).height(), QFontMetrics(_type).height(),
-                                     QFontMetrics(_mono).height()});
+    const QFontMetrics normal(_normal);
+    _normalHeight = normal.height();
+    _normalAscent = normal.ascent();
+    const int lineHeight = std::max({_normalHeight, QFontMetrics(_type).height(), QFontMetrics(_mono).height()});
     _rowHeight = lineHeight + 2 * theme.px(prefs.compact ? 1 : 3);
     // One pixel more than measured: the cell's edges are rounded to whole pixels.
     _typeWanted = typeDotBox + typeDotGap + std::ceil(widestEventLabel(_type) / theme.dp(1.0)) + 1;
@@ -77,8 +79,7 @@ void MonitorRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     // the row: the monospaced columns' face has other ascents (a CJK face
     // far larger ones), and centring each font on its own would set their
     // digits higher or lower than the words beside them.
-    const QFontMetrics rowMetrics(_normal);
-    const int baseline = option.rect.top() + (option.rect.height() - rowMetrics.height()) / 2 + rowMetrics.ascent();
+    const int baseline = option.rect.top() + (option.rect.height() - _normalHeight) / 2 + _normalAscent;
     auto drawText = [&](const QFont &font, const QColor &color, const QString &text, const QRect &rect) {
         painter->setFont(font);
         painter->setPen(color);

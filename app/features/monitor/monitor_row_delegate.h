@@ -42,6 +42,7 @@ private:
     MonitorPanelState &_state;
     MonitorColumnLayout _layout;
     QFont _normal, _mono, _type;
+    int _normalHeight = 0, _normalAscent = 0; // where every cell's baseline sits
     int _rowHeight = 20;
     double _typeWanted = 0;
 };

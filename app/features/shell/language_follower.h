@@ -1,12 +1,16 @@
 #pragma once
-// Panels that make their screen once, in the window's language, make it anew
-// when the user picks another language: the texts live in the widgets, so a
-// new catalogue means new widgets. GUI thread.
+// Widgets follow the language the user picks: the texts live in the widgets,
+// so a new catalogue means setting them anew, or, for panels that make their
+// screen once, a new screen. GUI thread.
 #include <QWidget>
 
 #include <functional>
 
 class PreferencesController;
+
+// After each preferences change that leaves `widget` in another catalogue than
+// before, `changed` is called. Without preferences it never is.
+void onLanguageChange(QWidget *widget, PreferencesController *preferences, std::function<void()> changed);
 
 // After each preferences change that leaves `panel` in another catalogue than
 // the screen was made in, `screen()` is hidden and deleted later and `rebuild`
